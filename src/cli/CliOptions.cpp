@@ -1,0 +1,84 @@
+#include "CliOptions.h"
+
+#include <string_view>
+
+namespace pairsift::cli {
+
+const char* const kUsage =
+    "Usage: pairsift-cli [options] BASE [TARGET]\n"
+    "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
+    "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
+    "the duplicates inside BASE are listed, each group once.\n"
+    "\n"
+    "Options (defaults marked *):\n"
+    "  --image* / --no-image      pictures (jpg bmp png jpeg gif tif tiff wmf ai)\n"
+    "  --video* / --no-video      videos (avi wmv mp4 mkv mpg mpeg asf flk rm)\n"
+    "  --audio  / --no-audio*     music (mp3 wma ogg wav flac ape)\n"
+    "  --zip*   / --no-zip        archives (zip rar alz cab tar z)\n"
+    "  --ext TEXT                 further extensions, separated by blanks (\"exe msi \")\n"
+    "  --match-ext* / --no-match-ext\n"
+    "                             compare only files of the same extension\n"
+    "  --help, --version\n"
+    "\n"
+    "Output: one line per pair: NUMBER<TAB>SIZE<TAB>BASE PATH<TAB>TARGET PATH, with\n"
+    "backslash, tab, newline and carriage return in paths written as \\\\ \\t \\n \\r.\n"
+    "Exit status: 0 the check ran to its end, 2 a notice or a usage error ended it,\n"
+    "1 any other failure.\n";
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
+    CliOptions options;
+    SearchRequest& request = options.request;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.showHelp = true;
+        } else if (arg == "--version") {
+            options.showVersion = true;
+        } else if (arg == "--image" || arg == "--no-image") {
+            request.image = arg == "--image";
+        } else if (arg == "--video" || arg == "--no-video") {
+            request.video = arg == "--video";
+        } else if (arg == "--audio" || arg == "--no-audio") {
+            request.audio = arg == "--audio";
+        } else if (arg == "--zip" || arg == "--no-zip") {
+            request.archive = arg == "--zip";
+        } else if (arg == "--match-ext" || arg == "--no-match-ext") {
+            request.sameExtensionOnly = arg == "--match-ext";
+        } else if (arg == "--ext") {
+            if (i + 1 >= args.size()) {
+                error = "--ext needs a value";
+                return std::nullopt;
+            }
+            request.userExtensions = args[++i];
+        } else if (arg.starts_with("--ext=")) {
+            request.userExtensions = arg.substr(6);
+        } else {
+            error = "unknown option: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (options.showHelp || options.showVersion) {
+        return options;
+    }
+    if (positional.empty() || positional.size() > 2) {
+        error = positional.empty() ? "BASE is missing" : "too many folders";
+        return std::nullopt;
+    }
+    request.baseFolder = positional[0];
+    if (positional.size() == 2) {
+        request.targetFolder = positional[1];
+    }
+    return options;
+}
+
+}  // namespace pairsift::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SearchRequest.h"
+
+namespace pairsift::cli {
+
+struct CliOptions {
+    SearchRequest request;
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// Returns nullopt and fills error on a usage error.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace pairsift::cli

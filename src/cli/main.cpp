@@ -1,0 +1,55 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "CliView.h"
+#include "FindDuplicates.h"
+
+namespace {
+
+constexpr int kExitCompleted = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitWarned = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace pairsift;
+    try {
+        std::string error;
+        const auto options = cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+        if (!options) {
+            std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::kUsage);
+            return kExitWarned;
+        }
+        if (options->showHelp) {
+            std::fputs(cli::kUsage, stdout);
+            return kExitCompleted;
+        }
+        if (options->showVersion) {
+            std::puts("pairsift-cli 1.0.0");
+            return kExitCompleted;
+        }
+        // Pairs can run to millions of lines: write them in large blocks.
+        static char outBuffer[1 << 16];
+        std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+        cli::CliView view(options->request, stdout, stderr, isatty(STDERR_FILENO) == 1);
+        const SearchOutcome outcome = FindDuplicates(view);
+        if (std::fflush(stdout) != 0) {
+            std::perror("pairsift-cli: writing the pairs");
+            return kExitFailure;
+        }
+        view.Finish();
+        return outcome == SearchOutcome::Completed ? kExitCompleted : kExitWarned;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pairsift-cli: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "pairsift-cli: unexpected failure\n");
+    }
+    return kExitFailure;
+}

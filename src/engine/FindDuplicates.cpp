@@ -1,0 +1,93 @@
+#include "FindDuplicates.h"
+
+#include <functional>
+
+#include "DuplicatePairing.h"
+#include "FolderWalk.h"
+#include "Platform.h"
+#include "SearchTexts.h"
+#include "TextUtils.h"
+#include "WantedExtensions.h"
+#include "YieldPacer.h"
+
+namespace pairsift {
+namespace {
+
+// Same folder by identity, so two spellings of one folder count as one.
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    const auto ia = platform::IdentityOf(a);
+    const auto ib = platform::IdentityOf(b);
+    return ia && ib && *ia == *ib;
+}
+
+}  // namespace
+
+SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
+    view.ShowCounts(0, 0, 0, 0);
+    view.ClearResults();
+
+    const SearchRequest request = view.ReadRequest();
+    const KTStringList wanted = BuildWantedExtensions(request);
+    const auto warn = [&view](const char* text) {
+        view.Warn(text);
+        return SearchOutcome::Warned;
+    };
+    if (wanted.Empty()) {
+        return warn(texts::kNoExtensions);
+    }
+    const std::string baseText = Trim(request.baseFolder);
+    if (baseText.empty()) {
+        return warn(texts::kNoBaseFolder);
+    }
+    if (!platform::IsExistingDirectory(baseText)) {
+        return warn(texts::kBadBaseFolder);
+    }
+    std::string targetText = Trim(request.targetFolder);
+    if (targetText.empty()) {
+        view.SetTargetFolderText(baseText);
+        targetText = baseText;
+    }
+    if (!platform::IsExistingDirectory(targetText)) {
+        return warn(texts::kBadTargetFolder);
+    }
+
+    YieldPacer pacer(view, tuning.yieldInterval);
+    view.SetStatus(texts::kStatusListing);
+    view.RepaintWindow();
+    pacer.Yield();
+
+    const std::string baseFolder = NormalizedFolder(baseText);
+    const std::string targetFolder = NormalizedFolder(targetText);
+    const bool sameFolder = SameFolder(baseFolder, targetFolder);
+    const std::function<void()> tick = [&pacer] { pacer.Tick(); };
+
+    KTStringList baseListing;
+    KTStringList targetListing;
+    ListFilesRecursive(baseListing, baseFolder, tick);
+    if (!sameFolder) {
+        ListFilesRecursive(targetListing, targetFolder, tick);
+    }
+
+    // One tree: both sides share one listing and one selection.
+    KTStringList baseSelection = SelectWanted(baseListing, wanted);
+    if (baseSelection.Empty()) {
+        return warn(texts::kNoBaseFiles);
+    }
+    KTStringList targetSelection;
+    if (!sameFolder) {
+        targetSelection = SelectWanted(targetListing, wanted);
+        if (targetSelection.Empty()) {
+            return warn(texts::kNoTargetFiles);
+        }
+    }
+
+    DuplicatePairing pairing(view, pacer, baseSelection,
+                             sameFolder ? baseSelection : targetSelection);
+    pairing.Run();
+    return SearchOutcome::Completed;
+}
+
+}  // namespace pairsift

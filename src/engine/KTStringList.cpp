@@ -1,0 +1,80 @@
+#include "KTStringList.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace pairsift {
+
+void KTStringList::Add(std::string text, std::uint64_t value, FileIdentity identity) {
+    entries_.push_back(Entry{std::move(text), value, identity});
+}
+
+void KTStringList::Add(Entry entry) { entries_.push_back(std::move(entry)); }
+
+const KTStringList::Entry& KTStringList::Checked(std::size_t index) const {
+    if (index >= entries_.size()) {
+        throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
+                                std::to_string(entries_.size()) + ")");
+    }
+    return entries_[index];
+}
+
+const std::string& KTStringList::Text(std::size_t index) const { return Checked(index).text; }
+
+std::uint64_t KTStringList::Value(std::size_t index) const { return Checked(index).value; }
+
+void KTStringList::SetValue(std::size_t index, std::uint64_t value) {
+    Checked(index);
+    entries_[index].value = value;
+}
+
+const FileIdentity& KTStringList::Identity(std::size_t index) const {
+    return Checked(index).identity;
+}
+
+const KTStringList::Entry& KTStringList::At(std::size_t index) const { return Checked(index); }
+
+void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char quote) {
+    const auto isSeparator = [delimiter](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 1 && u <= 32) || c == delimiter;
+    };
+    std::size_t pos = 0;
+    const std::size_t end = text.size();
+    while (pos < end) {
+        while (pos < end && isSeparator(text[pos])) {
+            ++pos;
+        }
+        if (pos >= end) {
+            break;
+        }
+        std::string word;
+        if (text[pos] == quote) {
+            ++pos;
+            while (pos < end) {
+                if (text[pos] == quote) {
+                    if (pos + 1 < end && text[pos + 1] == quote) {
+                        word += quote;
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;  // the closing quote; what follows starts the next word
+                    break;
+                }
+                word += text[pos++];
+            }
+            // An unclosed quote takes the rest of the text, all of it.
+        } else {
+            const std::size_t start = pos;
+            while (pos < end && !isSeparator(text[pos])) {
+                ++pos;
+            }
+            word.assign(text.substr(start, pos - start));
+        }
+        entries_.push_back(Entry{std::move(word), 0, {}});
+    }
+}
+
+std::vector<KTStringList::Entry> KTStringList::TakeEntries() { return std::exchange(entries_, {}); }
+
+}  // namespace pairsift

@@ -1,0 +1,40 @@
+#include "SampleReader.h"
+
+#include "Platform.h"
+
+namespace pairsift {
+
+SampleLayout SampleLayout::For(std::uint64_t size) {
+    SampleLayout layout;
+    if (size <= kSampleHalf) {
+        layout.headLength = static_cast<std::size_t>(size);
+        return layout;
+    }
+    layout.headLength = kSampleHalf;
+    if (size < kSampleSize) {
+        layout.tailOffset = kSampleHalf;
+        layout.tailLength = static_cast<std::size_t>(size - kSampleHalf);
+    } else {
+        layout.tailOffset = size - kSampleHalf;
+        layout.tailLength = kSampleHalf;
+    }
+    return layout;
+}
+
+bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size) {
+    const auto file = platform::ReadOnlyFile::Open(path);
+    if (!file) {
+        return false;
+    }
+    const SampleLayout layout = SampleLayout::For(size);
+    if (layout.headLength > 0 && file->ReadAt(buffer.data(), layout.headLength, 0) < 0) {
+        return false;
+    }
+    if (layout.tailLength > 0 &&
+        file->ReadAt(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset) < 0) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pairsift

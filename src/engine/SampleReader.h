@@ -1,0 +1,32 @@
+// The part of a file that a check compares: the whole file below 8192 bytes,
+// else its first and its last 4096 bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pairsift {
+
+inline constexpr std::size_t kSampleSize = 8192;
+inline constexpr std::size_t kSampleHalf = 4096;
+
+using SampleBuffer = std::array<unsigned char, kSampleSize>;
+
+// Where the sample of a file of a given size comes from. The head lands at
+// buffer offset 0 and the tail at 4096.
+struct SampleLayout {
+    std::size_t headLength = 0;
+    std::uint64_t tailOffset = 0;
+    std::size_t tailLength = 0;
+
+    static SampleLayout For(std::uint64_t size);
+};
+
+// Fills the caller's zeroed buffer with the sample of the file at path, placed by
+// the listed size rather than the size on disk now. A file that shrank leaves
+// zeros. Returns false when the file could not be opened or a read failed.
+bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size);
+
+}  // namespace pairsift

@@ -1,0 +1,36 @@
+// What a check needs of whoever shows it: the window, the command line or a test.
+// Every call comes on the caller's own thread; Yield is where a window answers
+// input while a check runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SearchRequest.h"
+
+namespace pairsift {
+
+class SearchView {
+public:
+    virtual ~SearchView() = default;
+
+    virtual SearchRequest ReadRequest() = 0;
+    // Read anew for every candidate pair: the user may flip it during a yield.
+    virtual bool ReadSameExtensionOnly() = 0;
+    virtual void SetTargetFolderText(const std::string& text) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void RepaintWindow() = 0;
+    virtual void RepaintStatus() = 0;
+    virtual void SetCompareProgress(const std::string& text) = 0;
+    virtual void Yield() = 0;
+    // Shows a notice and returns once the user has dismissed it.
+    virtual void Warn(const std::string& text) = 0;
+    virtual void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
+                            std::uint64_t totalBytes) = 0;
+    virtual void ClearResults() = 0;
+    // Paths are the exact bytes the walk listed.
+    virtual void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
+                                  const std::string& targetPath) = 0;
+};
+
+}  // namespace pairsift
