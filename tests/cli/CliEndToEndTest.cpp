@@ -1,0 +1,149 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliView.h"
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace pairsift {
+namespace {
+
+using test::PatternBytes;
+using test::TempDir;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the command-line tool with its output in files; no shell in between, so any
+// byte in an argument arrives as it is.
+Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
+              const std::string& stdoutPath = "") {
+    const std::string out = stdoutPath.empty() ? scratch / "stdout" : stdoutPath;
+    const std::string err = scratch / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{PAIRSIFT_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    if (posix_spawn(&pid, PAIRSIFT_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (stdoutPath.empty()) {
+        result.out = Slurp(out);
+    }
+    result.err = Slurp(err);
+    return result;
+}
+
+TEST(CliEndToEnd, WritesOneEscapedLinePerPair) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    dir.Write("b/plain.jpg", bytes);
+    dir.Write("t/tab\there.jpg", bytes);
+    dir.Write("t/new\nline\\back\rslash.jpg", bytes);
+    dir.Write("t/raw\xff.jpg", bytes);
+    const Result r = RunCli(dir, {dir / "b", dir / "t"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string b = dir / "b/plain.jpg";
+    const std::string expected = "1\t5000\t" + b + "\t" + dir.Path() +
+                                 "t/new\\nline\\\\back\\rslash.jpg\n"
+                                 "2\t5000\t" + b + "\t" + dir.Path() + "t/raw\xff.jpg\n"
+                                 "3\t5000\t" + b + "\t" + dir.Path() + "t/tab\\there.jpg\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "기준 파일수: 1\n목적 파일수: 3\n찾은 갯수: 3\n파일 용량: 15,000\n");
+}
+
+TEST(CliEndToEnd, OptionsReachTheCheck) {
+    TempDir dir;
+    dir.Write("b/song.MP3", PatternBytes(100));
+    dir.Write("b/song.ogg", PatternBytes(100));
+    dir.Write("b/tool.exe", PatternBytes(200));
+    dir.Write("b/tool.bin", PatternBytes(200));
+    const std::string b = dir / "b";
+    EXPECT_EQ(RunCli(dir, {b}).out, "");  // mp3 needs --audio; exe alone has no copy
+    EXPECT_EQ(RunCli(dir, {"--audio", "--no-match-ext", b}).out,
+              "1\t100\t" + b + "/song.MP3\t" + b + "/song.ogg\n");
+    EXPECT_EQ(RunCli(dir, {"--ext", "bin EXE", "--no-match-ext", b, ""}).out,
+              "1\t200\t" + b + "/tool.bin\t" + b + "/tool.exe\n");
+}
+
+TEST(CliEndToEnd, ExitStatus) {
+    TempDir dir;
+    dir.Write("b/a.jpg", "x");
+    dir.Write("b/notes", "x");
+    const Result noPairs = RunCli(dir, {dir / "b"});
+    EXPECT_EQ(noPairs.status, 0);
+    EXPECT_EQ(noPairs.out, "");
+
+    const Result missing = RunCli(dir, {dir / "nope"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("없는 기준 폴더 명입니다. 제대로 선택하세요\n"), std::string::npos);
+
+    const Result noKinds = RunCli(dir, {"--no-image", "--no-video", "--no-zip", "--ext", " ", dir / "b"});
+    EXPECT_EQ(noKinds.status, 2);
+    EXPECT_NE(noKinds.err.find("대상이 되는 파일의 종류(확장자)를 선택하세요"), std::string::npos);
+
+    EXPECT_EQ(RunCli(dir, {}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"--bogus", dir / "b"}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"a", "b", "c"}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"--ext"}).status, 2);
+    const Result help = RunCli(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: pairsift-cli"), std::string::npos);
+
+    // Pairs that cannot be written are a failure, not a result.
+    dir.Write("b/copy.jpg", "x");
+    EXPECT_EQ(RunCli(dir, {dir / "b"}, "/dev/full").status, 1);
+}
+
+TEST(CliEndToEnd, PathEscaping) {
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\\b", "a\\\\b"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+        {"\xed\x95\x9c\xff", "\xed\x95\x9c\xff"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        cli::AppendEscapedPath(out, c.path);
+        EXPECT_EQ(out, c.line);
+    }
+}
+
+}  // namespace
+}  // namespace pairsift

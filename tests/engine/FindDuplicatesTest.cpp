@@ -1,0 +1,350 @@
+#include "FindDuplicates.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "RecordingView.h"
+#include "SearchTexts.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::PatternBytes;
+using test::RecordingView;
+using test::ReportedPair;
+using test::TempDir;
+
+// No paced yields: only the fixed ones show in the record.
+const SearchTuning kNoPacing{std::chrono::hours(1)};
+
+struct Check {
+    RecordingView view;
+    SearchOutcome outcome = SearchOutcome::Completed;
+};
+
+std::unique_ptr<Check> RunCheck(const SearchRequest& request, const SearchTuning& tuning = kNoPacing,
+                           std::function<void(RecordingView&)> onYield = {}) {
+    auto check = std::make_unique<Check>();
+    check->view.request = request;
+    check->view.onYield = std::move(onYield);
+    check->outcome = FindDuplicates(check->view, tuning);
+    return check;
+}
+
+SearchRequest Folders(const std::string& base, const std::string& target = "") {
+    SearchRequest r;
+    r.baseFolder = base;
+    r.targetFolder = target;
+    return r;
+}
+
+TEST(FindDuplicates, EachNoticeEndsTheCheckWithZeroedCounters) {
+    TempDir dir;
+    dir.Write("base/notes.txt", "x");
+    dir.Write("full/a.jpg", "x");
+    dir.Write("other/readme", "x");
+    const std::string file = dir.Write("file.jpg", "x");
+    SearchRequest noKinds = Folders(dir / "full");
+    noKinds.image = noKinds.video = noKinds.audio = noKinds.archive = false;
+    noKinds.userExtensions = " \t ";
+
+    const struct {
+        SearchRequest request;
+        const char* notice;
+    } cases[] = {
+        {noKinds, texts::kNoExtensions},
+        {Folders("   "), texts::kNoBaseFolder},
+        {Folders(dir / "missing"), texts::kBadBaseFolder},
+        {Folders(file), texts::kBadBaseFolder},
+        {Folders(dir / "full", dir / "missing"), texts::kBadTargetFolder},
+        {Folders(dir / "base", dir / "full"), texts::kNoBaseFiles},
+        {Folders(dir / "full", dir / "other"), texts::kNoTargetFiles},
+    };
+    for (const auto& c : cases) {
+        const auto check = RunCheck(c.request);
+        const auto& calls = check->view.calls;
+        EXPECT_EQ(check->outcome, SearchOutcome::Warned) << c.notice;
+        ASSERT_GE(calls.size(), 3U);
+        EXPECT_EQ(calls[0], "ShowCounts 0 0 0 0");
+        EXPECT_EQ(calls[1], "ClearResults");
+        EXPECT_EQ(calls.back(), std::string("Warn ") + c.notice);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& s) { return s.starts_with("Warn"); }),
+                  1);
+        EXPECT_TRUE(check->view.pairs.empty());
+    }
+}
+
+TEST(FindDuplicates, EmptySelectionLeavesTheListingStatus) {
+    TempDir dir;
+    dir.Write("base/notes", "x");
+    const auto check = RunCheck(Folders(dir / "base"));
+    EXPECT_EQ(check->view.LastCall("SetStatus"), std::string("SetStatus ") + texts::kStatusListing);
+}
+
+TEST(FindDuplicates, ReportsThroughTheViewInOrder) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("base/a.jpg", bytes);
+    const std::string b = dir.Write("target/b.jpg", bytes);
+    const auto check = RunCheck(Folders(" " + dir / "base", dir / "target/ "));
+    EXPECT_EQ(check->outcome, SearchOutcome::Completed);
+    const std::vector<std::string> expected{
+        "ShowCounts 0 0 0 0",
+        "ClearResults",
+        "ReadRequest",
+        std::string("SetStatus ") + texts::kStatusListing,
+        "RepaintWindow",
+        "Yield",
+        "ShowCounts 1 1 0 0",
+        std::string("SetStatus ") + texts::kStatusComparing,
+        "RepaintWindow",
+        std::string("SetCompareProgress ") + texts::kFirstProgress,
+        "AddDuplicatePair " + a + " 3000 " + b,
+        "ShowCounts 1 1 1 3000",
+        "SetCompareProgress ",
+        std::string("SetStatus ") + texts::kStatusDone,
+        "RepaintStatus",
+    };
+    EXPECT_EQ(check->view.calls, expected);
+}
+
+TEST(FindDuplicates, EmptyTargetChecksTheBaseTreeAlone) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(100);
+    const std::string a = dir.Write("tree/A.jpg", bytes);
+    const std::string b = dir.Write("tree/B.jpg", bytes);
+    const std::string c = dir.Write("tree/C.jpg", bytes);
+    const std::string d = dir.Write("tree/D.png", PatternBytes(100, 2));
+    const std::string e = dir.Write("tree/E.png", PatternBytes(100, 2));
+    const std::string base = dir / "tree";
+    const auto check = RunCheck(Folders(base + "  "));
+    EXPECT_TRUE(check->view.Called("SetTargetFolderText " + base));
+    const std::vector<ReportedPair> expected{{a, 100, b}, {a, 100, c}, {d, 100, e}};
+    EXPECT_EQ(check->view.pairs, expected);
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 5 5 3 300");
+}
+
+TEST(FindDuplicates, PairingCases) {
+    TempDir dir;
+    // Same size, differing only where no sample looks: a pair.
+    std::string middle = PatternBytes(20000, 3);
+    dir.Write("b/mid.jpg", middle);
+    middle[10000] = static_cast<char>(middle[10000] ^ 1);
+    dir.Write("t/mid.jpg", middle);
+    // Differing inside the tail of a 5000-byte file: not a pair.
+    std::string tail = PatternBytes(5000, 4);
+    dir.Write("b/tail.jpg", tail);
+    tail[4500] = static_cast<char>(tail[4500] ^ 1);
+    dir.Write("t/tail.jpg", tail);
+    // Two equal base files and one target: both pairs.
+    dir.Write("b/a1.png", PatternBytes(700, 5));
+    dir.Write("b/a2.png", PatternBytes(700, 5));
+    dir.Write("t/x.png", PatternBytes(700, 5));
+    // Empty files are never reported.
+    dir.Write("b/empty.jpg", "");
+    dir.Write("t/empty.jpg", "");
+    // Equal size, different content.
+    dir.Write("b/diff.gif", PatternBytes(900, 6));
+    dir.Write("t/diff.gif", PatternBytes(900, 7));
+
+    const auto check = RunCheck(Folders(dir / "b", dir / "t"));
+    const std::vector<ReportedPair> expected{
+        {dir / "b/a1.png", 700, dir / "t/x.png"},
+        {dir / "b/a2.png", 700, dir / "t/x.png"},
+        {dir / "b/mid.jpg", 20000, dir / "t/mid.jpg"},
+    };
+    EXPECT_EQ(check->view.pairs, expected);
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 6 5 3 21400");
+}
+
+TEST(FindDuplicates, SameExtensionSwitchIsReadForEachCandidate) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(300);
+    dir.Write("b/p.jpg", bytes);
+    dir.Write("t/p.JPEG", bytes);
+    dir.Write("t/q.JPG", bytes);
+    SearchRequest request = Folders(dir / "b", dir / "t");
+
+    const auto on = RunCheck(request);
+    ASSERT_EQ(on->view.pairs.size(), 1U);
+    EXPECT_EQ(on->view.pairs[0].target, dir / "t/q.JPG");
+
+    request.sameExtensionOnly = false;
+    EXPECT_EQ(RunCheck(request)->view.pairs.size(), 2U);
+
+    // Switched off by the user during the check's first yield.
+    request.sameExtensionOnly = true;
+    const auto flipped = RunCheck(request, kNoPacing,
+                             [](RecordingView& v) { v.request.sameExtensionOnly = false; });
+    EXPECT_EQ(flipped->view.pairs.size(), 2U);
+}
+
+TEST(FindDuplicates, ProgressEveryFiveHundredComparedBaseEntries) {
+    TempDir dir;
+    for (int i = 0; i < 1200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "b/%04d.jpg", i);
+        dir.Write(name, PatternBytes(10 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i)));
+    }
+    dir.Write("t/x.jpg", PatternBytes(10, 0));
+    const auto check = RunCheck(Folders(dir / "b", dir / "t"));
+    std::vector<std::string> progress;
+    for (std::size_t k = 0; k < check->view.calls.size(); ++k) {
+        const auto& call = check->view.calls[k];
+        if (call.starts_with("SetCompareProgress")) {
+            progress.push_back(call);
+            if (call.find("번째") != std::string::npos && call.find(" 1 ") == std::string::npos &&
+                progress.size() > 1) {
+                ASSERT_LT(k + 2, check->view.calls.size());
+                EXPECT_TRUE(check->view.calls[k + 1].starts_with("ShowCounts 1200 1 1 10"));
+                EXPECT_EQ(check->view.calls[k + 2], "Yield");
+            }
+        }
+    }
+    const std::vector<std::string> expected{
+        std::string("SetCompareProgress ") + texts::kFirstProgress,
+        "SetCompareProgress 500번째 파일 비교중...",
+        "SetCompareProgress 1000번째 파일 비교중...",
+        "SetCompareProgress ",
+    };
+    EXPECT_EQ(progress, expected);
+}
+
+TEST(FindDuplicates, PacedYieldsKeepTheWindowAnswering) {
+    TempDir dir;
+    for (int i = 0; i < 20; ++i) {
+        dir.Write("b/f" + std::to_string(i) + ".jpg", PatternBytes(50, static_cast<std::uint32_t>(i)));
+    }
+    // A zero interval yields at every step of the walk and the pairing.
+    const auto check = RunCheck(Folders(dir / "b"), SearchTuning{std::chrono::nanoseconds(0)});
+    const auto yields = std::count(check->view.calls.begin(), check->view.calls.end(), "Yield");
+    EXPECT_GT(yields, 40);
+}
+
+// --- Behaviour that keeps a copy of everything and reports nothing false ---
+
+TEST(FindDuplicates, SizesAreSixtyFourBit) {
+    TempDir dir;
+    const std::uint64_t huge = (1ULL << 32) + 100;
+    const std::string head = PatternBytes(4096, 9);
+    for (const char* name : {"b/huge.zip", "t/huge.zip"}) {
+        dir.MakeDir(std::string(name).substr(0, 1));
+        const int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), 4096);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(huge)), 0);
+        close(fd);
+    }
+    // A 100-byte file shares the low 32 bits of the huge files' size.
+    dir.Write("t/small.zip", head.substr(0, 100));
+    const auto check = RunCheck(Folders(dir / "b", dir / "t"));
+    const std::vector<ReportedPair> expected{{dir / "b/huge.zip", huge, dir / "t/huge.zip"}};
+    EXPECT_EQ(check->view.pairs, expected);
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 1 2 1 4294967396");
+}
+
+TEST(FindDuplicates, OneFileUnderTwoNamesIsNeverItsOwnCopy) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(400);
+    dir.Write("b/a.jpg", bytes);
+    dir.MakeDir("t");
+    ASSERT_EQ(link((dir / "b/a.jpg").c_str(), (dir / "t/hard.jpg").c_str()), 0);
+    EXPECT_TRUE(RunCheck(Folders(dir / "b", dir / "t"))->view.pairs.empty());
+
+    // A linked folder and another spelling of the base are the base itself.
+    ASSERT_EQ(symlink((dir / "b").c_str(), (dir / "link").c_str()), 0);
+    dir.Write("b/c.jpg", bytes);
+    for (const std::string& target : {dir / "link", dir / "b/./", dir / "t/../b"}) {
+        const auto check = RunCheck(Folders(dir / "b", target));
+        const std::vector<ReportedPair> expected{{dir / "b/a.jpg", 400, dir / "b/c.jpg"}};
+        EXPECT_EQ(check->view.pairs, expected) << target;
+    }
+}
+
+// Deletes every reported target copy, as the batch delete does.
+void DeleteTargets(const std::vector<ReportedPair>& pairs) {
+    for (const auto& p : pairs) {
+        std::filesystem::remove(p.target);
+    }
+}
+
+TEST(FindDuplicates, NestedTreesNeverLoseTheLastCopy) {
+    for (const bool targetInside : {true, false}) {
+        TempDir dir;
+        const std::string one = PatternBytes(600, 1);
+        const std::string two = PatternBytes(600, 2);
+        dir.Write("top/x.jpg", one);
+        dir.Write("top/sub/y.jpg", one);
+        dir.Write("top/sub/z.jpg", one);
+        dir.Write("top/sub/p.jpg", two);
+        dir.Write("top/sub/q.jpg", two);
+        const std::string outer = dir / "top";
+        const std::string inner = dir / "top/sub";
+        const auto check = targetInside ? RunCheck(Folders(outer, inner)) : RunCheck(Folders(inner, outer));
+        EXPECT_FALSE(check->view.pairs.empty());
+        DeleteTargets(check->view.pairs);
+        const bool oneLeft = std::filesystem::exists(dir / "top/x.jpg") ||
+                             std::filesystem::exists(dir / "top/sub/y.jpg") ||
+                             std::filesystem::exists(dir / "top/sub/z.jpg");
+        const bool twoLeft = std::filesystem::exists(dir / "top/sub/p.jpg") ||
+                             std::filesystem::exists(dir / "top/sub/q.jpg");
+        EXPECT_TRUE(oneLeft && twoLeft) << "target inside base: " << targetInside;
+    }
+}
+
+TEST(FindDuplicates, UnreadableFilesAreNeverAPair) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", PatternBytes(300, 1));
+    dir.Write("tree/b.jpg", PatternBytes(300, 2));
+    dir.Write("tree/c.jpg", PatternBytes(300, 3));
+    bool removed = false;
+    // Listed by the walk, then gone or swapped for a FIFO before the first read:
+    // each would give an all-zero sample, and zeros must not match zeros.
+    const auto check = RunCheck(Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)},
+                           [&](RecordingView& v) {
+                               const std::string comparing =
+                                   std::string("SetStatus ") + texts::kStatusComparing;
+                               if (!removed && v.LastCall("SetStatus") == comparing) {
+                                   std::filesystem::remove(dir / "tree/a.jpg");
+                                   std::filesystem::remove(dir / "tree/b.jpg");
+                                   mkfifo((dir / "tree/b.jpg").c_str(), 0600);
+                                   std::filesystem::remove(dir / "tree/c.jpg");
+                                   removed = true;
+                               }
+                           });
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(check->view.pairs.empty());
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 3 0 0");
+}
+
+TEST(FindDuplicates, OneTreeIsWalkedOnce) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", PatternBytes(300, 1));
+    dir.Write("tree/b.jpg", PatternBytes(300, 1));
+    bool added = false;
+    // A file that appears during the walk shows on both sides or on neither.
+    const auto check = RunCheck(Folders(dir / "tree", dir / "tree/"),
+                           SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
+                               if (!added && v.calls.size() > 8) {
+                                   dir.Write("tree/zz.jpg", PatternBytes(300, 1));
+                                   added = true;
+                               }
+                           });
+    ASSERT_TRUE(added);
+    const std::string counts = check->view.LastCall("ShowCounts");
+    const bool two = counts.starts_with("ShowCounts 2 2 ");
+    const bool three = counts.starts_with("ShowCounts 3 3 ");
+    EXPECT_TRUE(two || three) << counts;
+}
+
+}  // namespace
+}  // namespace pairsift

@@ -1,0 +1,138 @@
+// Checks the indexed pairing against the plain loop it replaces (every base entry
+// tried against every target entry in turn) on random trees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "FindDuplicates.h"
+#include "FolderWalk.h"
+#include "RecordingView.h"
+#include "SampleReader.h"
+#include "TempDir.h"
+#include "TextUtils.h"
+#include "WantedExtensions.h"
+
+namespace pairsift {
+namespace {
+
+using test::PatternBytes;
+using test::RecordingView;
+using test::ReportedPair;
+using test::TempDir;
+
+enum class Layout { Apart, Same, TargetInside, BaseInside };
+
+KTStringList Selection(const std::string& folder, const SearchRequest& request) {
+    KTStringList listing;
+    ListFilesRecursive(listing, NormalizedFolder(folder));
+    return SelectWanted(listing, BuildWantedExtensions(request));
+}
+
+// The plain loop. byIndex retires entry j as a base when j is reported as a copy
+// (for one tree without hard links); otherwise the file's identity is retired.
+std::vector<ReportedPair> PlainLoop(const KTStringList& b, const KTStringList& t,
+                                    bool sameExtension, bool byIndex) {
+    std::vector<ReportedPair> pairs;
+    std::vector<std::uint64_t> values;
+    for (std::size_t i = 0; i < b.Count(); ++i) {
+        values.push_back(b.Value(i));
+    }
+    std::set<FileIdentity> retired;
+    for (std::size_t i = 0; i < b.Count(); ++i) {
+        if (values[i] == 0 || retired.count(b.Identity(i)) != 0) {
+            continue;
+        }
+        for (std::size_t j = 0; j < t.Count(); ++j) {
+            if (b.Value(i) != t.Value(j) || b.Identity(i) == t.Identity(j)) {
+                continue;
+            }
+            if (sameExtension &&
+                LowerCase(ExtensionOf(b.Text(i))) != LowerCase(ExtensionOf(t.Text(j)))) {
+                continue;
+            }
+            SampleBuffer x{};
+            SampleBuffer y{};
+            if (!ReadSample(x, b.Text(i), b.Value(i)) || !ReadSample(y, t.Text(j), t.Value(j)) ||
+                x != y) {
+                continue;
+            }
+            pairs.push_back({b.Text(i), t.Value(j), t.Text(j)});
+            if (byIndex) {
+                values[j] = 0;
+            } else {
+                retired.insert(t.Identity(j));
+            }
+        }
+    }
+    return pairs;
+}
+
+void MakeRandomTree(const TempDir& dir, std::mt19937& rng, bool hardLinks) {
+    const char* folders[] = {"base/", "base/d1/", "base/d1/d2/", "base/sub/", "base/sub/e/", "other/"};
+    const char* exts[] = {".jpg", ".JPG", ".png", ".jpeg", ".txt", ".zip"};
+    const std::size_t sizes[] = {0, 10, 4096, 5000, 9000, 20000};
+    std::vector<std::string> made;
+    const int count = 10 + static_cast<int>(rng() % 40);
+    for (int k = 0; k < count; ++k) {
+        const std::string name = std::string(folders[rng() % 6]) + "f" + std::to_string(k) +
+                                 exts[rng() % 6];
+        const std::size_t size = sizes[rng() % 6];
+        std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(rng() % 3));
+        if (size > 9000 && rng() % 2 == 0) {
+            bytes[size / 2] = static_cast<char>(bytes[size / 2] ^ 0x55);  // unsampled middle
+        }
+        made.push_back(dir.Write(name, bytes));
+        if (hardLinks && rng() % 8 == 0) {
+            const std::string alias = dir / (std::string(folders[rng() % 6]) + "h" +
+                                             std::to_string(k) + exts[rng() % 6]);
+            (void)link(made.back().c_str(), alias.c_str());
+        }
+    }
+}
+
+TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
+    const Layout layouts[] = {Layout::Apart, Layout::Same, Layout::TargetInside, Layout::BaseInside};
+    for (std::uint32_t seed = 0; seed < 48; ++seed) {
+        std::mt19937 rng(seed);
+        const Layout layout = layouts[seed % 4];
+        const bool hardLinks = seed % 3 == 0;
+        TempDir dir;
+        MakeRandomTree(dir, rng, hardLinks);
+        std::string base = dir / "base";
+        std::string target;
+        switch (layout) {
+            case Layout::Apart: target = dir / "other"; break;
+            case Layout::Same: target = ""; break;
+            case Layout::TargetInside: target = dir / "base/sub"; break;
+            case Layout::BaseInside: target = dir / "base"; base = dir / "base/sub"; break;
+        }
+        dir.MakeDir("other");
+        dir.MakeDir("base/sub");
+        SearchRequest request;
+        request.baseFolder = base;
+        request.targetFolder = target;
+        request.sameExtensionOnly = seed % 2 == 0;
+        request.userExtensions = "txt";
+
+        RecordingView view;
+        view.request = request;
+        if (FindDuplicates(view, SearchTuning{std::chrono::hours(1)}) != SearchOutcome::Completed) {
+            continue;  // an empty selection: nothing to compare
+        }
+        const KTStringList b = Selection(base, request);
+        const KTStringList t = Selection(target.empty() ? base : target, request);
+        EXPECT_EQ(view.pairs, PlainLoop(b, t, request.sameExtensionOnly, false)) << "seed " << seed;
+        if (layout == Layout::Same && !hardLinks) {
+            EXPECT_EQ(view.pairs, PlainLoop(b, t, request.sameExtensionOnly, true))
+                << "seed " << seed;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pairsift

@@ -1,0 +1,115 @@
+#include "SampleReader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::PatternBytes;
+using test::TempDir;
+
+TEST(SampleLayout, HeadAndTailBySize) {
+    const struct {
+        std::uint64_t size;
+        std::size_t head;
+        std::uint64_t tailOffset;
+        std::size_t tail;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {100, 100, 0, 0},
+        {4096, 4096, 0, 0},
+        {4097, 4096, 4096, 1},
+        {5000, 4096, 4096, 904},
+        {8191, 4096, 4096, 4095},
+        {8192, 4096, 4096, 4096},
+        {8193, 4096, 4097, 4096},
+        {10000, 4096, 5904, 4096},
+        {3000000000ULL, 4096, 2999995904ULL, 4096},
+        {4294967396ULL, 4096, 4294963300ULL, 4096},
+    };
+    for (const auto& c : cases) {
+        const SampleLayout layout = SampleLayout::For(c.size);
+        EXPECT_EQ(layout.headLength, c.head) << c.size;
+        EXPECT_EQ(layout.tailOffset, c.tailOffset) << c.size;
+        EXPECT_EQ(layout.tailLength, c.tail) << c.size;
+    }
+}
+
+// The buffer a file of these bytes must give: head at 0, tail at 4096, rest zero.
+SampleBuffer Expected(const std::string& bytes) {
+    SampleBuffer expected{};
+    const SampleLayout layout = SampleLayout::For(bytes.size());
+    std::memcpy(expected.data(), bytes.data(), layout.headLength);
+    std::memcpy(expected.data() + kSampleHalf, bytes.data() + layout.tailOffset, layout.tailLength);
+    return expected;
+}
+
+TEST(SampleReader, ReadsTheSampleOfRealFiles) {
+    TempDir dir;
+    for (const std::size_t size : {0, 1, 4096, 5000, 8191, 8192, 8193, 10000}) {
+        const std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(size));
+        const std::string path = dir.Write("f" + std::to_string(size), bytes);
+        SampleBuffer buffer{};
+        ASSERT_TRUE(ReadSample(buffer, path, size)) << size;
+        EXPECT_EQ(buffer, Expected(bytes)) << size;
+    }
+}
+
+// Writes a sparse file of the given size with a marked head and tail.
+std::string SparseFile(const TempDir& dir, const std::string& name, std::uint64_t size) {
+    const std::string path = dir / name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    const std::string head = PatternBytes(4096, 7);
+    const std::string tail = PatternBytes(4096, 8);
+    EXPECT_EQ(pwrite(fd, head.data(), head.size(), 0), 4096);
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - 4096)), 4096);
+    close(fd);
+    return path;
+}
+
+TEST(SampleReader, ReadsTheTailOfFilesBeyondTwoAndFourGiB) {
+    TempDir dir;
+    for (const std::uint64_t size : {3000000000ULL, 4294967396ULL}) {
+        const std::string path = SparseFile(dir, "sparse" + std::to_string(size), size);
+        SampleBuffer buffer{};
+        ASSERT_TRUE(ReadSample(buffer, path, size));
+        const std::string head = PatternBytes(4096, 7);
+        const std::string tail = PatternBytes(4096, 8);
+        EXPECT_EQ(std::memcmp(buffer.data(), head.data(), 4096), 0) << size;
+        EXPECT_EQ(std::memcmp(buffer.data() + 4096, tail.data(), 4096), 0) << size;
+    }
+}
+
+TEST(SampleReader, FailsWithoutTouchingTheBufferOrBlocking) {
+    TempDir dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir / "missing", fifo, dir.Path()}) {
+        SampleBuffer buffer{};
+        EXPECT_FALSE(ReadSample(buffer, path, 100)) << path;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0; }));
+    }
+}
+
+TEST(SampleReader, AFileThatShrankLeavesZeros) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    const std::string path = dir.Write("f", bytes.substr(0, 4500));
+    SampleBuffer buffer{};
+    ASSERT_TRUE(ReadSample(buffer, path, 5000));  // listed at 5000, now 4500
+    SampleBuffer expected = Expected(bytes);
+    std::fill(expected.begin() + 4096 + 404, expected.end(), 0);
+    EXPECT_EQ(buffer, expected);
+}
+
+}  // namespace
+}  // namespace pairsift

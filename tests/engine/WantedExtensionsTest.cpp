@@ -1,0 +1,96 @@
+#include "WantedExtensions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace pairsift {
+namespace {
+
+std::vector<std::string> Texts(const KTStringList& list) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        out.push_back(list.Text(i));
+    }
+    return out;
+}
+
+SearchRequest NoCategories(const std::string& user) {
+    SearchRequest r;
+    r.image = r.video = r.audio = r.archive = false;
+    r.userExtensions = user;
+    return r;
+}
+
+TEST(WantedExtensions, CategoriesInTheirFixedOrderThenUserWords) {
+    SearchRequest r;
+    r.audio = true;
+    const auto list = Texts(BuildWantedExtensions(r));
+    ASSERT_EQ(list.size(), 32U);
+    EXPECT_EQ(list[0], ".jpg");
+    EXPECT_EQ(list[8], ".ai");
+    EXPECT_EQ(list[9], ".avi");
+    EXPECT_EQ(list[18], ".mp3");
+    EXPECT_EQ(list[24], ".zip");
+    EXPECT_EQ(list[29], ".z");
+    EXPECT_EQ(list[30], ".exe");
+    EXPECT_EQ(list[31], ".msi");
+
+    SearchRequest defaults;
+    EXPECT_EQ(BuildWantedExtensions(defaults).Count(), 26U);  // audio is off by default
+}
+
+TEST(WantedExtensions, UserWords) {
+    const struct {
+        const char* user;
+        std::vector<std::string> wanted;
+    } cases[] = {
+        {"   ", {}},
+        {"EXE  Msi", {".exe", ".msi"}},
+        {".exe", {"..exe"}},
+        {"\"tar gz\"", {".tar gz"}},
+        {"\"\"", {"."}},
+        {"\xc3\x84" "BC", {".\xc3\xa4" "bc"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Texts(BuildWantedExtensions(NoCategories(c.user))), c.wanted) << c.user;
+    }
+}
+
+TEST(WantedExtensions, RepeatedExtensionIsKeptTwice) {
+    SearchRequest r = NoCategories("jpg");
+    r.image = true;
+    const auto list = Texts(BuildWantedExtensions(r));
+    EXPECT_EQ(std::count(list.begin(), list.end(), ".jpg"), 2);
+}
+
+TEST(WantedExtensions, IsWantedExtLowerCasesTheExtension) {
+    SearchRequest r = NoCategories("gz \"\"");
+    r.image = true;
+    const KTStringList wanted = BuildWantedExtensions(r);
+    EXPECT_TRUE(IsWantedExt(".JPG", wanted));
+    EXPECT_TRUE(IsWantedExt(".gz", wanted));
+    EXPECT_TRUE(IsWantedExt(".", wanted));
+    EXPECT_FALSE(IsWantedExt("", wanted));
+    EXPECT_FALSE(IsWantedExt(".jpgx", wanted));
+    EXPECT_FALSE(IsWantedExt(".tar", wanted));
+}
+
+TEST(WantedExtensions, SelectionKeepsOrderTextAndValue) {
+    KTStringList listing;
+    listing.Add("/d/IMG_1.JPG", 10);
+    listing.Add("/d/notes", 20);
+    listing.Add("/d/x.tar.gz", 30);
+    listing.Add("/d.jpg/readme", 40);
+    listing.Add("/d/b.png", 50);
+    SearchRequest r;  // defaults: no gz
+    KTStringList selection = SelectWanted(listing, BuildWantedExtensions(r));
+    ASSERT_EQ(selection.Count(), 2U);
+    EXPECT_EQ(selection.Text(0), "/d/IMG_1.JPG");
+    EXPECT_EQ(selection.Value(0), 10U);
+    EXPECT_EQ(selection.Text(1), "/d/b.png");
+}
+
+}  // namespace
+}  // namespace pairsift
