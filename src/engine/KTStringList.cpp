@@ -11,28 +11,15 @@ void KTStringList::Add(std::string text, std::uint64_t value, FileIdentity ident
 
 void KTStringList::Add(Entry entry) { entries_.push_back(std::move(entry)); }
 
-const KTStringList::Entry& KTStringList::Checked(std::size_t index) const {
-    if (index >= entries_.size()) {
-        throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
-                                std::to_string(entries_.size()) + ")");
-    }
-    return entries_[index];
+void KTStringList::ThrowIndexError(std::size_t index) const {
+    throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
+                            std::to_string(entries_.size()) + ")");
 }
-
-const std::string& KTStringList::Text(std::size_t index) const { return Checked(index).text; }
-
-std::uint64_t KTStringList::Value(std::size_t index) const { return Checked(index).value; }
 
 void KTStringList::SetValue(std::size_t index, std::uint64_t value) {
-    Checked(index);
+    (void)At(index);
     entries_[index].value = value;
 }
-
-const FileIdentity& KTStringList::Identity(std::size_t index) const {
-    return Checked(index).identity;
-}
-
-const KTStringList::Entry& KTStringList::At(std::size_t index) const { return Checked(index); }
 
 void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char quote) {
     const auto isSeparator = [delimiter](char c) {

@@ -29,11 +29,16 @@ public:
     bool Empty() const { return entries_.empty(); }
 
     // Index errors throw std::out_of_range and touch nothing.
-    const std::string& Text(std::size_t index) const;
-    std::uint64_t Value(std::size_t index) const;
+    const std::string& Text(std::size_t index) const { return At(index).text; }
+    std::uint64_t Value(std::size_t index) const { return At(index).value; }
     void SetValue(std::size_t index, std::uint64_t value);
-    const FileIdentity& Identity(std::size_t index) const;
-    const Entry& At(std::size_t index) const;
+    const FileIdentity& Identity(std::size_t index) const { return At(index).identity; }
+    const Entry& At(std::size_t index) const {
+        if (index >= entries_.size()) {
+            ThrowIndexError(index);
+        }
+        return entries_[index];
+    }
 
     // Appends the words of a delimited text: characters 1 to 32 and the delimiter
     // separate words (a run of them is one separator), and a word opened by the
@@ -45,7 +50,7 @@ public:
     std::vector<Entry> TakeEntries();
 
 private:
-    const Entry& Checked(std::size_t index) const;
+    [[noreturn]] void ThrowIndexError(std::size_t index) const;
 
     std::vector<Entry> entries_;
 };

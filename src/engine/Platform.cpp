@@ -99,17 +99,14 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-    // O_NONBLOCK keeps the open itself from hanging on a FIFO.
+    // O_NONBLOCK keeps both the open and the reads from waiting on a FIFO or a
+    // terminal; a folder opens but fails its first read. Either way no regular
+    // file is affected, and no extra fstat is spent on every file.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
-    ReadOnlyFile file(fd);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    return file;
+    return ReadOnlyFile(fd);
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

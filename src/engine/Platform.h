@@ -45,8 +45,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // A regular file opened for reading; closed when the object goes away.
 class ReadOnlyFile {
 public:
-    // Opens regular files only: a FIFO or device swapped in after the walk is
-    // refused rather than read (a read on it could block forever).
+    // Opens without ever waiting: a FIFO or device swapped in after the walk
+    // gives a failed read rather than a read that blocks forever.
     static std::optional<ReadOnlyFile> Open(const std::string& path);
 
     ReadOnlyFile(ReadOnlyFile&& other) noexcept;

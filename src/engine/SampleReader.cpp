@@ -27,11 +27,15 @@ bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t siz
         return false;
     }
     const SampleLayout layout = SampleLayout::For(size);
-    if (layout.headLength > 0 && file->ReadAt(buffer.data(), layout.headLength, 0) < 0) {
+    // Below 8193 bytes head and tail lie back to back in the file as in the
+    // buffer: one read serves both.
+    if (size <= kSampleSize) {
+        return size == 0 || file->ReadAt(buffer.data(), static_cast<std::size_t>(size), 0) >= 0;
+    }
+    if (file->ReadAt(buffer.data(), layout.headLength, 0) < 0) {
         return false;
     }
-    if (layout.tailLength > 0 &&
-        file->ReadAt(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset) < 0) {
+    if (file->ReadAt(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset) < 0) {
         return false;
     }
     return true;

@@ -1,0 +1,22 @@
+// Walks one folder as a check does and prints the number of files and their total
+// size, so the walk alone can be timed against find.
+#include <cstdio>
+#include <string>
+
+#include "FolderWalk.h"
+#include "TextUtils.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    pairsift::KTStringList list;
+    pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]));
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        total += list.Value(i);
+    }
+    std::printf("%zu files, %llu bytes\n", list.Count(), static_cast<unsigned long long>(total));
+    return 0;
+}
