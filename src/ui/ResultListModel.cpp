@@ -1,0 +1,163 @@
+#include "ResultListModel.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+#include "TextUtils.h"
+
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const std::string& ResultListModel::Path(int row) const {
+    const Row& r = rows_.at(row);
+    const Pair& p = pairs_[r.pair];
+    return r.isBase ? p.basePath : p.targetPath;
+}
+
+const std::string& ResultListModel::PartnerPath(const Row& row) const {
+    const Pair& p = pairs_[row.pair];
+    return row.isBase ? p.targetPath : p.basePath;
+}
+
+QString ResultListModel::SizeText(int row) const {
+    const Row& r = rows_.at(row);
+    if (!r.isBase) {
+        return {};
+    }
+    return QString::fromStdString(pairsift::FormatGrouped(
+        pairs_[r.pair].size, QLocale().groupSeparator().toStdString()));
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const int row = index.row();
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (index.column()) {
+            case NumberColumn: return QString::fromStdString(rows_[row].caption);
+            case SizeColumn: return SizeText(row);
+            case NameColumn: return QFile::decodeName(QByteArray::fromStdString(Path(row)));
+            default: return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment horizontal = index.column() == SizeColumn ? Qt::AlignRight : Qt::AlignLeft;
+        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+            case NumberColumn: return QStringLiteral("#No");
+            case SizeColumn: return QStringLiteral("File Size");
+            case NameColumn: return QStringLiteral("File Name");
+            default: return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment horizontal = section == SizeColumn ? Qt::AlignRight : Qt::AlignLeft;
+        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == NumberColumn) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != NumberColumn || role != Qt::EditRole ||
+        index.row() >= rowCount()) {
+        return false;
+    }
+    rows_[index.row()].caption = value.toString().toStdString();
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void ResultListModel::AddPair(const std::string& basePath, std::uint64_t size,
+                              const std::string& targetPath) {
+    if (pairs_.size() >= std::numeric_limits<std::uint32_t>::max() ||
+        rows_.size() + 2 > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw std::length_error("the result list is full");
+    }
+    const int first = rowCount();
+    // Counted after the base row is appended, so removed rows shift later numbers.
+    const std::size_t number = (rows_.size() + 1) / 2 + 1;
+    const auto pair = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.push_back(Pair{basePath, targetPath, size});
+    beginInsertRows({}, first, first + 1);
+    rows_.push_back(Row{std::to_string(number), pair, true});
+    rows_.push_back(Row{std::string(), pair, false});
+    endInsertRows();
+}
+
+void ResultListModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    pairs_.clear();
+    pairs_.shrink_to_fit();
+    endResetModel();
+}
+
+void ResultListModel::RemoveRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
+void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& remove) {
+    beginResetModel();
+    // A failing callback stops the removals but never leaves the list half moved.
+    std::exception_ptr failure;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        const Pair& pair = pairs_[row.pair];
+        bool drop = false;
+        if (!failure) {
+            try {
+                drop = remove(RowView{row.caption, row.isBase ? pair.basePath : pair.targetPath,
+                                      PartnerPath(row)});
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (!drop) {
+            if (kept != i) {
+                rows_[kept] = std::move(rows_[i]);
+            }
+            ++kept;
+        }
+    }
+    rows_.resize(kept);
+    endResetModel();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}

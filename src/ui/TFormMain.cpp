@@ -1,0 +1,300 @@
+#include "TFormMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+#include <QUrl>
+
+#include "FindDuplicates.h"
+#include "MessageBoxes.h"
+#include "Platform.h"
+#include "ResultListModel.h"
+#include "SearchTexts.h"
+#include "TFormHelp.h"
+#include "TextUtils.h"
+#include "UiFonts.h"
+#include "UiTexts.h"
+
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Paths travel as the system's bytes; the edits show them decoded.
+std::string PathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+QString PathText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+}  // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QString::fromUtf8(ui_texts::kMainCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/pairsift.png")));
+    setFont(GulimFont(12));
+    CreateControls();
+    ConnectHandlers();
+    resize(822, 699);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    folderPicker_ = [](const QString& seed) -> std::optional<QString> {
+        // A seed that is no folder is dropped: the dialog then opens on nothing.
+        const QString start = QDir(seed).exists() && !seed.isEmpty() ? seed : QString();
+        const QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
+            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        if (chosen.isEmpty()) {
+            return std::nullopt;
+        }
+        return QDir::toNativeSeparators(chosen);
+    };
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::ConnectHandlers() {
+    connect(BStart, &QPushButton::clicked, this, &TFormMain::BStartClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TFormMain::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TFormMain::SpeedButton3Click);
+    connect(SpeedButton4, &QPushButton::clicked, this, &TFormMain::SpeedButton4Click);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TFormMain::SpeedButton5Click);
+    connect(SpeedButton6, &QPushButton::clicked, this, &TFormMain::SpeedButton6Click);
+    connect(BListClear, &QPushButton::clicked, this, &TFormMain::BListClearClick);
+    connect(BDelete, &QPushButton::clicked, this, &TFormMain::BDeleteClick);
+    connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
+    connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TFormMain::FormCreate() { SetLabelText(LCompare, QString()); }
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutRegions();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (searching_) {
+        // Taken in now, carried out once the check has run to its end.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    // Anywhere in the list, on a row or not: the selected row is opened.
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ListView1DblClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+// --- the view a check reports through ---
+
+pairsift::SearchRequest TFormMain::ReadRequest() {
+    pairsift::SearchRequest request;
+    request.image = CBImage->isChecked();
+    request.video = CBVideo->isChecked();
+    request.audio = CBAudio->isChecked();
+    request.archive = CBZip->isChecked();
+    request.sameExtensionOnly = CBCompareMatchExt->isChecked();
+    request.userExtensions = EditUserExt->text().toStdString();
+    request.baseFolder = PathBytes(EditStdFolder->text());
+    request.targetFolder = PathBytes(EditTargetFolder->text());
+    return request;
+}
+
+bool TFormMain::ReadSameExtensionOnly() { return CBCompareMatchExt->isChecked(); }
+
+void TFormMain::SetTargetFolderText(const std::string& text) {
+    EditTargetFolder->setText(PathText(text));
+}
+
+void TFormMain::SetStatus(const std::string& text) { SetLabelText(LStatus, FromUtf8(text)); }
+
+void TFormMain::RepaintWindow() { repaint(); }
+
+void TFormMain::RepaintStatus() { Panel3->repaint(); }
+
+void TFormMain::SetCompareProgress(const std::string& text) {
+    SetLabelText(LCompare, FromUtf8(text));
+}
+
+void TFormMain::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TFormMain::Warn(const std::string& text) { ShowNotice(this, FromUtf8(text)); }
+
+void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
+                           std::uint64_t totalBytes) {
+    using namespace pairsift::texts;
+    SetLabelText(LStdFileCount, QString::fromUtf8(kBaseCountPrefix) + QString::number(baseCount));
+    SetLabelText(LTargetFileCount,
+                 QString::fromUtf8(kTargetCountPrefix) + QString::number(targetCount));
+    SetLabelText(LFileCount, QString::fromUtf8(kFoundPrefix) + QString::number(found));
+    const std::string grouped =
+        pairsift::FormatGrouped(totalBytes, QLocale().groupSeparator().toStdString());
+    SetLabelText(LFileTotalSize, QString::fromUtf8(kTotalSizePrefix) + FromUtf8(grouped));
+}
+
+void TFormMain::ClearResults() { model_->Clear(); }
+
+void TFormMain::AddDuplicatePair(const std::string& basePath, std::uint64_t size,
+                                 const std::string& targetPath) {
+    model_->AddPair(basePath, size, targetPath);
+}
+
+// --- handlers ---
+
+void TFormMain::BStartClick() {
+    BStart->setEnabled(false);
+    BDelete->setEnabled(false);
+    BListClear->setEnabled(false);
+    searching_ = true;
+    try {
+        pairsift::FindDuplicates(*this);
+    } catch (...) {
+        // A failed check shows only what it showed before failing.
+    }
+    searching_ = false;
+    BStart->setEnabled(true);
+    BDelete->setEnabled(true);
+    BListClear->setEnabled(true);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        close();
+    }
+}
+
+bool TFormMain::BrowseForFolder(QString& buffer) {
+    const std::optional<QString> chosen = folderPicker_(buffer);
+    if (!chosen) {
+        return false;
+    }
+    buffer = *chosen;
+    return true;
+}
+
+void TFormMain::BrowseInto(QLineEdit* edit) {
+    QString buffer = edit->text();
+    if (BrowseForFolder(buffer)) {
+        edit->setText(buffer);
+    }
+}
+
+void TFormMain::SpeedButton1Click() { BrowseInto(EditStdFolder); }
+
+void TFormMain::SpeedButton2Click() { BrowseInto(EditTargetFolder); }
+
+void TFormMain::SpeedButton3Click() {
+    TFormHelp help(this);
+    help.exec();
+}
+
+void TFormMain::SpeedButton4Click() { EditTargetFolder->clear(); }
+
+void TFormMain::SpeedButton5Click() { EditStdFolder->clear(); }
+
+void TFormMain::SpeedButton6Click() { EditUserExt->clear(); }
+
+void TFormMain::BListClearClick() {
+    ListView1->setUpdatesEnabled(false);
+    model_->Clear();
+    ListView1->setUpdatesEnabled(true);
+    ShowCounts(0, 0, 0, 0);
+}
+
+void TFormMain::BDeleteClick() {
+    if (model_->rowCount() == 0) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kNothingToBatchDelete));
+        return;
+    }
+    if (!AskYesNo(this, QString::fromUtf8(ui_texts::kConfirmBatchDelete))) {
+        return;
+    }
+    int failed = 0;
+    model_->RemoveRowsIf([&failed](const ResultListModel::RowView& row) {
+        if (!row.caption.empty()) {
+            return false;  // a base row
+        }
+        // The other file of the pair must still be there: a batch delete never
+        // takes the last copy, whatever was deleted since the check.
+        const auto self = pairsift::platform::IdentityOf(row.path);
+        const auto partner = pairsift::platform::IdentityOf(row.partnerPath);
+        if (self && (!partner || *partner == *self)) {
+            ++failed;
+            return false;
+        }
+        if (pairsift::platform::DeleteFile(row.path) == pairsift::platform::DeleteResult::Failed) {
+            ++failed;
+            return false;
+        }
+        return true;
+    });
+    if (failed > 0) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kFilesNotDeletedPrefix) +
+                             QString::number(failed) +
+                             QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix));
+    }
+}
+
+int TFormMain::SelectedRow() const {
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFormMain::N1Click() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kNoFileToDelete));
+        return;
+    }
+    if (pairsift::platform::DeleteFile(model_->Path(row)) ==
+        pairsift::platform::DeleteResult::Failed) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted));
+        return;
+    }
+    model_->RemoveRow(row);
+}
+
+void TFormMain::N2Click() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kNoRowToRemove));
+        return;
+    }
+    model_->RemoveRow(row);
+}
+
+void TFormMain::ListView1DblClick() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(model_->Path(row))));
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "SearchView.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTreeView;
+class ResultListModel;
+
+// The main window: the inputs of a check, the start button, the status line, the
+// result list and the actions on it. It is the view a check reports through.
+class TFormMain final : public QWidget, public pairsift::SearchView {
+    Q_OBJECT
+public:
+    // Answers the folder picker: the chosen folder, or nothing when cancelled.
+    using FolderPicker = std::function<std::optional<QString>(const QString& seed)>;
+
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    void SetFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
+    ResultListModel* ResultModel() const { return model_; }
+
+    // pairsift::SearchView
+    pairsift::SearchRequest ReadRequest() override;
+    bool ReadSameExtensionOnly() override;
+    void SetTargetFolderText(const std::string& text) override;
+    void SetStatus(const std::string& text) override;
+    void RepaintWindow() override;
+    void RepaintStatus() override;
+    void SetCompareProgress(const std::string& text) override;
+    void Yield() override;
+    void Warn(const std::string& text) override;
+    void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
+                    std::uint64_t totalBytes) override;
+    void ClearResults() override;
+    void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
+                          const std::string& targetPath) override;
+
+    // Event handlers.
+    void FormCreate();
+    void BStartClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void BListClearClick();
+    void BDeleteClick();
+    void ListView1DblClick();
+    void N1Click();
+    void N2Click();
+
+    // Controls, named as their object names.
+    QFrame* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QCheckBox* CBZip = nullptr;
+    QCheckBox* CBAudio = nullptr;
+    QCheckBox* CBImage = nullptr;
+    QCheckBox* CBVideo = nullptr;
+    QLabel* Label5 = nullptr;
+    QCheckBox* CBCompareMatchExt = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* EditUserExt = nullptr;
+    QPushButton* SpeedButton6 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditStdFolder = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EditTargetFolder = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPushButton* BStart = nullptr;
+    QLabel* LStdFileCount = nullptr;
+    QLabel* LTargetFileCount = nullptr;
+    QLabel* LStatus = nullptr;
+    QLabel* LCompare = nullptr;
+    QTreeView* ListView1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* LFileCount = nullptr;
+    QLabel* LFileTotalSize = nullptr;
+    QPushButton* BListClear = nullptr;
+    QPushButton* BDelete = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Built in TFormMainLayout.cpp.
+    void CreateControls();
+    void CreateBannerPanel();
+    void CreateSearchGroup();
+    void CreateStartPanel();
+    void CreateResultList();
+    void CreateBottomPanel();
+    void ConnectHandlers();
+    void SetTabOrder();
+    void LayoutRegions();
+
+    void BrowseInto(QLineEdit* edit);
+    bool BrowseForFolder(QString& buffer);
+    int SelectedRow() const;
+    static void SetLabelText(QLabel* label, const QString& text);
+
+    ResultListModel* model_ = nullptr;
+    FolderPicker folderPicker_;
+    bool searching_ = false;
+    bool closeRequested_ = false;
+};

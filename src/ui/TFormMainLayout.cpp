@@ -1,0 +1,257 @@
+// How the main window is built: its controls, their places, texts and order.
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <limits>
+
+#include "ResultListModel.h"
+#include "TFormMain.h"
+#include "UiFonts.h"
+#include "UiTexts.h"
+
+namespace {
+
+constexpr int kClientWidth = 822;
+constexpr int kBannerHeight = 46;
+constexpr int kGroupHeight = 181;
+constexpr int kGroupMargin = 4;
+constexpr int kStartPanelHeight = 47;
+constexpr int kBottomPanelHeight = 49;
+constexpr int kHelpButtonRightGap = kClientWidth - 712;
+
+template <typename T, typename... Args>
+T* Make(QWidget* parent, const char* name, Args&&... args) {
+    T* widget = new T(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y) {
+    auto* label = Make<QLabel>(parent, name, QString::fromUtf8(text));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text, QRect geometry,
+                     bool checked) {
+    auto* box = Make<QCheckBox>(parent, name, QString::fromUtf8(text));
+    box->setGeometry(geometry);
+    box->setChecked(checked);
+    return box;
+}
+
+// A push button that never takes the keyboard focus.
+QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const char* text,
+                             QRect geometry) {
+    auto* button = Make<QPushButton>(parent, name, QString::fromUtf8(text));
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry, const char* hint) {
+    auto* edit = Make<QLineEdit>(parent, name);
+    edit->setGeometry(geometry);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    if (hint != nullptr) {
+        edit->setToolTip(QString::fromUtf8(hint));
+    }
+    return edit;
+}
+
+// The picture padded with blank columns on its right, to keep a gap between the
+// picture and the caption.
+QIcon PaddedIcon(const QString& resource, int gap) {
+    const QPixmap picture(resource);
+    QPixmap padded(picture.width() + gap, picture.height());
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawPixmap(0, 0, picture);
+    painter.end();
+    return QIcon(padded);
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, bool raised) {
+    auto* panel = Make<QFrame>(parent, name);
+    if (raised) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+    }
+    return panel;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+void TFormMain::CreateControls() {
+    CreateBannerPanel();
+    CreateSearchGroup();
+    CreateStartPanel();
+    CreateResultList();
+    CreateBottomPanel();
+    SetTabOrder();
+}
+
+void TFormMain::CreateBannerPanel() {
+    Panel1 = MakePanel(this, "Panel1", false);
+    Panel1->setAutoFillBackground(true);
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, QColor(219, 219, 219));
+    Panel1->setPalette(palette);
+
+    // Drawn unscaled from the left; the picture is two columns wider than the control.
+    Image1 = Make<QLabel>(Panel1, "Image1");
+    Image1->setGeometry(0, 0, 553, kBannerHeight);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/banner.png")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label6 = MakeLabel(Panel1, "Label6", "Don't waste your breath.", 204, 16);
+    Label6->setFont(DotumFont(13));
+    Label6->setAttribute(Qt::WA_TranslucentBackground);
+    SetTextColor(Label6, QColor(0, 128, 128));
+    Label6->adjustSize();
+
+    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", "도움말...", QRect(712, 8, 97, 35));
+    SpeedButton3->setIcon(QIcon(QStringLiteral(":/help.png")));
+    SpeedButton3->setIconSize(QSize(20, 20));
+}
+
+void TFormMain::CreateSearchGroup() {
+    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QString::fromUtf8(" 검색 조건 "));
+    QWidget* g = GroupBox1;
+    Label4 = MakeLabel(g, "Label4", "대표적으로 검색을 원하는 파일", 32, 27);
+    CBZip = MakeCheck(g, "CBZip", "ZIP RAR ALZ 등 압축 파일", QRect(216, 26, 201, 17), true);
+    CBAudio = MakeCheck(g, "CBAudio", "MP3, OGG 등 음악 파일", QRect(216, 41, 201, 17), false);
+    CBImage = MakeCheck(g, "CBImage", "JPG, GIF, BMP 등 그림 파일", QRect(216, 55, 201, 17), true);
+    CBVideo = MakeCheck(g, "CBVideo", "AVI, WMV 등 동영상 파일", QRect(216, 71, 201, 17), true);
+    Label5 = MakeLabel(g, "Label5", "옵션", 473, 27);
+    CBCompareMatchExt = MakeCheck(g, "CBCompareMatchExt", "같은 확장자의 파일만 비교함",
+                                  QRect(512, 26, 184, 17), true);
+    Label3 = MakeLabel(g, "Label3", "사용자가 원하는 파일의 확장자", 32, 97);
+    EditUserExt = MakeEdit(g, "EditUserExt", QRect(216, 94, 388, 20), "한 칸씩 띄워서 쓰세요.");
+    EditUserExt->setText(QStringLiteral("exe msi "));
+    SpeedButton6 = MakeSpeedButton(g, "SpeedButton6", "Clear", QRect(648, 93, 57, 22));
+    Label1 = MakeLabel(g, "Label1", "기준 폴더", 32, 129);
+    EditStdFolder = MakeEdit(g, "EditStdFolder", QRect(100, 126, 504, 20),
+                             "비교 기준이 되는 파일이 있는 폴더를 의미합니다. 삭제는 목적 "
+                             "폴더만을 대상으로 합니다.");
+    SpeedButton1 = MakeSpeedButton(g, "SpeedButton1", "...", QRect(610, 125, 32, 22));
+    SpeedButton5 = MakeSpeedButton(g, "SpeedButton5", "Clear", QRect(648, 125, 57, 22));
+    Label2 = MakeLabel(g, "Label2", "목적 폴더", 32, 155);
+    EditTargetFolder = MakeEdit(g, "EditTargetFolder", QRect(100, 152, 504, 20),
+                                "기준 폴더와 목적 폴더가 같으면 하나의 폴더  밑에 있는 모든 "
+                                "파일들의 중복 파일을 체크해 낼수 있습니다.");
+    SpeedButton2 = MakeSpeedButton(g, "SpeedButton2", "...", QRect(610, 151, 32, 22));
+    SpeedButton4 = MakeSpeedButton(g, "SpeedButton4", "Clear", QRect(648, 151, 57, 22));
+}
+
+void TFormMain::CreateStartPanel() {
+    Panel3 = MakePanel(this, "Panel3", true);
+    BStart = Make<QPushButton>(Panel3, "BStart", QString::fromUtf8("검사 시작"));
+    BStart->setGeometry(104, 6, 121, 35);
+    BStart->setIcon(PaddedIcon(QStringLiteral(":/start.png"), 6));
+    BStart->setIconSize(QSize(17, 18));
+    LStdFileCount = MakeLabel(Panel3, "LStdFileCount", "기준 파일수: 0", 280, 11);
+    LTargetFileCount = MakeLabel(Panel3, "LTargetFileCount", "목적 파일수: 0", 280, 29);
+    LStatus = MakeLabel(Panel3, "LStatus", ui_texts::kReady, 445, 11);
+    SetTextColor(LStatus, Qt::blue);
+    LCompare = MakeLabel(Panel3, "LCompare", "LCompare", 445, 27);
+    SetTextColor(LCompare, Qt::blue);
+}
+
+void TFormMain::CreateResultList() {
+    model_ = new ResultListModel(this);
+    ListView1 = Make<QTreeView>(this, "ListView1");
+    ListView1->setModel(model_);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSortingEnabled(false);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on the selected row or F2 edits the number; a double click opens.
+    ListView1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnWidth(ResultListModel::NumberColumn, 50);
+    ListView1->setColumnWidth(ResultListModel::SizeColumn, 80);
+    ListView1->setColumnWidth(ResultListModel::NameColumn, 666);
+    // The selection shows only while the list has the focus.
+    QPalette palette = ListView1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Inactive, QPalette::Text));
+    ListView1->setPalette(palette);
+    ListView1->viewport()->installEventFilter(this);
+
+    PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
+    N1 = new QAction(QString::fromUtf8("파일 삭제 (&E)"), PopupMenu1);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    N2 = new QAction(QString::fromUtf8("목록에서만 삭제 (&D) "), PopupMenu1);
+    N2->setObjectName(QStringLiteral("N2"));
+    N2->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : {N1, N2}) {
+        // Live whenever the list has the focus, without opening the menu.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        PopupMenu1->addAction(action);
+        ListView1->addAction(action);
+    }
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TFormMain::CreateBottomPanel() {
+    Panel2 = MakePanel(this, "Panel2", true);
+    LFileCount = MakeLabel(Panel2, "LFileCount", "찾은 갯수: 0", 36, 10);
+    LFileTotalSize = MakeLabel(Panel2, "LFileTotalSize", "파일 용량: 0", 36, 28);
+    BListClear = MakeSpeedButton(Panel2, "BListClear", "List Clear", QRect(464, 6, 89, 35));
+    BDelete = Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8("목적 폴더의 중복 파일 일괄 삭제"));
+    BDelete->setGeometry(584, 6, 225, 35);
+    BDelete->setIcon(QIcon(QStringLiteral(":/delete.png")));
+    BDelete->setIconSize(QSize(18, 18));
+}
+
+void TFormMain::SetTabOrder() {
+    QWidget* const order[] = {EditStdFolder, EditTargetFolder, CBImage, CBVideo,
+                              EditUserExt,   CBAudio,          CBCompareMatchExt,
+                              CBZip,         BDelete,          BStart,  ListView1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TFormMain::LayoutRegions() {
+    const int w = width();
+    const int h = height();
+    Panel1->setGeometry(0, 0, w, kBannerHeight);
+    SpeedButton3->move(w - kHelpButtonRightGap, 8);
+    int top = kBannerHeight;
+    GroupBox1->setGeometry(kGroupMargin, top + kGroupMargin, std::max(0, w - 2 * kGroupMargin),
+                           kGroupHeight);
+    top += kGroupHeight + 2 * kGroupMargin;
+    Panel3->setGeometry(0, top, w, kStartPanelHeight);
+    top += kStartPanelHeight;
+    const int bottomTop = std::max(top, h - kBottomPanelHeight);
+    Panel2->setGeometry(0, bottomTop, w, kBottomPanelHeight);
+    ListView1->setGeometry(0, top, w, bottomTop - top);
+}

@@ -1,0 +1,33 @@
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <exception>
+
+#include "MessageBoxes.h"
+#include "PairsiftApplication.h"
+#include "TFormMain.h"
+#include "UiFonts.h"
+
+int main(int argc, char** argv) {
+    PairsiftApplication app(argc, argv);
+    try {
+        QApplication::setApplicationDisplayName(QStringLiteral("Pairsift"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pairsift.png")));
+        // The standard buttons read in Korean, as the rest of the window does.
+        QTranslator qtKorean;
+        if (qtKorean.load(QStringLiteral("qtbase_ko"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(&qtKorean);
+        }
+        QApplication::setFont(GulimFont(12));
+        TFormMain FormMain;
+        FormMain.show();
+        PairsiftApplication::exec();
+    } catch (const std::exception& e) {
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowExceptionBox(QString());
+    }
+    return 0;
+}
