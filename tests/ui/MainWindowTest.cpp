@@ -1,0 +1,300 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "BoxAnswerer.h"
+#include "ResultListModel.h"
+#include "TFormHelp.h"
+#include "TFormMain.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::BoxAnswerer;
+using test::PatternBytes;
+using test::TempDir;
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    std::vector<QString> Row(int row) {
+        std::vector<QString> cells;
+        for (int c = 0; c < 3; ++c) {
+            cells.push_back(model()->data(model()->index(row, c), Qt::DisplayRole).toString());
+        }
+        return cells;
+    }
+    ResultListModel* model() { return form.ResultModel(); }
+
+    TFormMain form;
+};
+
+TEST_F(MainWindow, StartsWithItsDefaults) {
+    EXPECT_EQ(form.objectName(), "FormMain");
+    EXPECT_EQ(form.windowTitle(), Q("Pairsift - 중복파일 제거 프로그램 - Ver1.0"));
+    EXPECT_EQ(form.size(), QSize(822, 699));
+    EXPECT_TRUE(form.CBImage->isChecked());
+    EXPECT_TRUE(form.CBVideo->isChecked());
+    EXPECT_FALSE(form.CBAudio->isChecked());
+    EXPECT_TRUE(form.CBZip->isChecked());
+    EXPECT_TRUE(form.CBCompareMatchExt->isChecked());
+    EXPECT_EQ(form.EditUserExt->text(), "exe msi ");
+    EXPECT_TRUE(form.EditStdFolder->text().isEmpty());
+    EXPECT_TRUE(form.EditTargetFolder->text().isEmpty());
+    EXPECT_EQ(form.LStatus->text(), "Ready");
+    EXPECT_TRUE(form.LCompare->text().isEmpty());
+    EXPECT_EQ(form.LStdFileCount->text(), Q("기준 파일수: 0"));
+    EXPECT_EQ(form.LTargetFileCount->text(), Q("목적 파일수: 0"));
+    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 0"));
+    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 0"));
+    EXPECT_EQ(form.GroupBox1->title(), Q(" 검색 조건 "));
+    EXPECT_EQ(form.BDelete->text(), Q("목적 폴더의 중복 파일 일괄 삭제"));
+    EXPECT_EQ(form.N1->text(), Q("파일 삭제 (&E)"));
+    EXPECT_EQ(form.N2->text(), Q("목록에서만 삭제 (&D) "));
+    EXPECT_EQ(form.N1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_EQ(form.N2->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form.EditTargetFolder->toolTip(),
+              Q("기준 폴더와 목적 폴더가 같으면 하나의 폴더  밑에 있는 모든 파일들의 중복 파일을 "
+                "체크해 낼수 있습니다."));
+    const QStringList headers{"#No", "File Size", "File Name"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+    }
+    EXPECT_EQ(form.ListView1->columnWidth(2), 666);
+    // Every named control is found under its object name.
+    for (const char* name : {"EditStdFolder", "SpeedButton3", "Panel3", "ListView1", "BListClear"}) {
+        EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    }
+}
+
+TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
+    const std::vector<QWidget*> expected{form.EditTargetFolder, form.CBImage,   form.CBVideo,
+                                         form.EditUserExt,      form.CBAudio,   form.CBCompareMatchExt,
+                                         form.CBZip,            form.BDelete,   form.BStart,
+                                         form.ListView1,        form.EditStdFolder};
+    std::vector<QWidget*> chain;
+    QWidget* w = form.EditStdFolder;
+    while (chain.size() < expected.size()) {
+        w = w->nextInFocusChain();
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&form)) {
+            chain.push_back(w);
+        }
+    }
+    EXPECT_EQ(chain, expected);
+    for (QPushButton* b : {form.SpeedButton1, form.SpeedButton3, form.SpeedButton6, form.BListClear}) {
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST_F(MainWindow, ResizingKeepsTheRegionsInPlace) {
+    form.resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.SpeedButton3->x(), 1000 - 110);
+    EXPECT_EQ(form.GroupBox1->geometry(), QRect(4, 50, 992, 181));
+    EXPECT_EQ(form.Panel2->geometry(), QRect(0, 751, 1000, 49));
+    EXPECT_EQ(form.ListView1->geometry(), QRect(0, 282, 1000, 751 - 282));
+}
+
+TEST_F(MainWindow, StartButtonNotices) {
+    TempDir dir;
+    const std::string file = dir.Write("file.jpg", "x");
+    const struct {
+        QString base;
+        QString notice;
+    } cases[] = {
+        {"", Q("기준 폴더를 선택하세요")},
+        {Q(dir / "missing"), Q("없는 기준 폴더 명입니다. 제대로 선택하세요")},
+        {Q(file), Q("없는 기준 폴더 명입니다. 제대로 선택하세요")},
+    };
+    for (const auto& c : cases) {
+        form.EditStdFolder->setText(c.base);
+        BoxAnswerer boxes;
+        form.BStart->click();
+        ASSERT_EQ(boxes.seen.size(), 1U);
+        EXPECT_EQ(boxes.seen[0].text, c.notice);
+        EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
+        EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes.seen[0].owner, &form);
+        EXPECT_TRUE(form.BStart->isEnabled());
+        EXPECT_TRUE(form.BDelete->isEnabled());
+        EXPECT_TRUE(form.BListClear->isEnabled());
+    }
+}
+
+TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
+    TempDir dir;
+    const std::string one = PatternBytes(12345, 1);
+    const std::string a = dir.Write("b/a.jpg", one);
+    const std::string x = dir.Write("t/x.jpg", one);
+    const std::string y = dir.Write("t/y.jpg", one);
+    const std::string c = dir.Write("b/c.png", PatternBytes(10, 2));
+    const std::string z = dir.Write("t/z.png", PatternBytes(10, 2));
+    form.EditStdFolder->setText(Q(dir / "b"));
+    form.EditTargetFolder->setText(Q(dir / "t"));
+
+    std::vector<bool> enabledDuringCheck;
+    QTimer::singleShot(0, &form, [&] {
+        enabledDuringCheck = {form.BStart->isEnabled(), form.BDelete->isEnabled(),
+                              form.BListClear->isEnabled(), form.SpeedButton1->isEnabled()};
+    });
+    form.BStartClick();
+    EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() && form.BListClear->isEnabled());
+
+    ASSERT_EQ(model()->rowCount(), 6);
+    EXPECT_EQ(Row(0), (std::vector<QString>{"1", "12,345", Q(a)}));
+    EXPECT_EQ(Row(1), (std::vector<QString>{"", "", Q(x)}));
+    EXPECT_EQ(Row(2), (std::vector<QString>{"2", "12,345", Q(a)}));
+    EXPECT_EQ(Row(3), (std::vector<QString>{"", "", Q(y)}));
+    EXPECT_EQ(Row(4), (std::vector<QString>{"3", "10", Q(c)}));
+    EXPECT_EQ(Row(5), (std::vector<QString>{"", "", Q(z)}));
+    EXPECT_EQ(form.LStdFileCount->text(), Q("기준 파일수: 2"));
+    EXPECT_EQ(form.LTargetFileCount->text(), Q("목적 파일수: 3"));
+    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 3"));
+    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 24,700"));
+    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
+    EXPECT_TRUE(form.LCompare->text().isEmpty());
+
+    form.BListClear->click();
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 0"));
+    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
+}
+
+TEST_F(MainWindow, EmptyTargetIsFilledWithTheBase) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", "same");
+    dir.Write("tree/b.jpg", "same");
+    form.EditStdFolder->setText(Q(dir / "tree") + "  ");
+    form.BStartClick();
+    EXPECT_EQ(form.EditTargetFolder->text(), Q(dir / "tree"));
+    EXPECT_EQ(model()->rowCount(), 2);
+}
+
+TEST_F(MainWindow, RowsRemovedDuringACheckShiftLaterNumbers) {
+    TempDir dir;
+    // 1000 base files give a yield at the 500th; the list is changed there.
+    for (int i = 0; i < 1000; ++i) {
+        dir.Write("b/" + std::to_string(1000 + i) + ".jpg", PatternBytes(100, static_cast<std::uint32_t>(i)));
+    }
+    dir.Write("t/first.jpg", PatternBytes(100, 0));
+    dir.Write("t/last.jpg", PatternBytes(100, 999));
+    form.EditStdFolder->setText(Q(dir / "b"));
+    form.EditTargetFolder->setText(Q(dir / "t"));
+    bool removed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!removed && model()->rowCount() == 2) {
+            model()->RemoveRow(0);  // one row of the first pair
+            removed = true;
+        }
+    });
+    poll.start(0);
+    form.BStartClick();
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(model()->rowCount(), 3);
+    EXPECT_EQ(Row(1)[0], "2");  // (1 + 1) / 2 + 1: unchanged by one removed row
+}
+
+TEST_F(MainWindow, FolderPickerFillsTheEditOrLeavesIt) {
+    QString seenSeed;
+    std::optional<QString> answer = QString("/chosen/folder");
+    form.SetFolderPicker([&](const QString& seed) {
+        seenSeed = seed;
+        return answer;
+    });
+    form.EditStdFolder->setText("/no/such/folder");
+    form.SpeedButton1->click();
+    EXPECT_EQ(seenSeed, "/no/such/folder");
+    EXPECT_EQ(form.EditStdFolder->text(), "/chosen/folder");
+
+    answer.reset();
+    form.EditTargetFolder->setText("kept");
+    form.SpeedButton2->click();
+    EXPECT_EQ(form.EditTargetFolder->text(), "kept");
+
+    const QString longPath = "/" + QString(600, 'p');  // no 256-byte limit
+    answer = longPath;
+    form.SpeedButton2->click();
+    EXPECT_EQ(form.EditTargetFolder->text(), longPath);
+
+    form.SpeedButton4->click();
+    form.SpeedButton5->click();
+    form.SpeedButton6->click();
+    EXPECT_TRUE(form.EditTargetFolder->text().isEmpty());
+    EXPECT_TRUE(form.EditStdFolder->text().isEmpty());
+    EXPECT_TRUE(form.EditUserExt->text().isEmpty());
+}
+
+TEST_F(MainWindow, ClosingDuringACheckWaitsForItsEnd) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", "same");
+    dir.Write("tree/b.jpg", "same");
+    form.EditStdFolder->setText(Q(dir / "tree"));
+    bool stayedOpen = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.close();
+        stayedOpen = form.isVisible();
+    });
+    form.BStartClick();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(model()->rowCount(), 2);  // the check ran to its end
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", "same");
+    dir.Write("tree/b.jpg", "same");
+    form.EditStdFolder->setText(Q(dir / "tree"));
+    BoxAnswerer boxes;
+    QTimer::singleShot(0, &form, [] { throw std::runtime_error("handler failed"); });
+    form.BStartClick();
+    ASSERT_EQ(boxes.seen.size(), 1U);
+    EXPECT_EQ(boxes.seen[0].text, "handler failed");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
+}
+
+TEST_F(MainWindow, HelpButtonShowsAFreshModalHelpWindow) {
+    for (int round = 0; round < 2; ++round) {
+        QPointer<TFormHelp> seen;
+        bool found = false;
+        QTimer::singleShot(0, &form, [&] {
+            seen = qobject_cast<TFormHelp*>(QApplication::activeModalWidget());
+            found = seen != nullptr && seen->isModal() && seen->parentWidget() == &form;
+            if (seen) {
+                if (round == 0) {
+                    seen->BitBtn1->click();
+                } else {
+                    seen->close();  // the close box
+                }
+            }
+        });
+        form.SpeedButton3->click();
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(seen.isNull()) << "freed after closing";
+    }
+}
+
+}  // namespace
+}  // namespace pairsift

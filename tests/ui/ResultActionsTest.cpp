@@ -1,0 +1,224 @@
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BoxAnswerer.h"
+#include "ResultListModel.h"
+#include "TFormMain.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::BoxAnswerer;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Receives what the window asks the desktop to open.
+class OpenCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+class ResultActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        FocusList();
+    }
+
+    void FocusList() {
+        QApplication::setActiveWindow(&form);
+        form.ListView1->setFocus();
+    }
+
+    // Two pairs of real files: (a, x) and (a, y).
+    void AddTwoPairs() {
+        a = dir.Write("b/a.jpg", "data");
+        x = dir.Write("t/x.jpg", "data");
+        y = dir.Write("t/y.jpg", "data");
+        form.AddDuplicatePair(a, 4, x);
+        form.AddDuplicatePair(a, 4, y);
+    }
+    void Select(int row) {
+        form.ListView1->selectionModel()->select(
+            model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    ResultListModel* model() { return form.ResultModel(); }
+
+    TempDir dir;
+    TFormMain form;
+    std::string a, x, y;
+};
+
+TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
+    AddTwoPairs();
+    {
+        BoxAnswerer boxes({QMessageBox::No});
+        form.BDelete->click();
+        ASSERT_EQ(boxes.seen.size(), 1U);
+        EXPECT_EQ(boxes.seen[0].text, Q("정말로 목적폴더의 중복 파일을 모두 삭제하시겠습니까?"));
+        EXPECT_EQ(boxes.seen[0].caption, Q("확인"));
+        EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+        EXPECT_EQ(boxes.seen[0].defaultButton, QMessageBox::Yes);
+        EXPECT_EQ(model()->rowCount(), 4);
+        EXPECT_TRUE(fs::exists(x) && fs::exists(y));
+    }
+    form.ShowCounts(1, 2, 2, 8);
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        form.BDelete->click();
+        EXPECT_EQ(boxes.seen.size(), 1U);
+    }
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(x) || fs::exists(y));
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(model()->Caption(0), "1");
+    EXPECT_EQ(model()->Caption(1), "2");
+    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 2"));  // counters stay
+
+    // Only base rows left: asked, and nothing changes.
+    BoxAnswerer boxes({QMessageBox::Yes});
+    form.BDelete->click();
+    EXPECT_EQ(boxes.seen.size(), 1U);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(ResultActions, BatchDeleteOnAnEmptyList) {
+    BoxAnswerer boxes;
+    form.BDelete->click();
+    ASSERT_EQ(boxes.seen.size(), 1U);
+    EXPECT_EQ(boxes.seen[0].text, Q("일괄 삭제할 파일이 없습니다."));
+    EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
+}
+
+TEST_F(ResultActions, BatchDeleteGoesByTheFirstColumnAsEdited) {
+    AddTwoPairs();
+    // The base row of pair 1 edited empty, the target row of pair 2 filled in.
+    model()->setData(model()->index(0, 0), QString(), Qt::EditRole);
+    model()->setData(model()->index(3, 0), QString("keep"), Qt::EditRole);
+    BoxAnswerer boxes({QMessageBox::Yes});
+    form.BDelete->click();
+    // a went first (its partner x was there), then x stayed: its partner a was gone.
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(x));
+    EXPECT_TRUE(fs::exists(y));
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다."));
+}
+
+TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {
+    AddTwoPairs();
+    fs::remove(a);  // the base went away after the check
+    BoxAnswerer boxes({QMessageBox::Yes});
+    form.BDelete->click();
+    EXPECT_TRUE(fs::exists(x) && fs::exists(y));
+    EXPECT_EQ(model()->rowCount(), 4);
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 2개 있습니다."));
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
+}
+
+TEST_F(ResultActions, UndeletableFilesKeepTheirRowsGoneFilesDoNot) {
+    const std::string base = dir.Write("b/a.jpg", "data");
+    const std::string folder = dir.MakeDir("t/not-a-file.jpg");
+    dir.Write("t/not-a-file.jpg/inside", "x");
+    const std::string gone = dir / "t/gone.jpg";
+    form.AddDuplicatePair(base, 4, folder);
+    form.AddDuplicatePair(base, 4, gone);
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        form.BDelete->click();
+        ASSERT_EQ(model()->rowCount(), 3);
+        EXPECT_EQ(model()->Path(1), folder);
+        ASSERT_EQ(boxes.seen.size(), 2U);
+        EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다."));
+    }
+
+    Select(1);
+    BoxAnswerer single;
+    form.N1Click();
+    ASSERT_EQ(single.seen.size(), 1U);
+    EXPECT_EQ(single.seen[0].text, Q("파일을 삭제하지 못했습니다."));
+    EXPECT_EQ(model()->rowCount(), 3);
+}
+
+TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
+    AddTwoPairs();
+    Select(1);
+    QTest::keyClick(form.ListView1, Qt::Key_Delete);
+    EXPECT_EQ(model()->rowCount(), 3);
+    EXPECT_TRUE(fs::exists(x));
+
+    Select(0);  // a base row: the popup deletes base files too
+    QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(model()->Path(0), a);  // the base row of pair 2 stays
+}
+
+TEST_F(ResultActions, KeysWithoutASelectedRow) {
+    AddTwoPairs();
+    form.ListView1->clearSelection();
+    BoxAnswerer boxes;
+    QTest::keyClick(form.ListView1, Qt::Key_Delete);
+    FocusList();  // the box took the focus while it was open
+    QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[0].text, Q("목록에서 삭제할 파일이 없습니다."));
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제할 파일이 없습니다."));
+    EXPECT_EQ(model()->rowCount(), 4);
+}
+
+TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
+    AddTwoPairs();
+    OpenCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QWidget* viewport = form.ListView1->viewport();
+
+    // Nothing selected, empty part of the list: nothing happens.
+    form.ListView1->clearSelection();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
+    EXPECT_TRUE(catcher.opened.isEmpty());
+
+    const QRect row1 = form.ListView1->visualRect(model()->index(1, 2));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row1.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1.center());
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(x)));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(form.ListView1->viewport()->findChild<QLineEdit*>(), nullptr) << "opened, not edited";
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+TEST_F(ResultActions, FirstColumnIsEditableInPlace) {
+    AddTwoPairs();
+    Select(0);
+    form.ListView1->setCurrentIndex(model()->index(0, 0));
+    QTest::keyClick(form.ListView1, Qt::Key_F2);
+    const auto* editor = form.ListView1->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "1");
+    EXPECT_FALSE(model()->flags(model()->index(0, 2)).testFlag(Qt::ItemIsEditable));
+}
+
+}  // namespace
+}  // namespace pairsift
+
+#include "ResultActionsTest.moc"
