@@ -25,6 +25,13 @@ const std::string& ResultListModel::Path(int row) const {
     return r.isBase ? p.basePath : p.targetPath;
 }
 
+std::string ResultListModel::CaptionOf(const Row& row) {
+    if (row.edited) {
+        return *row.edited;
+    }
+    return row.number == 0 ? std::string() : std::to_string(row.number);
+}
+
 const std::string& ResultListModel::PartnerPath(const Row& row) const {
     const Pair& p = pairs_[row.pair];
     return row.isBase ? p.targetPath : p.basePath;
@@ -46,7 +53,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-            case NumberColumn: return QString::fromStdString(rows_[row].caption);
+            case NumberColumn: return QString::fromStdString(CaptionOf(rows_[row]));
             case SizeColumn: return SizeText(row);
             case NameColumn: return QFile::decodeName(QByteArray::fromStdString(Path(row)));
             default: return {};
@@ -91,7 +98,7 @@ bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, i
         index.row() >= rowCount()) {
         return false;
     }
-    rows_[index.row()].caption = value.toString().toStdString();
+    rows_[index.row()].edited = std::make_unique<std::string>(value.toString().toStdString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -104,12 +111,12 @@ void ResultListModel::AddPair(const std::string& basePath, std::uint64_t size,
     }
     const int first = rowCount();
     // Counted after the base row is appended, so removed rows shift later numbers.
-    const std::size_t number = (rows_.size() + 1) / 2 + 1;
+    const std::size_t number = (rows_.size() + 1) / 2 + 1;  // below 2^31: rows are an int
     const auto pair = static_cast<std::uint32_t>(pairs_.size());
     pairs_.push_back(Pair{basePath, targetPath, size});
     beginInsertRows({}, first, first + 1);
-    rows_.push_back(Row{std::to_string(number), pair, true});
-    rows_.push_back(Row{std::string(), pair, false});
+    rows_.push_back(Row{nullptr, static_cast<std::uint32_t>(number), pair, true});
+    rows_.push_back(Row{nullptr, 0, pair, false});
     endInsertRows();
 }
 
@@ -142,7 +149,7 @@ void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& re
         bool drop = false;
         if (!failure) {
             try {
-                drop = remove(RowView{row.caption, row.isBase ? pair.basePath : pair.targetPath,
+                drop = remove(RowView{CaptionOf(row), row.isBase ? pair.basePath : pair.targetPath,
                                       PartnerPath(row)});
             } catch (...) {
                 failure = std::current_exception();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
 
     // What a batch pass sees of a row.
     struct RowView {
-        const std::string& caption;
+        std::string caption;
         const std::string& path;
         // The other file of the row's pair.
         const std::string& partnerPath;
@@ -41,7 +42,7 @@ public:
     // offered in order.
     void RemoveRowsIf(const std::function<bool(const RowView&)>& remove);
 
-    const std::string& Caption(int row) const { return rows_.at(row).caption; }
+    std::string Caption(int row) const { return CaptionOf(rows_.at(row)); }
     const std::string& Path(int row) const;
     // The size as the "File Size" column shows it: grouped, empty on target rows.
     QString SizeText(int row) const;
@@ -52,12 +53,16 @@ private:
         std::string targetPath;
         std::uint64_t size = 0;
     };
+    // The first column is the pair number on base rows and empty on target rows
+    // until the user edits it; only edited rows pay for a text of their own.
     struct Row {
-        std::string caption;
+        std::unique_ptr<std::string> edited;
+        std::uint32_t number = 0;  // 0: empty
         std::uint32_t pair = 0;
         bool isBase = false;
     };
 
+    static std::string CaptionOf(const Row& row);
     const std::string& PartnerPath(const Row& row) const;
 
     std::vector<Row> rows_;
