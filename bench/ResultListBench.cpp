@@ -71,7 +71,8 @@ void BM_BatchDelete(benchmark::State& state) {
         Fill(*model);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        model->RemoveRowsIf([](const ResultListModel::RowView& row) { return row.caption.empty(); });
+        model->RemoveRowsIf(
+            [](const ResultListModel::RowView& row) { return row.caption.empty(); });
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(model->rowCount());
     }
@@ -88,7 +89,8 @@ void BM_MemoryPerRow(benchmark::State& state) {
         auto model = std::make_unique<ResultListModel>();
         Fill(*model);
         const std::size_t after = mallinfo2().uordblks;
-        perRow = (static_cast<double>(after - before) - static_cast<double>(pathText)) / (2.0 * kPairs);
+        perRow =
+            (static_cast<double>(after - before) - static_cast<double>(pathText)) / (2.0 * kPairs);
     }
     state.counters["bytes_per_row_beyond_paths"] = perRow;
 }

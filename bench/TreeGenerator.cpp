@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     const std::size_t count = std::strtoull(argv[2], nullptr, 10);
     Rng rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
 
-    const char* exts[] = {".jpg", ".png", ".gif", ".mp4", ".avi", ".zip", ".mp3", ".txt", ".exe", ".JPG"};
+    const char* exts[] = {".jpg", ".png", ".gif", ".mp4", ".avi",
+                          ".zip", ".mp3", ".txt", ".exe", ".JPG"};
     std::vector<std::filesystem::path> folders;
     for (const char* side : {"base", "target"}) {
         for (std::size_t a = 0; a < 8; ++a) {
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
     const auto folderOn = [&](int side) { return folders[side * perSide + rng.Below(perSide)]; };
     const auto sizeDraw = [&] {
         // Log-normal around 4 KiB, capped at 1 MiB.
-        const double z = std::sqrt(-2 * std::log(rng.Uniform() + 1e-12)) *
-                         std::cos(2 * M_PI * rng.Uniform());
+        const double z =
+            std::sqrt(-2 * std::log(rng.Uniform() + 1e-12)) * std::cos(2 * M_PI * rng.Uniform());
         return static_cast<std::size_t>(std::min(1048576.0, std::exp(std::log(4096.0) + 1.5 * z)));
     };
 

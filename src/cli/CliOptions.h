@@ -15,8 +15,7 @@ struct CliOptions {
 };
 
 // Returns nullopt and fills error on a usage error.
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
-                                          std::string& error);
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error);
 
 extern const char* const kUsage;
 

@@ -10,11 +10,20 @@ namespace pairsift::cli {
 void AppendEscapedPath(std::string& out, const std::string& path) {
     for (const char c : path) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -27,9 +36,13 @@ void CliView::SetStatus(const std::string& text) {
     DrawProgress();
 }
 
-void CliView::SetCompareProgress(const std::string& text) { progress_ = text; }
+void CliView::SetCompareProgress(const std::string& text) {
+    progress_ = text;
+}
 
-void CliView::Yield() { DrawProgress(); }
+void CliView::Yield() {
+    DrawProgress();
+}
 
 void CliView::Warn(const std::string& text) {
     if (progressShown_) {

@@ -10,7 +10,7 @@ namespace pairsift::cli {
 
 // Shows a check on the terminal: pairs on stdout, progress and counters on stderr.
 class CliView final : public SearchView {
-public:
+  public:
     CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress);
 
     SearchRequest ReadRequest() override { return request_; }
@@ -31,7 +31,7 @@ public:
     // Ends the progress line and writes the four counters.
     void Finish();
 
-private:
+  private:
     void DrawProgress();
 
     SearchRequest request_;

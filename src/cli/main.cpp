@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     using namespace pairsift;
     try {
         std::string error;
-        const auto options = cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+        const auto options =
+            cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
         if (!options) {
             std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::kUsage);
             return kExitWarned;

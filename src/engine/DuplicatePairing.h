@@ -22,14 +22,14 @@ namespace pairsift {
 // group of equal files under one folder is reported once, under its first member,
 // and deleting every target copy always leaves one copy of a group.
 class DuplicatePairing {
-public:
+  public:
     // target may be the same object as base when both sides are one tree.
     DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
                      const KTStringList& target);
 
     void Run();
 
-private:
+  private:
     enum class Sample : std::uint8_t { Unknown, Ready, Unreadable };
 
     struct Fingerprint {

@@ -10,7 +10,7 @@ namespace pairsift {
 namespace {
 
 class Walker {
-public:
+  public:
     Walker(KTStringList& list, const std::function<void()>& tick) : list_(list), tick_(tick) {}
 
     void Walk(const std::string& folder) {
@@ -45,7 +45,7 @@ public:
         }
     }
 
-private:
+  private:
     KTStringList& list_;
     const std::function<void()>& tick_;
     std::set<FileIdentity> visited_;

@@ -9,7 +9,9 @@ void KTStringList::Add(std::string text, std::uint64_t value, FileIdentity ident
     entries_.push_back(Entry{std::move(text), value, identity});
 }
 
-void KTStringList::Add(Entry entry) { entries_.push_back(std::move(entry)); }
+void KTStringList::Add(Entry entry) {
+    entries_.push_back(std::move(entry));
+}
 
 void KTStringList::ThrowIndexError(std::size_t index) const {
     throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
@@ -62,6 +64,8 @@ void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char 
     }
 }
 
-std::vector<KTStringList::Entry> KTStringList::TakeEntries() { return std::exchange(entries_, {}); }
+std::vector<KTStringList::Entry> KTStringList::TakeEntries() {
+    return std::exchange(entries_, {});
+}
 
 }  // namespace pairsift

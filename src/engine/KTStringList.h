@@ -14,7 +14,7 @@
 namespace pairsift {
 
 class KTStringList {
-public:
+  public:
     struct Entry {
         std::string text;
         std::uint64_t value = 0;
@@ -49,7 +49,7 @@ public:
     // selection need not be copied).
     std::vector<Entry> TakeEntries();
 
-private:
+  private:
     [[noreturn]] void ThrowIndexError(std::size_t index) const;
 
     std::vector<Entry> entries_;

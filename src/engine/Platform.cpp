@@ -12,7 +12,8 @@ namespace pairsift::platform {
 namespace {
 
 FileIdentity IdentityFromStat(const struct stat& st) {
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 EntryKind KindFromMode(mode_t mode) {
@@ -26,7 +27,7 @@ EntryKind KindFromMode(mode_t mode) {
 }
 
 class DirHandle {
-public:
+  public:
     explicit DirHandle(DIR* dir) : dir_(dir) {}
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
@@ -37,7 +38,7 @@ public:
     }
     DIR* get() const { return dir_; }
 
-private:
+  private:
     DIR* dir_;
 };
 

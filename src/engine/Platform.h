@@ -44,7 +44,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // A regular file opened for reading; closed when the object goes away.
 class ReadOnlyFile {
-public:
+  public:
     // Opens without ever waiting: a FIFO or device swapped in after the walk
     // gives a failed read rather than a read that blocks forever.
     static std::optional<ReadOnlyFile> Open(const std::string& path);
@@ -59,7 +59,7 @@ public:
     // the end of the file. Returns -1 on a read error.
     std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
-private:
+  private:
     explicit ReadOnlyFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -11,7 +11,7 @@
 namespace pairsift {
 
 class SearchView {
-public:
+  public:
     virtual ~SearchView() = default;
 
     virtual SearchRequest ReadRequest() = 0;

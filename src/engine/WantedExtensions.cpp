@@ -8,7 +8,8 @@
 namespace pairsift {
 namespace {
 
-constexpr std::array kImage{".jpg", ".bmp", ".png", ".jpeg", ".gif", ".tif", ".tiff", ".wmf", ".ai"};
+constexpr std::array kImage{".jpg", ".bmp",  ".png", ".jpeg", ".gif",
+                            ".tif", ".tiff", ".wmf", ".ai"};
 constexpr std::array kVideo{".avi", ".wmv", ".mp4", ".mkv", ".mpg", ".mpeg", ".asf", ".flk", ".rm"};
 constexpr std::array kAudio{".mp3", ".wma", ".ogg", ".wav", ".flac", ".ape"};
 constexpr std::array kArchive{".zip", ".rar", ".alz", ".cab", ".tar", ".z"};

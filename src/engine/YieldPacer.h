@@ -9,7 +9,7 @@ namespace pairsift {
 // Keeps a window answering during long work on its own thread: Tick yields to the
 // view once the interval has passed since the last yield. It only reads the clock.
 class YieldPacer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     YieldPacer(SearchView& view, Clock::duration interval);
@@ -18,7 +18,7 @@ public:
     // Yields now and starts a fresh interval.
     void Yield();
 
-private:
+  private:
     SearchView& view_;
     Clock::duration interval_;
     Clock::time_point last_;

@@ -5,7 +5,7 @@
 // Shows an exception that escapes an event handler in a message box and goes on,
 // also inside the yields of a running check.
 class PairsiftApplication final : public QApplication {
-public:
+  public:
     PairsiftApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -42,8 +42,8 @@ QString ResultListModel::SizeText(int row) const {
     if (!r.isBase) {
         return {};
     }
-    return QString::fromStdString(pairsift::FormatGrouped(
-        pairs_[r.pair].size, QLocale().groupSeparator().toStdString()));
+    return QString::fromStdString(
+        pairsift::FormatGrouped(pairs_[r.pair].size, QLocale().groupSeparator().toStdString()));
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
@@ -53,14 +53,19 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-            case NumberColumn: return QString::fromStdString(CaptionOf(rows_[row]));
-            case SizeColumn: return SizeText(row);
-            case NameColumn: return QFile::decodeName(QByteArray::fromStdString(Path(row)));
-            default: return {};
+            case NumberColumn:
+                return QString::fromStdString(CaptionOf(rows_[row]));
+            case SizeColumn:
+                return SizeText(row);
+            case NameColumn:
+                return QFile::decodeName(QByteArray::fromStdString(Path(row)));
+            default:
+                return {};
         }
     }
     if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment horizontal = index.column() == SizeColumn ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment horizontal =
+            index.column() == SizeColumn ? Qt::AlignRight : Qt::AlignLeft;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
     return {};
@@ -72,10 +77,14 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     }
     if (role == Qt::DisplayRole) {
         switch (section) {
-            case NumberColumn: return QStringLiteral("#No");
-            case SizeColumn: return QStringLiteral("File Size");
-            case NameColumn: return QStringLiteral("File Name");
-            default: return {};
+            case NumberColumn:
+                return QStringLiteral("#No");
+            case SizeColumn:
+                return QStringLiteral("File Size");
+            case NameColumn:
+                return QStringLiteral("File Name");
+            default:
+                return {};
         }
     }
     if (role == Qt::TextAlignmentRole) {

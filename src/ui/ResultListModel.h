@@ -14,7 +14,7 @@
 // once per pair, so a row costs a few dozen bytes beyond its path.
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { NumberColumn = 0, SizeColumn = 1, NameColumn = 2, ColumnCount = 3 };
 
     // What a batch pass sees of a row.
@@ -47,7 +47,7 @@ public:
     // The size as the "File Size" column shows it: grouped, empty on target rows.
     QString SizeText(int row) const;
 
-private:
+  private:
     struct Pair {
         std::string basePath;
         std::string targetPath;

@@ -9,7 +9,7 @@ class QPushButton;
 // What the tool does, how to use it and what to mind; built anew for each showing.
 class TFormHelp final : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormHelp(QWidget* owner);
 
     void FormCreate();
@@ -25,6 +25,6 @@ public:
     QLabel* LCopyright = nullptr;
     QPushButton* BitBtn1 = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };

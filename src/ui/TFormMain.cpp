@@ -30,10 +30,14 @@
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Paths travel as the system's bytes; the edits show them decoded.
-std::string PathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+std::string PathBytes(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
 QString PathText(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
@@ -85,7 +89,9 @@ void TFormMain::ConnectHandlers() {
     });
 }
 
-void TFormMain::FormCreate() { SetLabelText(LCompare, QString()); }
+void TFormMain::FormCreate() {
+    SetLabelText(LCompare, QString());
+}
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -130,25 +136,37 @@ pairsift::SearchRequest TFormMain::ReadRequest() {
     return request;
 }
 
-bool TFormMain::ReadSameExtensionOnly() { return CBCompareMatchExt->isChecked(); }
+bool TFormMain::ReadSameExtensionOnly() {
+    return CBCompareMatchExt->isChecked();
+}
 
 void TFormMain::SetTargetFolderText(const std::string& text) {
     EditTargetFolder->setText(PathText(text));
 }
 
-void TFormMain::SetStatus(const std::string& text) { SetLabelText(LStatus, FromUtf8(text)); }
+void TFormMain::SetStatus(const std::string& text) {
+    SetLabelText(LStatus, FromUtf8(text));
+}
 
-void TFormMain::RepaintWindow() { repaint(); }
+void TFormMain::RepaintWindow() {
+    repaint();
+}
 
-void TFormMain::RepaintStatus() { Panel3->repaint(); }
+void TFormMain::RepaintStatus() {
+    Panel3->repaint();
+}
 
 void TFormMain::SetCompareProgress(const std::string& text) {
     SetLabelText(LCompare, FromUtf8(text));
 }
 
-void TFormMain::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TFormMain::Yield() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void TFormMain::Warn(const std::string& text) { ShowNotice(this, FromUtf8(text)); }
+void TFormMain::Warn(const std::string& text) {
+    ShowNotice(this, FromUtf8(text));
+}
 
 void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                            std::uint64_t totalBytes) {
@@ -162,7 +180,9 @@ void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std
     SetLabelText(LFileTotalSize, QString::fromUtf8(kTotalSizePrefix) + FromUtf8(grouped));
 }
 
-void TFormMain::ClearResults() { model_->Clear(); }
+void TFormMain::ClearResults() {
+    model_->Clear();
+}
 
 void TFormMain::AddDuplicatePair(const std::string& basePath, std::uint64_t size,
                                  const std::string& targetPath) {
@@ -207,20 +227,30 @@ void TFormMain::BrowseInto(QLineEdit* edit) {
     }
 }
 
-void TFormMain::SpeedButton1Click() { BrowseInto(EditStdFolder); }
+void TFormMain::SpeedButton1Click() {
+    BrowseInto(EditStdFolder);
+}
 
-void TFormMain::SpeedButton2Click() { BrowseInto(EditTargetFolder); }
+void TFormMain::SpeedButton2Click() {
+    BrowseInto(EditTargetFolder);
+}
 
 void TFormMain::SpeedButton3Click() {
     TFormHelp help(this);
     help.exec();
 }
 
-void TFormMain::SpeedButton4Click() { EditTargetFolder->clear(); }
+void TFormMain::SpeedButton4Click() {
+    EditTargetFolder->clear();
+}
 
-void TFormMain::SpeedButton5Click() { EditStdFolder->clear(); }
+void TFormMain::SpeedButton5Click() {
+    EditStdFolder->clear();
+}
 
-void TFormMain::SpeedButton6Click() { EditUserExt->clear(); }
+void TFormMain::SpeedButton6Click() {
+    EditUserExt->clear();
+}
 
 void TFormMain::BListClearClick() {
     ListView1->setUpdatesEnabled(false);

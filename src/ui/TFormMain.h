@@ -22,7 +22,7 @@ class ResultListModel;
 // result list and the actions on it. It is the view a check reports through.
 class TFormMain final : public QWidget, public pairsift::SearchView {
     Q_OBJECT
-public:
+  public:
     // Answers the folder picker: the chosen folder, or nothing when cancelled.
     using FolderPicker = std::function<std::optional<QString>(const QString& seed)>;
 
@@ -103,12 +103,12 @@ public:
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Built in TFormMainLayout.cpp.
     void CreateControls();
     void CreateBannerPanel();

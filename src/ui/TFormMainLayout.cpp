@@ -52,8 +52,7 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text, QRect 
 }
 
 // A push button that never takes the keyboard focus.
-QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const char* text,
-                             QRect geometry) {
+QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const char* text, QRect geometry) {
     auto* button = Make<QPushButton>(parent, name, QString::fromUtf8(text));
     button->setGeometry(geometry);
     button->setFocusPolicy(Qt::NoFocus);
@@ -225,16 +224,17 @@ void TFormMain::CreateBottomPanel() {
     LFileCount = MakeLabel(Panel2, "LFileCount", "찾은 갯수: 0", 36, 10);
     LFileTotalSize = MakeLabel(Panel2, "LFileTotalSize", "파일 용량: 0", 36, 28);
     BListClear = MakeSpeedButton(Panel2, "BListClear", "List Clear", QRect(464, 6, 89, 35));
-    BDelete = Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8("목적 폴더의 중복 파일 일괄 삭제"));
+    BDelete =
+        Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8("목적 폴더의 중복 파일 일괄 삭제"));
     BDelete->setGeometry(584, 6, 225, 35);
     BDelete->setIcon(QIcon(QStringLiteral(":/delete.png")));
     BDelete->setIconSize(QSize(18, 18));
 }
 
 void TFormMain::SetTabOrder() {
-    QWidget* const order[] = {EditStdFolder, EditTargetFolder, CBImage, CBVideo,
-                              EditUserExt,   CBAudio,          CBCompareMatchExt,
-                              CBZip,         BDelete,          BStart,  ListView1};
+    QWidget* const order[] = {EditStdFolder, EditTargetFolder, CBImage,           CBVideo,
+                              EditUserExt,   CBAudio,          CBCompareMatchExt, CBZip,
+                              BDelete,       BStart,           ListView1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

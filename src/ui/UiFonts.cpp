@@ -23,4 +23,6 @@ QFont DotumFont(int pixelSize) {
     return FontOf({QStringLiteral("Dotum"), QString::fromUtf8("돋움")}, pixelSize);
 }
 
-QFont TahomaFont(int pixelSize) { return FontOf({QStringLiteral("Tahoma")}, pixelSize); }
+QFont TahomaFont(int pixelSize) {
+    return FontOf({QStringLiteral("Tahoma")}, pixelSize);
+}

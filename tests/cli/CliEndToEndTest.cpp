@@ -78,8 +78,11 @@ TEST(CliEndToEnd, WritesOneEscapedLinePerPair) {
     const std::string b = dir / "b/plain.jpg";
     const std::string expected = "1\t5000\t" + b + "\t" + dir.Path() +
                                  "t/new\\nline\\\\back\\rslash.jpg\n"
-                                 "2\t5000\t" + b + "\t" + dir.Path() + "t/raw\xff.jpg\n"
-                                 "3\t5000\t" + b + "\t" + dir.Path() + "t/tab\\there.jpg\n";
+                                 "2\t5000\t" +
+                                 b + "\t" + dir.Path() +
+                                 "t/raw\xff.jpg\n"
+                                 "3\t5000\t" +
+                                 b + "\t" + dir.Path() + "t/tab\\there.jpg\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "기준 파일수: 1\n목적 파일수: 3\n찾은 갯수: 3\n파일 용량: 15,000\n");
 }
@@ -110,7 +113,8 @@ TEST(CliEndToEnd, ExitStatus) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("없는 기준 폴더 명입니다. 제대로 선택하세요\n"), std::string::npos);
 
-    const Result noKinds = RunCli(dir, {"--no-image", "--no-video", "--no-zip", "--ext", " ", dir / "b"});
+    const Result noKinds =
+        RunCli(dir, {"--no-image", "--no-video", "--no-zip", "--ext", " ", dir / "b"});
     EXPECT_EQ(noKinds.status, 2);
     EXPECT_NE(noKinds.err.find("대상이 되는 파일의 종류(확장자)를 선택하세요"), std::string::npos);
 

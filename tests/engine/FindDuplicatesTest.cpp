@@ -30,8 +30,9 @@ struct Check {
     SearchOutcome outcome = SearchOutcome::Completed;
 };
 
-std::unique_ptr<Check> RunCheck(const SearchRequest& request, const SearchTuning& tuning = kNoPacing,
-                           std::function<void(RecordingView&)> onYield = {}) {
+std::unique_ptr<Check> RunCheck(const SearchRequest& request,
+                                const SearchTuning& tuning = kNoPacing,
+                                std::function<void(RecordingView&)> onYield = {}) {
     auto check = std::make_unique<Check>();
     check->view.request = request;
     check->view.onYield = std::move(onYield);
@@ -183,8 +184,8 @@ TEST(FindDuplicates, SameExtensionSwitchIsReadForEachCandidate) {
 
     // Switched off by the user during the check's first yield.
     request.sameExtensionOnly = true;
-    const auto flipped = RunCheck(request, kNoPacing,
-                             [](RecordingView& v) { v.request.sameExtensionOnly = false; });
+    const auto flipped =
+        RunCheck(request, kNoPacing, [](RecordingView& v) { v.request.sameExtensionOnly = false; });
     EXPECT_EQ(flipped->view.pairs.size(), 2U);
 }
 
@@ -193,7 +194,8 @@ TEST(FindDuplicates, ProgressEveryFiveHundredComparedBaseEntries) {
     for (int i = 0; i < 1200; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "b/%04d.jpg", i);
-        dir.Write(name, PatternBytes(10 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i)));
+        dir.Write(name,
+                  PatternBytes(10 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i)));
     }
     dir.Write("t/x.jpg", PatternBytes(10, 0));
     const auto check = RunCheck(Folders(dir / "b", dir / "t"));
@@ -222,7 +224,8 @@ TEST(FindDuplicates, ProgressEveryFiveHundredComparedBaseEntries) {
 TEST(FindDuplicates, PacedYieldsKeepTheWindowAnswering) {
     TempDir dir;
     for (int i = 0; i < 20; ++i) {
-        dir.Write("b/f" + std::to_string(i) + ".jpg", PatternBytes(50, static_cast<std::uint32_t>(i)));
+        dir.Write("b/f" + std::to_string(i) + ".jpg",
+                  PatternBytes(50, static_cast<std::uint32_t>(i)));
     }
     // A zero interval yields at every step of the walk and the pairing.
     const auto check = RunCheck(Folders(dir / "b"), SearchTuning{std::chrono::nanoseconds(0)});
@@ -289,7 +292,8 @@ TEST(FindDuplicates, NestedTreesNeverLoseTheLastCopy) {
         dir.Write("top/sub/q.jpg", two);
         const std::string outer = dir / "top";
         const std::string inner = dir / "top/sub";
-        const auto check = targetInside ? RunCheck(Folders(outer, inner)) : RunCheck(Folders(inner, outer));
+        const auto check =
+            targetInside ? RunCheck(Folders(outer, inner)) : RunCheck(Folders(inner, outer));
         EXPECT_FALSE(check->view.pairs.empty());
         DeleteTargets(check->view.pairs);
         const bool oneLeft = std::filesystem::exists(dir / "top/x.jpg") ||
@@ -309,18 +313,17 @@ TEST(FindDuplicates, UnreadableFilesAreNeverAPair) {
     bool removed = false;
     // Listed by the walk, then gone or swapped for a FIFO before the first read:
     // each would give an all-zero sample, and zeros must not match zeros.
-    const auto check = RunCheck(Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)},
-                           [&](RecordingView& v) {
-                               const std::string comparing =
-                                   std::string("SetStatus ") + texts::kStatusComparing;
-                               if (!removed && v.LastCall("SetStatus") == comparing) {
-                                   std::filesystem::remove(dir / "tree/a.jpg");
-                                   std::filesystem::remove(dir / "tree/b.jpg");
-                                   mkfifo((dir / "tree/b.jpg").c_str(), 0600);
-                                   std::filesystem::remove(dir / "tree/c.jpg");
-                                   removed = true;
-                               }
-                           });
+    const auto check = RunCheck(
+        Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
+            const std::string comparing = std::string("SetStatus ") + texts::kStatusComparing;
+            if (!removed && v.LastCall("SetStatus") == comparing) {
+                std::filesystem::remove(dir / "tree/a.jpg");
+                std::filesystem::remove(dir / "tree/b.jpg");
+                mkfifo((dir / "tree/b.jpg").c_str(), 0600);
+                std::filesystem::remove(dir / "tree/c.jpg");
+                removed = true;
+            }
+        });
     EXPECT_TRUE(removed);
     EXPECT_TRUE(check->view.pairs.empty());
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 3 0 0");
@@ -333,12 +336,12 @@ TEST(FindDuplicates, OneTreeIsWalkedOnce) {
     bool added = false;
     // A file that appears during the walk shows on both sides or on neither.
     const auto check = RunCheck(Folders(dir / "tree", dir / "tree/"),
-                           SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
-                               if (!added && v.calls.size() > 8) {
-                                   dir.Write("tree/zz.jpg", PatternBytes(300, 1));
-                                   added = true;
-                               }
-                           });
+                                SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
+                                    if (!added && v.calls.size() > 8) {
+                                        dir.Write("tree/zz.jpg", PatternBytes(300, 1));
+                                        added = true;
+                                    }
+                                });
     ASSERT_TRUE(added);
     const std::string counts = check->view.LastCall("ShowCounts");
     const bool two = counts.starts_with("ShowCounts 2 2 ");

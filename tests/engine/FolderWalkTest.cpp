@@ -39,12 +39,8 @@ TEST(FolderWalk, DepthFirstInByteOrderWithSizes) {
     dir.Write("only-subfolders/inner/f", "ffff");
     const std::string root = dir.Path();
     const std::vector<std::pair<std::string, std::uint64_t>> expected{
-        {root + ".hidden", 1},
-        {root + "C.txt", 0},
-        {root + "a/deeper/y.jpg", 1},
-        {root + "a/z.jpg", 3},
-        {root + "b.txt", 2},
-        {root + "only-subfolders/inner/f", 4},
+        {root + ".hidden", 1}, {root + "C.txt", 0}, {root + "a/deeper/y.jpg", 1},
+        {root + "a/z.jpg", 3}, {root + "b.txt", 2}, {root + "only-subfolders/inner/f", 4},
     };
     EXPECT_EQ(Walk(root), expected);
     EXPECT_TRUE(Walk(root + "empty/").empty());

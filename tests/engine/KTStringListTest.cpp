@@ -47,7 +47,9 @@ TEST(KTStringList, DelimitedTextRule) {
         std::vector<std::string> words;
     } cases[] = {
         {"EXE  Msi", {"EXE", "Msi"}},
-        {"a\tb\n\x01" "c", {"a", "b", "c"}},
+        {"a\tb\n\x01"
+         "c",
+         {"a", "b", "c"}},
         {"\"tar gz\"", {"tar gz"}},
         {"\"\"", {""}},
         {"a\"b", {"a\"b"}},

@@ -73,14 +73,15 @@ std::vector<ReportedPair> PlainLoop(const KTStringList& b, const KTStringList& t
 }
 
 void MakeRandomTree(const TempDir& dir, std::mt19937& rng, bool hardLinks) {
-    const char* folders[] = {"base/", "base/d1/", "base/d1/d2/", "base/sub/", "base/sub/e/", "other/"};
+    const char* folders[] = {"base/",     "base/d1/",    "base/d1/d2/",
+                             "base/sub/", "base/sub/e/", "other/"};
     const char* exts[] = {".jpg", ".JPG", ".png", ".jpeg", ".txt", ".zip"};
     const std::size_t sizes[] = {0, 10, 4096, 5000, 9000, 20000};
     std::vector<std::string> made;
     const int count = 10 + static_cast<int>(rng() % 40);
     for (int k = 0; k < count; ++k) {
-        const std::string name = std::string(folders[rng() % 6]) + "f" + std::to_string(k) +
-                                 exts[rng() % 6];
+        const std::string name =
+            std::string(folders[rng() % 6]) + "f" + std::to_string(k) + exts[rng() % 6];
         const std::size_t size = sizes[rng() % 6];
         std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(rng() % 3));
         if (size > 9000 && rng() % 2 == 0) {
@@ -88,15 +89,16 @@ void MakeRandomTree(const TempDir& dir, std::mt19937& rng, bool hardLinks) {
         }
         made.push_back(dir.Write(name, bytes));
         if (hardLinks && rng() % 8 == 0) {
-            const std::string alias = dir / (std::string(folders[rng() % 6]) + "h" +
-                                             std::to_string(k) + exts[rng() % 6]);
+            const std::string alias =
+                dir / (std::string(folders[rng() % 6]) + "h" + std::to_string(k) + exts[rng() % 6]);
             (void)link(made.back().c_str(), alias.c_str());
         }
     }
 }
 
 TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
-    const Layout layouts[] = {Layout::Apart, Layout::Same, Layout::TargetInside, Layout::BaseInside};
+    const Layout layouts[] = {Layout::Apart, Layout::Same, Layout::TargetInside,
+                              Layout::BaseInside};
     for (std::uint32_t seed = 0; seed < 48; ++seed) {
         std::mt19937 rng(seed);
         const Layout layout = layouts[seed % 4];
@@ -106,10 +108,19 @@ TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
         std::string base = dir / "base";
         std::string target;
         switch (layout) {
-            case Layout::Apart: target = dir / "other"; break;
-            case Layout::Same: target = ""; break;
-            case Layout::TargetInside: target = dir / "base/sub"; break;
-            case Layout::BaseInside: target = dir / "base"; base = dir / "base/sub"; break;
+            case Layout::Apart:
+                target = dir / "other";
+                break;
+            case Layout::Same:
+                target = "";
+                break;
+            case Layout::TargetInside:
+                target = dir / "base/sub";
+                break;
+            case Layout::BaseInside:
+                target = dir / "base";
+                base = dir / "base/sub";
+                break;
         }
         dir.MakeDir("other");
         dir.MakeDir("base/sub");

@@ -96,7 +96,8 @@ TEST(SampleReader, FailsWithoutTouchingTheBufferOrBlocking) {
     for (const std::string& path : {dir / "missing", fifo, dir.Path()}) {
         SampleBuffer buffer{};
         EXPECT_FALSE(ReadSample(buffer, path, 100)) << path;
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0; }));
     }
 }
 

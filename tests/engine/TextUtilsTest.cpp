@@ -19,7 +19,7 @@ TEST(TextUtils, ExtensionIsTakenFromTheLastComponent) {
         const char* path;
         const char* ext;
     } cases[] = {
-        {"/a/b.tar.gz", ".gz"}, {"/a/README", ""}, {"/a.b/c", ""},     {"/a/b.", "."},
+        {"/a/b.tar.gz", ".gz"},    {"/a/README", ""}, {"/a.b/c", ""}, {"/a/b.", "."},
         {"/a/.hidden", ".hidden"}, {"x.JPG", ".JPG"}, {"", ""},
     };
     for (const auto& c : cases) {
@@ -29,10 +29,13 @@ TEST(TextUtils, ExtensionIsTakenFromTheLastComponent) {
 
 TEST(TextUtils, LowerCaseHandlesUtf8AndKeepsInvalidBytes) {
     EXPECT_EQ(LowerCase("IMG_1.JPG"), "img_1.jpg");
-    EXPECT_EQ(LowerCase("\xc3\x84\xc3\x96"), "\xc3\xa4\xc3\xb6");           // ÄÖ -> äö
-    EXPECT_EQ(LowerCase("\xd0\x90"), "\xd0\xb0");                           // Cyrillic A
+    EXPECT_EQ(LowerCase("\xc3\x84\xc3\x96"), "\xc3\xa4\xc3\xb6");                  // ÄÖ -> äö
+    EXPECT_EQ(LowerCase("\xd0\x90"), "\xd0\xb0");                                  // Cyrillic A
     EXPECT_EQ(LowerCase("\xea\xb7\xb8\xeb\xa6\xbc"), "\xea\xb7\xb8\xeb\xa6\xbc");  // Hangul
-    EXPECT_EQ(LowerCase("\xff\xfe" "AB\xc3"), "\xff\xfe" "ab\xc3");
+    EXPECT_EQ(LowerCase("\xff\xfe"
+                        "AB\xc3"),
+              "\xff\xfe"
+              "ab\xc3");
 }
 
 TEST(TextUtils, NormalizedFolderEndsInOneSlash) {

@@ -51,7 +51,10 @@ TEST(WantedExtensions, UserWords) {
         {".exe", {"..exe"}},
         {"\"tar gz\"", {".tar gz"}},
         {"\"\"", {"."}},
-        {"\xc3\x84" "BC", {".\xc3\xa4" "bc"}},
+        {"\xc3\x84"
+         "BC",
+         {".\xc3\xa4"
+          "bc"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Texts(BuildWantedExtensions(NoCategories(c.user))), c.wanted) << c.user;

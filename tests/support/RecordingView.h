@@ -18,7 +18,7 @@ struct ReportedPair {
 };
 
 class RecordingView : public SearchView {
-public:
+  public:
     SearchRequest request;
     std::vector<std::string> calls;
     std::vector<ReportedPair> pairs;

@@ -14,7 +14,7 @@
 namespace pairsift::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "pairsift-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -51,7 +51,7 @@ public:
         return full + "/";
     }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -23,7 +23,7 @@ struct SeenBox {
 };
 
 class BoxAnswerer {
-public:
+  public:
     explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers = {})
         : answers_(std::move(answers)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
@@ -33,7 +33,7 @@ public:
     // Boxes beyond the given answers are closed with OK.
     std::vector<SeenBox> seen;
 
-private:
+  private:
     void Poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || box == last_) {

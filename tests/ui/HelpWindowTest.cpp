@@ -1,14 +1,16 @@
+#include <gtest/gtest.h>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "TFormHelp.h"
 
 namespace pairsift {
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 TEST(HelpWindow, TextsLayoutAndClosing) {
     QWidget owner;
@@ -26,15 +28,17 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     const QString l1 = help.L1->text();
     EXPECT_EQ(l1.count('\n'), 12);
     EXPECT_TRUE(l1.endsWith('\n'));
-    EXPECT_TRUE(l1.startsWith(Q("이 프로그램은 하드디스크에서 중복되는 파일을 찾아 중복분을 삭제할 수 "
-                                "있도록 해 줍니다.\n또는 ")));
+    EXPECT_TRUE(
+        l1.startsWith(Q("이 프로그램은 하드디스크에서 중복되는 파일을 찾아 중복분을 삭제할 수 "
+                        "있도록 해 줍니다.\n또는 ")));
     EXPECT_TRUE(l1.contains(Q("\n\n그림 파일은    jpg bmp png jpeg gif tif tiff wmf ai \n")));
     EXPECT_TRUE(l1.contains(Q("\n압축 파일은    zip rar alz cab tar z 가 대상이며, \n")));
 
     const QString action = help.LAction->text();
     EXPECT_EQ(action.count('\n'), 16);
     EXPECT_TRUE(action.startsWith(Q("1. 원하는 파일의 종류를 선택합니다. \n2. ")));
-    EXPECT_TRUE(action.endsWith(Q("    오른쪽 팝업 메뉴는 기준 폴더의 파일도 삭제할 수 있습니다.\n\n")));
+    EXPECT_TRUE(
+        action.endsWith(Q("    오른쪽 팝업 메뉴는 기준 폴더의 파일도 삭제할 수 있습니다.\n\n")));
 
     EXPECT_EQ(help.LCaution->text(),
               Q("- 수천 수만개의 파일을 비교해야 할 경우가 많아, 속도 문제 때문에 파일의 내용중 "

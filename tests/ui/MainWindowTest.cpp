@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -25,11 +25,15 @@ using test::BoxAnswerer;
 using test::PatternBytes;
 using test::TempDir;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -80,16 +84,17 @@ TEST_F(MainWindow, StartsWithItsDefaults) {
     }
     EXPECT_EQ(form.ListView1->columnWidth(2), 666);
     // Every named control is found under its object name.
-    for (const char* name : {"EditStdFolder", "SpeedButton3", "Panel3", "ListView1", "BListClear"}) {
+    for (const char* name :
+         {"EditStdFolder", "SpeedButton3", "Panel3", "ListView1", "BListClear"}) {
         EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     }
 }
 
 TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
-    const std::vector<QWidget*> expected{form.EditTargetFolder, form.CBImage,   form.CBVideo,
-                                         form.EditUserExt,      form.CBAudio,   form.CBCompareMatchExt,
-                                         form.CBZip,            form.BDelete,   form.BStart,
-                                         form.ListView1,        form.EditStdFolder};
+    const std::vector<QWidget*> expected{
+        form.EditTargetFolder, form.CBImage,           form.CBVideo,      form.EditUserExt,
+        form.CBAudio,          form.CBCompareMatchExt, form.CBZip,        form.BDelete,
+        form.BStart,           form.ListView1,         form.EditStdFolder};
     std::vector<QWidget*> chain;
     QWidget* w = form.EditStdFolder;
     while (chain.size() < expected.size()) {
@@ -99,7 +104,8 @@ TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
         }
     }
     EXPECT_EQ(chain, expected);
-    for (QPushButton* b : {form.SpeedButton1, form.SpeedButton3, form.SpeedButton6, form.BListClear}) {
+    for (QPushButton* b :
+         {form.SpeedButton1, form.SpeedButton3, form.SpeedButton6, form.BListClear}) {
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
     }
 }
@@ -157,7 +163,8 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
     });
     form.BStartClick();
     EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{false, false, false, true}));
-    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() && form.BListClear->isEnabled());
+    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() &&
+                form.BListClear->isEnabled());
 
     ASSERT_EQ(model()->rowCount(), 6);
     EXPECT_EQ(Row(0), (std::vector<QString>{"1", "12,345", Q(a)}));
@@ -193,7 +200,8 @@ TEST_F(MainWindow, RowsRemovedDuringACheckShiftLaterNumbers) {
     TempDir dir;
     // 1000 base files give a yield at the 500th; the list is changed there.
     for (int i = 0; i < 1000; ++i) {
-        dir.Write("b/" + std::to_string(1000 + i) + ".jpg", PatternBytes(100, static_cast<std::uint32_t>(i)));
+        dir.Write("b/" + std::to_string(1000 + i) + ".jpg",
+                  PatternBytes(100, static_cast<std::uint32_t>(i)));
     }
     dir.Write("t/first.jpg", PatternBytes(100, 0));
     dir.Write("t/last.jpg", PatternBytes(100, 999));

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -7,7 +8,6 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -23,19 +23,21 @@ using test::BoxAnswerer;
 using test::TempDir;
 namespace fs = std::filesystem;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Receives what the window asks the desktop to open.
 class OpenCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 
 class ResultActions : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -57,7 +59,8 @@ protected:
     }
     void Select(int row) {
         form.ListView1->selectionModel()->select(
-            model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     ResultListModel* model() { return form.ResultModel(); }
 

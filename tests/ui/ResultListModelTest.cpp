@@ -34,8 +34,8 @@ TEST(ResultListModel, BatchPassOffersRowsInOrderWithTheirPartners) {
         seen.push_back(row.caption + ":" + row.path + ">" + row.partnerPath);
         return row.caption.empty();
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"1:/b/1>/t/1", ":/t/1>/b/1", "2:/b/2>/t/2",
-                                              ":/t/2>/b/2"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1:/b/1>/t/1", ":/t/1>/b/1", "2:/b/2>/t/2", ":/t/2>/b/2"}));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.Path(1), "/b/2");
 }
