@@ -1,7 +1,3 @@
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 #include <exception>
 
 #include "MessageBoxes.h"
@@ -14,12 +10,6 @@ int main(int argc, char** argv) {
     try {
         QApplication::setApplicationDisplayName(QStringLiteral("Pairsift"));
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/pairsift.png")));
-        // The standard buttons read in Korean, as the rest of the window does.
-        QTranslator qtKorean;
-        if (qtKorean.load(QStringLiteral("qtbase_ko"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QApplication::installTranslator(&qtKorean);
-        }
         QApplication::setFont(GulimFont(12));
         TFormMain FormMain;
         FormMain.show();

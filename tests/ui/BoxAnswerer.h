@@ -20,6 +20,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QWidget* owner = nullptr;
+    QStringList buttons;
 };
 
 class BoxAnswerer {
@@ -48,6 +49,9 @@ class BoxAnswerer {
             record.defaultButton = box->standardButton(def);
         }
         record.owner = box->parentWidget();
+        for (QAbstractButton* button : box->buttons()) {
+            record.buttons.push_back(button->text());
+        }
         seen.push_back(record);
         QMessageBox::StandardButton answer = QMessageBox::Ok;
         if (!answers_.empty()) {

@@ -180,6 +180,9 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
     EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
     EXPECT_TRUE(form.LCompare->text().isEmpty());
 
+    form.ShowCounts(1, 1, 1, 4294967396ULL);  // totals past 4 GiB do not wrap
+    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 4,294,967,396"));
+
     form.BListClear->click();
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 0"));

@@ -79,6 +79,8 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
         EXPECT_EQ(boxes.seen[0].caption, Q("확인"));
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
         EXPECT_EQ(boxes.seen[0].defaultButton, QMessageBox::Yes);
+        EXPECT_TRUE(boxes.seen[0].buttons.contains(Q("예(&Y)")))
+            << boxes.seen[0].buttons.join(',').toStdString();
         EXPECT_EQ(model()->rowCount(), 4);
         EXPECT_TRUE(fs::exists(x) && fs::exists(y));
     }

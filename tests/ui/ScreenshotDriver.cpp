@@ -1,6 +1,6 @@
 // Opens the main window on two folders and runs a check, so that the README's
 // pictures can be taken of the real window:
-//   pairsift-screenshot-driver BASE TARGET [--help-window]
+//   pairsift-screenshot-driver BASE TARGET [--help-window | --confirm-box]
 // It stays open until it is killed.
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
         form.BStartClick();
         if (args.contains(QStringLiteral("--help-window"))) {
             help.show();
+        }
+        if (args.contains(QStringLiteral("--confirm-box"))) {
+            form.BDeleteClick();  // killed while the question is open: nothing is deleted
         }
     });
     return PairsiftApplication::exec();
