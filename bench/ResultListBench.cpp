@@ -42,18 +42,25 @@ void Fill(ResultListModel& model) {
     }
 }
 
-void BM_AddPairs(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = std::make_unique<ResultListModel>();
-        QTreeView view;
+// The model in a list view on screen, as in the window.
+struct ShownList {
+    ResultListModel model;
+    QTreeView view;
+    ShownList() {
         view.setUniformRowHeights(true);
-        view.setModel(model.get());
+        view.setModel(&model);
         view.resize(800, 500);
         view.show();
         QCoreApplication::processEvents();
+    }
+};
+
+void BM_AddPairs(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownList list;
         state.ResumeTiming();
-        Fill(*model);
+        Fill(list.model);
         QCoreApplication::processEvents();  // the view catches up, as at a yield
     }
     state.counters["rows"] = 2.0 * kPairs;
@@ -62,19 +69,14 @@ void BM_AddPairs(benchmark::State& state) {
 void BM_BatchDelete(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = std::make_unique<ResultListModel>();
-        QTreeView view;
-        view.setUniformRowHeights(true);
-        view.setModel(model.get());
-        view.resize(800, 500);
-        view.show();
-        Fill(*model);
+        ShownList list;
+        Fill(list.model);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        model->RemoveRowsIf(
+        list.model.RemoveRowsIf(
             [](const ResultListModel::RowView& row) { return row.caption.empty(); });
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(model->rowCount());
+        benchmark::DoNotOptimize(list.model.rowCount());
     }
 }
 

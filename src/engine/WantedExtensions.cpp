@@ -40,7 +40,9 @@ KTStringList BuildWantedExtensions(const SearchRequest& request) {
         KTStringList words;
         words.AddDelimitedText(user, ' ', '"');
         for (std::size_t i = 0; i < words.Count(); ++i) {
-            wanted.Add("." + LowerCase(words.Text(i)));
+            std::string extension(1, '.');
+            extension += LowerCase(words.Text(i));
+            wanted.Add(std::move(extension));
         }
     }
     return wanted;
