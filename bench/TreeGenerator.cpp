@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
         for (std::size_t a = 0; a < 8; ++a) {
             for (std::size_t b = 0; b < 8; ++b) {
                 for (std::size_t c = 0; c < 4; ++c) {
-                    folders.push_back(out / side / ("d" + std::to_string(a)) /
-                                      ("e" + std::to_string(b)) / ("f" + std::to_string(c)));
+                    char folder[48];
+                    std::snprintf(folder, sizeof folder, "d%zu/e%zu/f%zu", a, b, c);
+                    folders.push_back(out / side / folder);
                 }
             }
         }
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
     std::size_t written = 0;
     std::uint64_t seq = 0;
     const auto name = [&](const std::filesystem::path& folder, const char* ext) {
-        return folder / ("file" + std::to_string(seq++) + ext);
+        char name[64];
+        std::snprintf(name, sizeof name, "file%llu%s", static_cast<unsigned long long>(seq++), ext);
+        return folder / name;
     };
     const auto anyExt = [&] { return exts[rng.Below(10)]; };
     // A group of thousands of files of one size, all different.
