@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
     std::size_t written = 0;
     std::uint64_t seq = 0;
     const auto name = [&](const std::filesystem::path& folder, const char* ext) {
-        char name[64];
-        std::snprintf(name, sizeof name, "file%llu%s", static_cast<unsigned long long>(seq++), ext);
-        return folder / name;
+        char file[64];
+        std::snprintf(file, sizeof file, "file%llu%s", static_cast<unsigned long long>(seq++), ext);
+        return folder / file;
     };
     const auto anyExt = [&] { return exts[rng.Below(10)]; };
     // A group of thousands of files of one size, all different.
