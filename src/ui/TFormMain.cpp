@@ -326,5 +326,8 @@ void TFormMain::ListView1DblClick() {
     if (row < 0) {
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(model_->Path(row))));
+    // Percent-encoded from the bytes, so a name that is not valid UTF-8 still
+    // reaches the opener unchanged.
+    const QByteArray bytes = QByteArray::fromStdString(model_->Path(row));
+    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/")));
 }

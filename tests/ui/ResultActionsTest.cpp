@@ -209,6 +209,17 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(x)));
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     EXPECT_EQ(form.ListView1->viewport()->findChild<QLineEdit*>(), nullptr) << "opened, not edited";
+
+    // A name that is not UTF-8 reaches the opener as its bytes.
+    const std::string odd = dir.Write("t/odd\xff name.jpg", "data");
+    form.AddDuplicatePair(a, 4, odd);
+    form.ListView1->selectionModel()->select(
+        model()->index(5, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form.ListView1DblClick();
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(QByteArray::fromPercentEncoding(catcher.opened[1].path(QUrl::FullyEncoded).toLatin1())
+                  .toStdString(),
+              odd);
     QDesktopServices::unsetUrlHandler("file");
 }
 
