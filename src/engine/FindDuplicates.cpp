@@ -4,11 +4,11 @@
 
 #include "DuplicatePairing.h"
 #include "FolderWalk.h"
-#include "Platform.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "WantedExtensions.h"
 #include "YieldPacer.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {

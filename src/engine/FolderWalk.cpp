@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {

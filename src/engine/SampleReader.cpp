@@ -1,6 +1,6 @@
 #include "SampleReader.h"
 
-#include "Platform.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace pairsift {
 

@@ -20,7 +20,7 @@
 
 #include "FindDuplicates.h"
 #include "MessageBoxes.h"
-#include "Platform.h"
+#include "platform/Platform.h"
 #include "ResultListModel.h"
 #include "SearchTexts.h"
 #include "TFormHelp.h"

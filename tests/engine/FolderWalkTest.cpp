@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 #include "TempDir.h"
 
 namespace pairsift {

@@ -1,5 +1,5 @@
-// Every operating-system call the engine makes lives behind this header, so that
-// a port to another system replaces Platform.cpp alone.
+// Every operating-system call the engine makes lives in this folder, so that a
+// port to another system replaces platform/ alone.
 #pragma once
 
 #include <cstddef>
@@ -41,28 +41,6 @@ bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
 bool IsExistingDirectory(const std::string& path);
 
 std::optional<FileIdentity> IdentityOf(const std::string& path);
-
-// A regular file opened for reading; closed when the object goes away.
-class ReadOnlyFile {
-  public:
-    // Opens without ever waiting: a FIFO or device swapped in after the walk
-    // gives a failed read rather than a read that blocks forever.
-    static std::optional<ReadOnlyFile> Open(const std::string& path);
-
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile();
-
-    // Reads up to size bytes at offset; returns the count read, stopping early at
-    // the end of the file. Returns -1 on a read error.
-    std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
-
-  private:
-    explicit ReadOnlyFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
 
 enum class DeleteResult : std::uint8_t { Deleted, AlreadyGone, Failed };
 
