@@ -20,13 +20,13 @@
 
 #include "FindDuplicates.h"
 #include "MessageBoxes.h"
-#include "platform/Platform.h"
 #include "ResultListModel.h"
 #include "SearchTexts.h"
 #include "TFormHelp.h"
 #include "TextUtils.h"
 #include "UiFonts.h"
 #include "UiTexts.h"
+#include "platform/Platform.h"
 
 namespace {
 

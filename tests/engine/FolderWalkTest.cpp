@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
