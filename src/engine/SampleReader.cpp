@@ -26,12 +26,12 @@ bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t siz
     if (!file) {
         return false;
     }
-    const SampleLayout layout = SampleLayout::For(size);
     // Below 8193 bytes head and tail lie back to back in the file as in the
     // buffer: one read serves both.
     if (size <= kSampleSize) {
         return size == 0 || file->ReadAt(buffer.data(), static_cast<std::size_t>(size), 0) >= 0;
     }
+    const SampleLayout layout = SampleLayout::For(size);
     if (file->ReadAt(buffer.data(), layout.headLength, 0) < 0) {
         return false;
     }

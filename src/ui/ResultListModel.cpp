@@ -1,13 +1,12 @@
 #include "ResultListModel.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <exception>
 #include <limits>
 #include <stdexcept>
 
-#include "TextUtils.h"
+#include "UiFormat.h"
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -42,8 +41,7 @@ QString ResultListModel::SizeText(int row) const {
     if (!r.isBase) {
         return {};
     }
-    return QString::fromStdString(
-        pairsift::FormatGrouped(pairs_[r.pair].size, QLocale().groupSeparator().toStdString()));
+    return GroupedNumber(pairs_[r.pair].size);
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {

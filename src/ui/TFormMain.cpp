@@ -23,8 +23,8 @@
 #include "ResultListModel.h"
 #include "SearchTexts.h"
 #include "TFormHelp.h"
-#include "TextUtils.h"
 #include "UiFonts.h"
+#include "UiFormat.h"
 #include "UiTexts.h"
 #include "platform/Platform.h"
 
@@ -175,9 +175,7 @@ void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std
     SetLabelText(LTargetFileCount,
                  QString::fromUtf8(kTargetCountPrefix) + QString::number(targetCount));
     SetLabelText(LFileCount, QString::fromUtf8(kFoundPrefix) + QString::number(found));
-    const std::string grouped =
-        pairsift::FormatGrouped(totalBytes, QLocale().groupSeparator().toStdString());
-    SetLabelText(LFileTotalSize, QString::fromUtf8(kTotalSizePrefix) + FromUtf8(grouped));
+    SetLabelText(LFileTotalSize, QString::fromUtf8(kTotalSizePrefix) + GroupedNumber(totalBytes));
 }
 
 void TFormMain::ClearResults() {
@@ -298,10 +296,17 @@ int TFormMain::SelectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TFormMain::N1Click() {
+int TFormMain::SelectedRowOrNotice(const char* notice) {
     const int row = SelectedRow();
     if (row < 0) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kNoFileToDelete));
+        ShowNotice(this, QString::fromUtf8(notice));
+    }
+    return row;
+}
+
+void TFormMain::N1Click() {
+    const int row = SelectedRowOrNotice(ui_texts::kNoFileToDelete);
+    if (row < 0) {
         return;
     }
     if (pairsift::platform::DeleteFile(model_->Path(row)) ==
@@ -313,12 +318,10 @@ void TFormMain::N1Click() {
 }
 
 void TFormMain::N2Click() {
-    const int row = SelectedRow();
-    if (row < 0) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kNoRowToRemove));
-        return;
+    const int row = SelectedRowOrNotice(ui_texts::kNoRowToRemove);
+    if (row >= 0) {
+        model_->RemoveRow(row);
     }
-    model_->RemoveRow(row);
 }
 
 void TFormMain::ListView1DblClick() {

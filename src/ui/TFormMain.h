@@ -123,6 +123,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);
     int SelectedRow() const;
+    // The selected row, or -1 after telling the user there is none.
+    int SelectedRowOrNotice(const char* notice);
     static void SetLabelText(QLabel* label, const QString& text);
 
     ResultListModel* model_ = nullptr;
