@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ const std::vector<std::string>& TargetPaths() {
 
 void Fill(ResultListModel& model) {
     for (int i = 0; i < kPairs; ++i) {
-        model.AddPair(BasePaths()[i], 123456, TargetPaths()[i]);
+        const auto root = static_cast<std::uint32_t>(sizeof "/home/user/pictures/" - 1);
+        model.AddPair(pairsift::ListedFile{BasePaths()[i], root, {1, 2}}, 123456,
+                      pairsift::ListedFile{TargetPaths()[i], root, {1, 3}});
     }
 }
 

@@ -18,12 +18,26 @@ const char* const kUsage =
     "  --ext TEXT                 further extensions, separated by blanks (\"exe msi \")\n"
     "  --match-ext* / --no-match-ext\n"
     "                             compare only files of the same extension\n"
+    "  --follow-links             list files behind links and enter linked folders\n"
+    "                             below BASE and TARGET (off: links are passed by)\n"
+    "  --verify                   count a pair only once its two files were compared\n"
+    "                             from start to end\n"
+    "  --delete                   after the check, delete each listed TARGET-side file,\n"
+    "                             each only once it is proven at that moment to hold\n"
+    "                             the same bytes as its BASE-side file (see below)\n"
     "  --help, --version\n"
     "\n"
     "Output: one line per pair: NUMBER<TAB>SIZE<TAB>BASE PATH<TAB>TARGET PATH, with\n"
     "backslash, tab, newline and carriage return in paths written as \\\\ \\t \\n \\r.\n"
-    "Exit status: 0 the check ran to its end, 2 a notice or a usage error ended it,\n"
-    "1 any other failure.\n";
+    "\n"
+    "With --delete, a file is deleted only while both files of its pair are reached\n"
+    "from the named folders through real folders (no links), are the files listed,\n"
+    "are two different files, and hold the same bytes. Each file kept is named on\n"
+    "stderr after the counters as 'pairsift-cli: kept PATH: REASON', then come\n"
+    "'삭제한 파일수: N' (files deleted by this run) and '남긴 파일수: M' (files kept).\n"
+    "\n"
+    "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
+    "error), 2 a notice or a usage error ended it, 1 any other failure.\n";
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           std::string& error) {
@@ -54,6 +68,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             request.archive = arg == "--zip";
         } else if (arg == "--match-ext" || arg == "--no-match-ext") {
             request.sameExtensionOnly = arg == "--match-ext";
+        } else if (arg == "--follow-links") {
+            request.followLinks = true;
+        } else if (arg == "--verify") {
+            request.verifyContents = true;
+        } else if (arg == "--delete") {
+            options.deleteCopies = true;
         } else if (arg == "--ext") {
             if (i + 1 >= args.size()) {
                 error = "--ext needs a value";

@@ -10,6 +10,8 @@ namespace pairsift::cli {
 
 struct CliOptions {
     SearchRequest request;
+    // After the check, delete each listed target copy that is proven a copy.
+    bool deleteCopies = false;
     bool showHelp = false;
     bool showVersion = false;
 };

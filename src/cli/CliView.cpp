@@ -28,8 +28,13 @@ void AppendEscapedPath(std::string& out, const std::string& path) {
     }
 }
 
-CliView::CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress)
-    : request_(std::move(request)), out_(out), err_(err), liveProgress_(liveProgress) {}
+CliView::CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress,
+                 bool keepPairs)
+    : request_(std::move(request)),
+      out_(out),
+      err_(err),
+      liveProgress_(liveProgress),
+      keepPairs_(keepPairs) {}
 
 void CliView::SetStatus(const std::string& text) {
     status_ = text;
@@ -60,8 +65,13 @@ void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::
     totalBytes_ = totalBytes;
 }
 
-void CliView::AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                               const std::string& targetPath) {
+void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
+                               const ListedFile& target) {
+    if (keepPairs_) {
+        pairs_.push_back(ListedPair{base, target});
+    }
+    const std::string& basePath = base.path;
+    const std::string& targetPath = target.path;
     ++pairNumber_;
     line_.clear();
     line_ += std::to_string(pairNumber_);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "SearchView.h"
 
@@ -11,7 +12,14 @@ namespace pairsift::cli {
 // Shows a check on the terminal: pairs on stdout, progress and counters on stderr.
 class CliView final : public SearchView {
   public:
-    CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress);
+    struct ListedPair {
+        ListedFile base;
+        ListedFile target;
+    };
+
+    // With keepPairs the pairs are also kept, for deleting afterwards.
+    CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress,
+            bool keepPairs = false);
 
     SearchRequest ReadRequest() override { return request_; }
     bool ReadSameExtensionOnly() override { return request_.sameExtensionOnly; }
@@ -24,12 +32,17 @@ class CliView final : public SearchView {
     void Warn(const std::string& text) override;
     void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                     std::uint64_t totalBytes) override;
-    void ClearResults() override { pairNumber_ = 0; }
-    void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                          const std::string& targetPath) override;
+    void ClearResults() override {
+        pairNumber_ = 0;
+        pairs_.clear();
+    }
+    void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
+                          const ListedFile& target) override;
 
     // Ends the progress line and writes the four counters.
     void Finish();
+
+    const std::vector<ListedPair>& Pairs() const { return pairs_; }
 
   private:
     void DrawProgress();
@@ -38,6 +51,8 @@ class CliView final : public SearchView {
     std::FILE* out_;
     std::FILE* err_;
     bool liveProgress_;
+    bool keepPairs_;
+    std::vector<ListedPair> pairs_;
     bool progressShown_ = false;
     std::string status_;
     std::string progress_;

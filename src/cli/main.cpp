@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CliDeletion.h"
 #include "CliOptions.h"
 #include "CliView.h"
 #include "FindDuplicates.h"
@@ -39,14 +40,21 @@ int main(int argc, char** argv) {
         static char outBuffer[1 << 16];
         std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
-        cli::CliView view(options->request, stdout, stderr, isatty(STDERR_FILENO) == 1);
+        cli::CliView view(options->request, stdout, stderr, isatty(STDERR_FILENO) == 1,
+                          options->deleteCopies);
         const SearchOutcome outcome = FindDuplicates(view);
         if (std::fflush(stdout) != 0) {
             std::perror("pairsift-cli: writing the pairs");
             return kExitFailure;
         }
         view.Finish();
-        return outcome == SearchOutcome::Completed ? kExitCompleted : kExitWarned;
+        if (outcome != SearchOutcome::Completed) {
+            return kExitWarned;
+        }
+        if (options->deleteCopies && cli::DeleteTargetCopies(view.Pairs(), stderr).failed > 0) {
+            return kExitFailure;
+        }
+        return kExitCompleted;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pairsift-cli: %s\n", e.what());
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "DeletionRule.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 
@@ -49,8 +50,8 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const KTStringList& l
 }  // namespace
 
 DuplicatePairing::DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                                   const KTStringList& target)
-    : view_(view), pacer_(pacer), base_(base), target_(target) {}
+                                   const KTStringList& target, const Options& options)
+    : view_(view), pacer_(pacer), base_(base), target_(target), options_(options) {}
 
 void DuplicatePairing::BuildIndexes() {
     if (base_.Count() > std::numeric_limits<std::uint32_t>::max() ||
@@ -149,6 +150,8 @@ void DuplicatePairing::PairBase(std::size_t i) {
 
     std::string baseExt;
     bool baseExtKnown = false;
+    const ListedFile baseFile{base.text, options_.baseRootLength, base.identity};
+    const CompareProgress tick = [this](std::uint64_t) { pacer_.Tick(); };
     for (auto it = groupBegin; it != groupEnd; ++it) {
         pacer_.Tick();
         const std::uint32_t j = *it;
@@ -177,7 +180,11 @@ void DuplicatePairing::PairBase(std::size_t i) {
         if (std::memcmp(baseSample_.data(), targetSample_.data(), kSampleSize) != 0) {
             continue;
         }
-        view_.AddDuplicatePair(base.text, target.value, target.text);
+        ListedFile targetFile{target.text, options_.targetRootLength, target.identity};
+        if (options_.verifyContents && !ListedFilesEqual(baseFile, targetFile, tick)) {
+            continue;
+        }
+        view_.AddDuplicatePair(baseFile, target.value, targetFile);
         ++found_;
         bytes_ += target.value;
         Retire(target.identity);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KTStringList.h"
+#include "ListedFile.h"
 #include "SampleReader.h"
 #include "SearchView.h"
 #include "YieldPacer.h"
@@ -23,9 +24,17 @@ namespace pairsift {
 // and deleting every target copy always leaves one copy of a group.
 class DuplicatePairing {
   public:
+    struct Options {
+        // How many leading bytes of each side's paths are its named folder.
+        std::uint32_t baseRootLength = 0;
+        std::uint32_t targetRootLength = 0;
+        // A pair whose samples agree counts only once its whole contents do.
+        bool verifyContents = false;
+    };
+
     // target may be the same object as base when both sides are one tree.
     DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                     const KTStringList& target);
+                     const KTStringList& target, const Options& options);
 
     void Run();
 
@@ -51,6 +60,7 @@ class DuplicatePairing {
     YieldPacer& pacer_;
     const KTStringList& base_;
     const KTStringList& target_;
+    Options options_;
 
     // Target indexes of non-empty files ordered by size then index; a size range
     // once screened is reordered by (readable first, fingerprint, index).

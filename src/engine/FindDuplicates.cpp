@@ -1,6 +1,8 @@
 #include "FindDuplicates.h"
 
 #include <functional>
+#include <limits>
+#include <stdexcept>
 
 #include "DuplicatePairing.h"
 #include "FolderWalk.h"
@@ -21,6 +23,13 @@ bool SameFolder(const std::string& a, const std::string& b) {
     const auto ia = platform::IdentityOf(a);
     const auto ib = platform::IdentityOf(b);
     return ia && ib && *ia == *ib;
+}
+
+std::uint32_t RootLength(const std::string& folder) {
+    if (folder.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("folder name too long");
+    }
+    return static_cast<std::uint32_t>(folder.size());
 }
 
 }  // namespace
@@ -63,12 +72,13 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     const std::string targetFolder = NormalizedFolder(targetText);
     const bool sameFolder = SameFolder(baseFolder, targetFolder);
     const std::function<void()> tick = [&pacer] { pacer.Tick(); };
+    const WalkOptions walk{.followLinks = request.followLinks};
 
     KTStringList baseListing;
     KTStringList targetListing;
-    ListFilesRecursive(baseListing, baseFolder, tick);
+    ListFilesRecursive(baseListing, baseFolder, tick, walk);
     if (!sameFolder) {
-        ListFilesRecursive(targetListing, targetFolder, tick);
+        ListFilesRecursive(targetListing, targetFolder, tick, walk);
     }
 
     // One tree: both sides share one listing and one selection.
@@ -84,8 +94,13 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         }
     }
 
+    const DuplicatePairing::Options options{
+        .baseRootLength = RootLength(baseFolder),
+        .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
+        .verifyContents = request.verifyContents,
+    };
     DuplicatePairing pairing(view, pacer, baseSelection,
-                             sameFolder ? baseSelection : targetSelection);
+                             sameFolder ? baseSelection : targetSelection, options);
     pairing.Run();
     return SearchOutcome::Completed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -7,12 +8,24 @@
 
 namespace pairsift {
 
+struct WalkOptions {
+    // Off: links below the named folder are neither listed nor entered, so every
+    // listed file lies in a real folder under it. The named folder is always followed.
+    bool followLinks = false;
+    // How many folders of the current chain are kept open at once; deeper chains
+    // reopen their folders on the way back up.
+    std::size_t maxOpenFolders = 64;
+};
+
 // Appends every regular file under folder (which ends in "/"), depth first: the
 // files of a subfolder stand where the subfolder's entry stands. Each folder's
 // entries are taken in byte order of their names, so a listing is the same on
-// every machine. A folder that cannot be read adds nothing; a folder met a second
-// time (a link loop) is not walked again. tick is called once per entry.
+// every machine. Each folder is opened relative to its parent's descriptor, so a
+// folder swapped for a link during the walk is not entered, and depth is not
+// limited by the system's path length. A folder that cannot be read adds nothing;
+// a folder met a second time (a loop) is not walked again. tick is called once
+// per entry.
 void ListFilesRecursive(KTStringList& list, const std::string& folder,
-                        const std::function<void()>& tick = {});
+                        const std::function<void()>& tick = {}, const WalkOptions& options = {});
 
 }  // namespace pairsift

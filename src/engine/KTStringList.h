@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "FileIdentity.h"
 
 namespace pairsift {
 

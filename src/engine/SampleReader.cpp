@@ -26,19 +26,19 @@ bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t siz
     if (!file) {
         return false;
     }
+    // A read that delivers less than the listed size asks for (the file shrank
+    // meanwhile) gives no sample: zeros in its place could match a file of zeros.
+    const auto readWhole = [&file](unsigned char* into, std::size_t length, std::uint64_t offset) {
+        return file->ReadAt(into, length, offset) == static_cast<std::ptrdiff_t>(length);
+    };
     // Below 8193 bytes head and tail lie back to back in the file as in the
     // buffer: one read serves both.
     if (size <= kSampleSize) {
-        return size == 0 || file->ReadAt(buffer.data(), static_cast<std::size_t>(size), 0) >= 0;
+        return size == 0 || readWhole(buffer.data(), static_cast<std::size_t>(size), 0);
     }
     const SampleLayout layout = SampleLayout::For(size);
-    if (file->ReadAt(buffer.data(), layout.headLength, 0) < 0) {
-        return false;
-    }
-    if (file->ReadAt(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset) < 0) {
-        return false;
-    }
-    return true;
+    return readWhole(buffer.data(), layout.headLength, 0) &&
+           readWhole(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset);
 }
 
 }  // namespace pairsift

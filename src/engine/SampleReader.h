@@ -25,8 +25,9 @@ struct SampleLayout {
 };
 
 // Fills the caller's zeroed buffer with the sample of the file at path, placed by
-// the listed size rather than the size on disk now. A file that shrank leaves
-// zeros. Returns false when the file could not be opened or a read failed.
+// the listed size rather than the size on disk now. Returns false when the file
+// could not be opened, a read failed, or it delivered fewer bytes than the size
+// asks for.
 bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size);
 
 }  // namespace pairsift

@@ -14,6 +14,10 @@ struct SearchRequest {
     std::string baseFolder;
     std::string targetFolder;
     bool sameExtensionOnly = true;
+    // Below the named folders, list files behind links and enter linked folders.
+    bool followLinks = false;
+    // Count a pair only once the two files were compared from start to end.
+    bool verifyContents = false;
 };
 
 }  // namespace pairsift

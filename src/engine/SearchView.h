@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ListedFile.h"
 #include "SearchRequest.h"
 
 namespace pairsift {
@@ -28,9 +29,10 @@ class SearchView {
     virtual void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                             std::uint64_t totalBytes) = 0;
     virtual void ClearResults() = 0;
-    // Paths are the exact bytes the walk listed.
-    virtual void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                                  const std::string& targetPath) = 0;
+    // Paths are the exact bytes the walk listed; each file comes with what is
+    // needed to find that very file again when it is to be deleted.
+    virtual void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
+                                  const ListedFile& target) = 0;
 };
 
 }  // namespace pairsift

@@ -18,10 +18,10 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-const std::string& ResultListModel::Path(int row) const {
+const pairsift::ListedFile& ResultListModel::File(int row) const {
     const Row& r = rows_.at(row);
     const Pair& p = pairs_[r.pair];
-    return r.isBase ? p.basePath : p.targetPath;
+    return r.isBase ? p.base : p.target;
 }
 
 std::string ResultListModel::CaptionOf(const Row& row) {
@@ -29,11 +29,6 @@ std::string ResultListModel::CaptionOf(const Row& row) {
         return *row.edited;
     }
     return row.number == 0 ? std::string() : std::to_string(row.number);
-}
-
-const std::string& ResultListModel::PartnerPath(const Row& row) const {
-    const Pair& p = pairs_[row.pair];
-    return row.isBase ? p.targetPath : p.basePath;
 }
 
 QString ResultListModel::SizeText(int row) const {
@@ -110,8 +105,8 @@ bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
-void ResultListModel::AddPair(const std::string& basePath, std::uint64_t size,
-                              const std::string& targetPath) {
+void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t size,
+                              const pairsift::ListedFile& target) {
     if (pairs_.size() >= std::numeric_limits<std::uint32_t>::max() ||
         rows_.size() + 2 > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw std::length_error("the result list is full");
@@ -120,7 +115,7 @@ void ResultListModel::AddPair(const std::string& basePath, std::uint64_t size,
     // Counted after the base row is appended, so removed rows shift later numbers.
     const std::size_t number = (rows_.size() + 1) / 2 + 1;  // below 2^31: rows are an int
     const auto pair = static_cast<std::uint32_t>(pairs_.size());
-    pairs_.push_back(Pair{basePath, targetPath, size});
+    pairs_.push_back(Pair{base, target, size});
     beginInsertRows({}, first, first + 1);
     rows_.push_back(Row{nullptr, static_cast<std::uint32_t>(number), pair, true});
     rows_.push_back(Row{nullptr, 0, pair, false});
@@ -146,32 +141,52 @@ void ResultListModel::RemoveRow(int row) {
 }
 
 void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& remove) {
-    beginResetModel();
-    // A failing callback stops the removals but never leaves the list half moved.
+    std::vector<char> marked(rows_.size(), 0);
     std::exception_ptr failure;
-    std::size_t kept = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         const Pair& pair = pairs_[row.pair];
-        bool drop = false;
-        if (!failure) {
-            try {
-                drop = remove(RowView{CaptionOf(row), row.isBase ? pair.basePath : pair.targetPath,
-                                      PartnerPath(row)});
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        if (!drop) {
-            if (kept != i) {
-                rows_[kept] = std::move(rows_[i]);
-            }
-            ++kept;
+        try {
+            marked[i] = remove(RowView{CaptionOf(row), row.isBase ? pair.base : pair.target,
+                                       row.isBase ? pair.target : pair.base, pair.size})
+                            ? 1
+                            : 0;
+        } catch (...) {
+            failure = std::current_exception();
+            break;
         }
     }
-    rows_.resize(kept);
-    endResetModel();
+    RemoveMarkedRows(marked);
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+void ResultListModel::RemoveMarkedRows(const std::vector<char>& marked) {
+    // One layout change instead of a removal signal per row: a batch may drop
+    // every other row of hundreds of thousands. Selection and current row follow
+    // their rows through the persistent indexes; nothing is reset.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    std::vector<int> newRow(rows_.size(), -1);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (marked[i] != 0) {
+            continue;
+        }
+        newRow[i] = static_cast<int>(kept);
+        if (kept != i) {
+            rows_[kept] = std::move(rows_[i]);
+        }
+        ++kept;
+    }
+    rows_.resize(kept);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const int row = newRow[static_cast<std::size_t>(index.row())];
+        after.push_back(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
 }

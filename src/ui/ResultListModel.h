@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ListedFile.h"
+
 // The found pairs, two rows each: a base row numbered in the first column and a
 // target row whose first column is empty. The first column is the user's to edit;
-// an empty one marks a target row. Paths are kept as the bytes the search listed,
-// once per pair, so a row costs a few dozen bytes beyond its path.
+// an empty one marks a target row. Each pair keeps its two files as the search
+// listed them (path bytes, named folder, identity), once per pair, so a row costs
+// a few dozen bytes beyond its path.
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -20,9 +23,10 @@ class ResultListModel final : public QAbstractTableModel {
     // What a batch pass sees of a row.
     struct RowView {
         std::string caption;
-        const std::string& path;
+        const pairsift::ListedFile& file;
         // The other file of the row's pair.
-        const std::string& partnerPath;
+        const pairsift::ListedFile& partner;
+        std::uint64_t size;
     };
 
     explicit ResultListModel(QObject* parent = nullptr);
@@ -35,22 +39,28 @@ class ResultListModel final : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // Appends a base row numbered rows / 2 + 1 and its target row.
-    void AddPair(const std::string& basePath, std::uint64_t size, const std::string& targetPath);
+    void AddPair(const pairsift::ListedFile& base, std::uint64_t size,
+                 const pairsift::ListedFile& target);
     void Clear();
     void RemoveRow(int row);
-    // Removes, in one pass, every row for which remove returns true; rows are
-    // offered in order.
+    // Offers every row in order, then removes at once those for which remove
+    // returned true. The list does not change while rows are offered, so remove
+    // may let the window answer input; the other rows keep their selection. When
+    // remove throws, the rows it chose so far still go, and the rest stay.
     void RemoveRowsIf(const std::function<bool(const RowView&)>& remove);
 
     std::string Caption(int row) const { return CaptionOf(rows_.at(row)); }
-    const std::string& Path(int row) const;
+    const pairsift::ListedFile& File(int row) const;
+    const std::string& Path(int row) const { return File(row).path; }
+    // The size of the row's pair, on either row.
+    std::uint64_t Size(int row) const { return pairs_[rows_.at(row).pair].size; }
     // The size as the "File Size" column shows it: grouped, empty on target rows.
     QString SizeText(int row) const;
 
   private:
     struct Pair {
-        std::string basePath;
-        std::string targetPath;
+        pairsift::ListedFile base;
+        pairsift::ListedFile target;
         std::uint64_t size = 0;
     };
     // The first column is the pair number on base rows and empty on target rows
@@ -63,7 +73,7 @@ class ResultListModel final : public QAbstractTableModel {
     };
 
     static std::string CaptionOf(const Row& row);
-    const std::string& PartnerPath(const Row& row) const;
+    void RemoveMarkedRows(const std::vector<char>& marked);
 
     std::vector<Row> rows_;
     std::vector<Pair> pairs_;

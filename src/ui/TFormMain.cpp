@@ -18,6 +18,9 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "BatchDeletion.h"
+#include "BatchDeletionDialog.h"
+#include "DeletionRule.h"
 #include "FindDuplicates.h"
 #include "MessageBoxes.h"
 #include "ResultListModel.h"
@@ -26,7 +29,6 @@
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
-#include "platform/Platform.h"
 
 namespace {
 
@@ -182,9 +184,9 @@ void TFormMain::ClearResults() {
     model_->Clear();
 }
 
-void TFormMain::AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                                 const std::string& targetPath) {
-    model_->AddPair(basePath, size, targetPath);
+void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
+                                 const pairsift::ListedFile& target) {
+    model_->AddPair(base, size, target);
 }
 
 // --- handlers ---
@@ -265,29 +267,22 @@ void TFormMain::BDeleteClick() {
     if (!AskYesNo(this, QString::fromUtf8(ui_texts::kConfirmBatchDelete))) {
         return;
     }
-    int failed = 0;
-    model_->RemoveRowsIf([&failed](const ResultListModel::RowView& row) {
-        if (!row.caption.empty()) {
-            return false;  // a base row
-        }
-        // The other file of the pair must still be there: a batch delete never
-        // takes the last copy, whatever was deleted since the check.
-        const auto self = pairsift::platform::IdentityOf(row.path);
-        const auto partner = pairsift::platform::IdentityOf(row.partnerPath);
-        if (self && (!partner || *partner == *self)) {
-            ++failed;
-            return false;
-        }
-        if (pairsift::platform::DeleteFile(row.path) == pairsift::platform::DeleteResult::Failed) {
-            ++failed;
-            return false;
-        }
-        return true;
-    });
-    if (failed > 0) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kFilesNotDeletedPrefix) +
-                             QString::number(failed) +
-                             QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix));
+    BatchDeletionDialog progress(this);
+    const BatchDeletion::Tally tally = BatchDeletion::Run(*model_, progress);
+    progress.close();
+    QStringList lines;
+    const auto countLine = [](const char* prefix, int count) {
+        return QString::fromUtf8(prefix) + QString::number(count) +
+               QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix);
+    };
+    if (tally.failed > 0) {
+        lines << countLine(ui_texts::kFilesNotDeletedPrefix, tally.failed);
+    }
+    if (tally.unproven > 0) {
+        lines << countLine(ui_texts::kFilesUnprovenPrefix, tally.unproven);
+    }
+    if (!lines.isEmpty()) {
+        ShowNotice(this, lines.join(QLatin1Char('\n')));
     }
 }
 
@@ -309,18 +304,29 @@ void TFormMain::N1Click() {
     if (row < 0) {
         return;
     }
-    if (pairsift::platform::DeleteFile(model_->Path(row)) ==
-        pairsift::platform::DeleteResult::Failed) {
+    if (!pairsift::DeleteListedFile(model_->File(row)).Removed()) {
         ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted));
         return;
     }
-    model_->RemoveRow(row);
+    RemoveRowUnselected(row);
 }
 
 void TFormMain::N2Click() {
     const int row = SelectedRowOrNotice(ui_texts::kNoRowToRemove);
     if (row >= 0) {
-        model_->RemoveRow(row);
+        RemoveRowUnselected(row);
+    }
+}
+
+void TFormMain::RemoveRowUnselected(int row) {
+    QItemSelectionModel* selection = ListView1->selectionModel();
+    // Left as the current row, the removed one would hand its selection on.
+    selection->clear();
+    model_->RemoveRow(row);
+    const int rows = model_->rowCount();
+    if (rows > 0) {
+        selection->setCurrentIndex(model_->index(std::min(row, rows - 1), 0),
+                                   QItemSelectionModel::NoUpdate);
     }
 }
 

@@ -45,8 +45,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                     std::uint64_t totalBytes) override;
     void ClearResults() override;
-    void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                          const std::string& targetPath) override;
+    void AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
+                          const pairsift::ListedFile& target) override;
 
     // Event handlers.
     void FormCreate();
@@ -123,6 +123,9 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);
     int SelectedRow() const;
+    // Removes a row and leaves no row selected, so that a second key press can
+    // never act on a row the user did not choose.
+    void RemoveRowUnselected(int row);
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     static void SetLabelText(QLabel* label, const QString& text);

@@ -13,6 +13,10 @@ inline constexpr const char* kConfirmBatchDelete =
 // Followed by the number of files and kFilesNotDeletedSuffix.
 inline constexpr const char* kFilesNotDeletedPrefix = "삭제하지 못한 파일이 ";
 inline constexpr const char* kFilesNotDeletedSuffix = "개 있습니다.";
+// Followed by the number of files and kFilesNotDeletedSuffix.
+inline constexpr const char* kFilesUnprovenPrefix = "내용이 같음을 확인하지 못해 남겨 둔 파일이 ";
+inline constexpr const char* kBatchDeleting = "중복 파일을 확인하며 삭제하는 중...";
+inline constexpr const char* kCancel = "취소";
 inline constexpr const char* kNoFileToDelete = "삭제할 파일이 없습니다.";
 inline constexpr const char* kFileNotDeleted = "파일을 삭제하지 못했습니다.";
 inline constexpr const char* kNoRowToRemove = "목록에서 삭제할 파일이 없습니다.";

@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliView.h"
 #include "TempDir.h"
+#include "Undeletable.h"
 
 extern char** environ;
 
@@ -146,6 +149,79 @@ TEST(CliEndToEnd, PathEscaping) {
         std::string out;
         cli::AppendEscapedPath(out, c.path);
         EXPECT_EQ(out, c.line);
+    }
+}
+
+TEST(CliEndToEnd, VerifyAndDelete) {
+    const std::string bytes = PatternBytes(20000);
+    std::string middle = bytes;
+    middle[10000] ^= 1;
+    const struct {
+        std::vector<std::string> options;
+        bool locked;         // t/locked.jpg cannot be deleted
+        std::string listed;  // the target names on stdout, in order
+        std::string kept;    // the kept lines' names and reasons
+        std::string deleted;
+        int status;
+    } cases[] = {
+        {{"--delete"}, false, "copy middle", "middle: contents differ", "copy", 0},
+        {{"--verify"}, false, "copy", "", "", 0},
+        {{"--verify", "--delete"}, false, "copy", "", "copy", 0},
+        {{"--delete"}, true, "copy locked middle", "locked: * middle: contents differ", "copy", 1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("b/a.jpg", bytes);
+        const std::string copy = dir.Write("t/copy.jpg", bytes);
+        const std::string mid = dir.Write("t/middle.jpg", middle);
+        std::optional<test::Undeletable> lock;
+        if (c.locked) {
+            // In a folder of its own: for a user the lock is a read-only folder.
+            lock.emplace(dir.Write("t/l/locked.jpg", bytes));
+            if (!lock->Active()) {
+                GTEST_SKIP() << "no way to make a file undeletable here";
+            }
+        }
+        std::vector<std::string> args = c.options;
+        args.push_back(dir / "b");
+        args.push_back(dir / "t");
+        const Result r = RunCli(dir, args);
+        const std::string what = c.options.back() + (c.locked ? " locked" : "");
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+
+        // Each listed name once, in order, as the last field of its line.
+        std::string listed;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(line.rfind('/') + 1);
+            listed += (listed.empty() ? "" : " ") + name.substr(0, name.find('.'));
+        }
+        EXPECT_EQ(listed, c.listed) << what;
+
+        // stderr: the counters, then one line per kept file, then the totals.
+        std::string kept;
+        std::istringstream errors(r.err);
+        for (std::string line; std::getline(errors, line);) {
+            const std::string prefix = "pairsift-cli: kept " + dir.Path() + "t/";
+            if (line.starts_with(prefix)) {
+                const std::string rest = line.substr(prefix.size());
+                const std::string path = rest.substr(0, rest.find(": "));
+                const std::string file = path.substr(path.rfind('/') + 1);
+                const std::string name = file.substr(0, file.find('.'));
+                const std::string reason = rest.substr(rest.find(": ") + 2);
+                kept += (kept.empty() ? "" : " ") + name + ": " + (name == "locked" ? "*" : reason);
+            }
+        }
+        EXPECT_EQ(kept, c.kept) << what << "\n" << r.err;
+        const bool deleting = c.options.back() == "--delete";
+        const std::size_t deletedCount = c.deleted.empty() ? 0 : 1;
+        const std::size_t keptCount = kept.empty() ? 0 : (c.locked ? 2 : 1);
+        const std::string totals = "삭제한 파일수: " + std::to_string(deletedCount) +
+                                   "\n남긴 파일수: " + std::to_string(keptCount) + "\n";
+        EXPECT_EQ(r.err.ends_with(totals), deleting) << what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("찾은 갯수: ") < r.err.find("pairsift-cli: kept"), true) << what;
+        EXPECT_EQ(std::filesystem::exists(copy), c.deleted.empty()) << what;
+        EXPECT_TRUE(std::filesystem::exists(mid)) << what;
     }
 }
 

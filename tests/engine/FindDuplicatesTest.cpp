@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "DeletionRule.h"
 #include "RecordingView.h"
 #include "SearchTexts.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
@@ -347,6 +349,80 @@ TEST(FindDuplicates, OneTreeIsWalkedOnce) {
     const bool two = counts.starts_with("ShowCounts 2 2 ");
     const bool three = counts.starts_with("ShowCounts 3 3 ");
     EXPECT_TRUE(two || three) << counts;
+}
+
+TEST(FindDuplicates, AFileThatShrankBeforeItsReadIsNeverAPair) {
+    TempDir dir;
+    // Ends in zeros: a shrunk copy padded with zeros would look the same.
+    const std::string bytes = PatternBytes(4500) + std::string(500, '\0');
+    dir.Write("tree/a.jpg", bytes);
+    const std::string b = dir.Write("tree/b.jpg", bytes);
+    bool shrunk = false;
+    const auto check = RunCheck(
+        Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
+            if (!shrunk &&
+                v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
+                std::filesystem::resize_file(b, 4500);
+                shrunk = true;
+            }
+        });
+    EXPECT_TRUE(shrunk);
+    EXPECT_TRUE(check->view.pairs.empty());
+}
+
+TEST(FindDuplicates, VerifyCountsOnlyWholeCopies) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    std::string middle = bytes;
+    middle[10000] ^= 1;
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    const std::string b = dir.Write("tree/b.jpg", middle);
+    const std::string c = dir.Write("tree/c.jpg", middle);
+    SearchRequest request = Folders(dir / "tree");
+    const auto sampled = RunCheck(request);
+    EXPECT_EQ(sampled->view.pairs, (std::vector<ReportedPair>{{a, 20000, b}, {a, 20000, c}}));
+    // b is no copy of a, so it is not retired and is the base of its own copy.
+    request.verifyContents = true;
+    const auto verified = RunCheck(request);
+    EXPECT_EQ(verified->view.pairs, (std::vector<ReportedPair>{{b, 20000, c}}));
+    EXPECT_EQ(verified->view.LastCall("ShowCounts"), "ShowCounts 3 3 1 20000");
+}
+
+TEST(FindDuplicates, LinksBelowTheFoldersAreLeftOutUnlessAsked) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("base/a.jpg", bytes);
+    const std::string b = dir.Write("base/b.jpg", bytes);
+    dir.MakeDir("target");
+    ASSERT_EQ(symlink("../base", (dir / "target/into-base").c_str()), 0);
+    ASSERT_EQ(symlink("../base/a.jpg", (dir / "target/a-link.jpg").c_str()), 0);
+    SearchRequest request = Folders(dir / "base", dir / "target");
+    EXPECT_EQ(RunCheck(request)->view.LastCall("Warn"),
+              std::string("Warn ") + texts::kNoTargetFiles);
+
+    // Followed on request, the base's own files turn up as target copies; the
+    // deletion rule still refuses to reach them through the link.
+    request.followLinks = true;
+    const auto check = RunCheck(request);
+    ASSERT_FALSE(check->view.listed.empty());
+    for (const auto& [base, target] : check->view.listed) {
+        EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::Changed) << target.path;
+    }
+    EXPECT_TRUE(std::filesystem::exists(a) && std::filesystem::exists(b));
+}
+
+TEST(FindDuplicates, PairsCarryTheirNamedFolders) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    dir.Write("base/in/a.jpg", bytes);
+    dir.Write("target/b.jpg", bytes);
+    const auto check = RunCheck(Folders(dir / "base", dir / "target/"));
+    ASSERT_EQ(check->view.listed.size(), 1U);
+    const auto& [base, target] = check->view.listed[0];
+    EXPECT_EQ(base.path.substr(0, base.rootLength), dir / "base/");
+    EXPECT_EQ(target.path.substr(0, target.rootLength), dir / "target/");
+    EXPECT_EQ(base.identity, platform::IdentityOf(base.path));
+    EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::Deleted);
 }
 
 }  // namespace

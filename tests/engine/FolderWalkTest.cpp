@@ -1,6 +1,8 @@
 #include "FolderWalk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,16 +14,20 @@
 
 #include "TempDir.h"
 #include "platform/Platform.h"
+#include "platform/UniqueFd.h"
 
 namespace pairsift {
 namespace {
 
+using platform::UniqueFd;
 using test::TempDir;
 
-std::vector<std::pair<std::string, std::uint64_t>> Walk(const std::string& folder) {
+using Listing = std::vector<std::pair<std::string, std::uint64_t>>;
+
+Listing Walk(const std::string& folder, const WalkOptions& options = {}) {
     KTStringList list;
-    ListFilesRecursive(list, folder);
-    std::vector<std::pair<std::string, std::uint64_t>> out;
+    ListFilesRecursive(list, folder, {}, options);
+    Listing out;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         out.emplace_back(list.Text(i), list.Value(i));
     }
@@ -53,12 +59,14 @@ TEST(FolderWalk, MissingFolderAddsNothing) {
     EXPECT_TRUE(Walk(file + "/").empty());
 }
 
-TEST(FolderWalk, FollowsLinksListsOnlyRegularFilesAndStopsAtLoops) {
+TEST(FolderWalk, LinksAreFollowedOnlyWhenAsked) {
     TempDir dir;
     dir.Write("real/f.jpg", "data");
+    dir.Write("outside/o.jpg", "o");
     ASSERT_EQ(symlink("f.jpg", (dir / "real/link.jpg").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (dir / "real/dangling.jpg").c_str()), 0);
     ASSERT_EQ(symlink("..", (dir / "real/loop").c_str()), 0);  // back up to the root
+    ASSERT_EQ(symlink("../outside", (dir / "real/away").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "real/fifo.jpg").c_str(), 0600), 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -68,14 +76,92 @@ TEST(FolderWalk, FollowsLinksListsOnlyRegularFilesAndStopsAtLoops) {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-    const std::string root = dir.Path();
-    const auto listed = Walk(root);
+    const std::string real = dir / "real/";
+    EXPECT_EQ(Walk(real), (Listing{{real + "f.jpg", 4}}));
+    EXPECT_EQ(Walk(real, {.followLinks = true}), (Listing{
+                                                     {real + "away/o.jpg", 1},
+                                                     {real + "f.jpg", 4},
+                                                     {real + "link.jpg", 4},
+                                                 }));
     close(fd);
-    const std::vector<std::pair<std::string, std::uint64_t>> expected{
-        {root + "real/f.jpg", 4},
-        {root + "real/link.jpg", 4},
+
+    // The named folder itself may be a link.
+    ASSERT_EQ(symlink("real", (dir / "named").c_str()), 0);
+    EXPECT_EQ(Walk(dir / "named/"), (Listing{{dir / "named/f.jpg", 4}}));
+}
+
+TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
+    TempDir dir;
+    dir.Write("root/a.jpg", "a");
+    dir.Write("root/sub/inner.jpg", "i");
+    dir.Write("elsewhere/secret.jpg", "s");
+    const std::string root = dir / "root/";
+    KTStringList list;
+    // Called for each entry before it is taken: at "sub", swap it for a link.
+    int entries = 0;
+    const std::function<void()> swap = [&] {
+        if (++entries == 2) {
+            std::filesystem::rename(root + "sub", dir / "moved");
+            ASSERT_EQ(symlink("../elsewhere", (root + "sub").c_str()), 0);
+        }
     };
-    EXPECT_EQ(listed, expected);
+    ListFilesRecursive(list, root, swap);
+    ASSERT_EQ(list.Count(), 1U);
+    EXPECT_EQ(list.Text(0), root + "a.jpg");
+}
+
+TEST(FolderWalk, FewFoldersOpenAtOnceSameListing) {
+    TempDir dir;
+    for (const char* f : {"a/b/c/1.jpg", "a/b/c/d/2.jpg", "a/b/3.jpg", "a/e/f/4.jpg", "a/5.jpg",
+                          "g/h/i/j/6.jpg", "7.jpg"}) {
+        dir.Write(f, f);
+    }
+    const Listing all = Walk(dir.Path());
+    ASSERT_EQ(all.size(), 7U);
+    for (std::size_t open : {1U, 2U, 3U}) {
+        EXPECT_EQ(Walk(dir.Path(), {.maxOpenFolders = open}), all) << open;
+    }
+}
+
+TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
+    TempDir dir;
+    constexpr int kDepth = 5000;
+    // Made folder by folder: the whole path is far beyond what the system takes.
+    {
+        UniqueFd folder(open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        for (int i = 0; i < kDepth; ++i) {
+            ASSERT_EQ(mkdirat(folder.Get(), "d", 0700), 0);
+            folder = UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
+            ASSERT_TRUE(folder);
+        }
+        UniqueFd leaf(openat(folder.Get(), "leaf.jpg", O_WRONLY | O_CREAT, 0600));
+        ASSERT_EQ(write(leaf.Get(), "xyz", 3), 3);
+    }
+    std::string expected = dir.Path();
+    for (int i = 0; i < kDepth; ++i) {
+        expected += "d/";
+    }
+    expected += "leaf.jpg";
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 128;  // far below the depth
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const Listing listed = Walk(dir.Path());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(listed, (Listing{{expected, 3}}));
+
+    // Taken down folder by folder as well, so that the scratch folder can go.
+    UniqueFd folder(open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY));
+    for (int i = 0; i < kDepth; ++i) {
+        folder = UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
+    }
+    ASSERT_EQ(unlinkat(folder.Get(), "leaf.jpg", 0), 0);
+    for (int i = 0; i < kDepth; ++i) {
+        folder = UniqueFd(openat(folder.Get(), "..", O_RDONLY | O_DIRECTORY));
+        ASSERT_EQ(unlinkat(folder.Get(), "d", AT_REMOVEDIR), 0);
+    }
 }
 
 TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {

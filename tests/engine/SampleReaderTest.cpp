@@ -101,15 +101,28 @@ TEST(SampleReader, FailsWithoutTouchingTheBufferOrBlocking) {
     }
 }
 
-TEST(SampleReader, AFileThatShrankLeavesZeros) {
+TEST(SampleReader, AFileShorterThanListedGivesNoSample) {
     TempDir dir;
+    const struct {
+        std::size_t listed;
+        std::size_t now;
+    } cases[] = {
+        {5000, 4500},    // one read of the whole file comes up short
+        {20000, 19000},  // the tail read comes up short
+        {20000, 3000},   // even the head is short
+        {4096, 4095},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("f", PatternBytes(c.now));
+        SampleBuffer buffer{};
+        EXPECT_FALSE(ReadSample(buffer, path, c.listed)) << c.listed << " -> " << c.now;
+    }
+    // A file that grew is sampled by its listed size, as the layout says.
     const std::string bytes = PatternBytes(5000);
-    const std::string path = dir.Write("f", bytes.substr(0, 4500));
+    const std::string path = dir.Write("g", bytes + "more");
     SampleBuffer buffer{};
-    ASSERT_TRUE(ReadSample(buffer, path, 5000));  // listed at 5000, now 4500
-    SampleBuffer expected = Expected(bytes);
-    std::fill(expected.begin() + 4096 + 404, expected.end(), 0);
-    EXPECT_EQ(buffer, expected);
+    ASSERT_TRUE(ReadSample(buffer, path, 5000));
+    EXPECT_EQ(buffer, Expected(bytes));
 }
 
 }  // namespace

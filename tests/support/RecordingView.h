@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SearchView.h"
@@ -22,6 +23,8 @@ class RecordingView : public SearchView {
     SearchRequest request;
     std::vector<std::string> calls;
     std::vector<ReportedPair> pairs;
+    // The files of each pair as they came, for what a deletion needs of them.
+    std::vector<std::pair<ListedFile, ListedFile>> listed;
     // Runs inside each Yield, as a window's handlers would.
     std::function<void(RecordingView&)> onYield;
 
@@ -56,12 +59,14 @@ class RecordingView : public SearchView {
     void ClearResults() override {
         calls.push_back("ClearResults");
         pairs.clear();
+        listed.clear();
     }
-    void AddDuplicatePair(const std::string& basePath, std::uint64_t size,
-                          const std::string& targetPath) override {
-        calls.push_back("AddDuplicatePair " + basePath + " " + std::to_string(size) + " " +
-                        targetPath);
-        pairs.push_back({basePath, size, targetPath});
+    void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
+                          const ListedFile& target) override {
+        calls.push_back("AddDuplicatePair " + base.path + " " + std::to_string(size) + " " +
+                        target.path);
+        pairs.push_back({base.path, size, target.path});
+        listed.push_back({base, target});
     }
 
     bool Called(const std::string& call) const {

@@ -10,11 +10,14 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <functional>
 
 #include "BoxAnswerer.h"
+#include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "TFormMain.h"
 #include "TempDir.h"
+#include "Undeletable.h"
 
 namespace pairsift {
 namespace {
@@ -54,8 +57,13 @@ class ResultActions : public ::testing::Test {
         a = dir.Write("b/a.jpg", "data");
         x = dir.Write("t/x.jpg", "data");
         y = dir.Write("t/y.jpg", "data");
-        form.AddDuplicatePair(a, 4, x);
-        form.AddDuplicatePair(a, 4, y);
+        AddPair(a, x);
+        AddPair(a, y);
+    }
+    // A pair of files under dir, as a check would list them.
+    void AddPair(const std::string& base, const std::string& target) {
+        form.AddDuplicatePair(test::ListedUnder(dir.Path(), base), fs::file_size(base),
+                              test::ListedUnder(dir.Path(), target));
     }
     void Select(int row) {
         form.ListView1->selectionModel()->select(
@@ -125,7 +133,39 @@ TEST_F(ResultActions, BatchDeleteGoesByTheFirstColumnAsEdited) {
     EXPECT_TRUE(fs::exists(x));
     EXPECT_TRUE(fs::exists(y));
     ASSERT_EQ(boxes.seen.size(), 2U);
-    EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다."));
+    EXPECT_EQ(boxes.seen[1].text, Q("내용이 같음을 확인하지 못해 남겨 둔 파일이 1개 있습니다."));
+}
+
+TEST_F(ResultActions, BatchDeleteNoticeCountsEachKindOfKeptFile) {
+    const std::string bytes(20000, 'q');
+    std::string middle = bytes;
+    middle[10000] = 'r';
+    const std::string base = dir.Write("b/a.jpg", bytes);
+    const std::string locked = dir.Write("t/l/locked.jpg", bytes);  // locked alone
+    const std::string differs = dir.Write("t/middle.jpg", middle);
+    const std::string copy = dir.Write("t/copy.jpg", bytes);
+    const std::string gone = dir.Write("t/gone.jpg", bytes);
+    for (const std::string& target : {locked, differs, copy, gone}) {
+        AddPair(base, target);
+    }
+    fs::remove(gone);
+    test::Undeletable undeletable(locked);
+    if (!undeletable.Active()) {
+        GTEST_SKIP() << "no way to make a file undeletable here";
+    }
+    BoxAnswerer boxes({QMessageBox::Yes});
+    form.BDelete->click();
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다.\n"
+                                    "내용이 같음을 확인하지 못해 남겨 둔 파일이 1개 있습니다."));
+    EXPECT_EQ(boxes.seen[1].caption, Q("알림"));
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
+    EXPECT_TRUE(fs::exists(base) && fs::exists(locked) && fs::exists(differs));
+    EXPECT_FALSE(fs::exists(copy));
+    // The kept files keep their rows; the deleted and the gone lose theirs.
+    ASSERT_EQ(model()->rowCount(), 6);
+    EXPECT_EQ(model()->Path(1), locked);
+    EXPECT_EQ(model()->Path(3), differs);
 }
 
 TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {
@@ -136,32 +176,32 @@ TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {
     EXPECT_TRUE(fs::exists(x) && fs::exists(y));
     EXPECT_EQ(model()->rowCount(), 4);
     ASSERT_EQ(boxes.seen.size(), 2U);
-    EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 2개 있습니다."));
-    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.seen[1].text, Q("내용이 같음을 확인하지 못해 남겨 둔 파일이 2개 있습니다."));
 }
 
-TEST_F(ResultActions, UndeletableFilesKeepTheirRowsGoneFilesDoNot) {
-    const std::string base = dir.Write("b/a.jpg", "data");
-    const std::string folder = dir.MakeDir("t/not-a-file.jpg");
-    dir.Write("t/not-a-file.jpg/inside", "x");
-    const std::string gone = dir / "t/gone.jpg";
-    form.AddDuplicatePair(base, 4, folder);
-    form.AddDuplicatePair(base, 4, gone);
-    {
-        BoxAnswerer boxes({QMessageBox::Yes});
-        form.BDelete->click();
-        ASSERT_EQ(model()->rowCount(), 3);
-        EXPECT_EQ(model()->Path(1), folder);
-        ASSERT_EQ(boxes.seen.size(), 2U);
-        EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다."));
-    }
+TEST_F(ResultActions, BatchDeleteKeepsTheSelectionOfOtherRows) {
+    AddTwoPairs();
+    Select(2);  // the base row of pair 2
+    BoxAnswerer boxes({QMessageBox::Yes});
+    form.BDelete->click();
+    ASSERT_EQ(model()->rowCount(), 2);
+    const QModelIndexList selected = form.ListView1->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 1);
+}
 
+TEST_F(ResultActions, ASingleFileThatIsNotTheListedOneStays) {
+    const std::string base = dir.Write("b/a.jpg", "data");
+    const std::string x2 = dir.Write("t/x.jpg", "data");
+    AddPair(base, x2);
+    fs::rename(dir.Write("t/incoming.jpg", "another file"), x2);  // renamed over it
     Select(1);
     BoxAnswerer single;
     form.N1Click();
     ASSERT_EQ(single.seen.size(), 1U);
     EXPECT_EQ(single.seen[0].text, Q("파일을 삭제하지 못했습니다."));
-    EXPECT_EQ(model()->rowCount(), 3);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_TRUE(fs::exists(x2));
 }
 
 TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
@@ -176,6 +216,35 @@ TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_EQ(model()->Path(0), a);  // the base row of pair 2 stays
+}
+
+TEST_F(ResultActions, RemovingARowLeavesNoRowSelected) {
+    const struct {
+        const char* what;
+        std::function<void(TFormMain&)> act;
+    } ways[] = {
+        {"Del", [](TFormMain& f) { QTest::keyClick(f.ListView1, Qt::Key_Delete); }},
+        {"Shift+Del",
+         [](TFormMain& f) { QTest::keyClick(f.ListView1, Qt::Key_Delete, Qt::ShiftModifier); }},
+        {"popup delete", [](TFormMain& f) { f.N1->trigger(); }},
+        {"popup remove", [](TFormMain& f) { f.N2->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        form.BListClearClick();
+        AddTwoPairs();
+        FocusList();
+        Select(1);  // the target row of pair 1
+        way.act(form);
+        EXPECT_EQ(model()->rowCount(), 3) << way.what;
+        EXPECT_TRUE(form.ListView1->selectionModel()->selectedRows().isEmpty()) << way.what;
+        // A second Shift+Del finds nothing chosen: the base stays.
+        BoxAnswerer boxes;
+        QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+        ASSERT_EQ(boxes.seen.size(), 1U) << way.what;
+        EXPECT_EQ(boxes.seen[0].text, Q("삭제할 파일이 없습니다.")) << way.what;
+        EXPECT_TRUE(fs::exists(a)) << way.what;
+        EXPECT_EQ(model()->rowCount(), 3) << way.what;
+    }
 }
 
 TEST_F(ResultActions, KeysWithoutASelectedRow) {
@@ -212,7 +281,7 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
 
     // A name that is not UTF-8 reaches the opener as its bytes.
     const std::string odd = dir.Write("t/odd\xff name.jpg", "data");
-    form.AddDuplicatePair(a, 4, odd);
+    AddPair(a, odd);
     form.ListView1->selectionModel()->select(
         model()->index(5, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form.ListView1DblClick();

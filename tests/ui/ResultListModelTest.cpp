@@ -2,14 +2,17 @@
 
 #include <stdexcept>
 
+#include "ListedFiles.h"
 #include "ResultListModel.h"
 
 namespace {
 
+using pairsift::test::PathOnly;
+
 TEST(ResultListModel, NumbersPairsByTheRowsPresent) {
     ResultListModel model;
-    model.AddPair("/b/1", 4096, "/t/1");
-    model.AddPair("/b/2", 7, "/t/2");
+    model.AddPair(PathOnly("/b/1"), 4096, PathOnly("/t/1"));
+    model.AddPair(PathOnly("/b/2"), 7, PathOnly("/t/2"));
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.Caption(0), "1");
     EXPECT_EQ(model.Caption(2), "2");
@@ -21,17 +24,17 @@ TEST(ResultListModel, NumbersPairsByTheRowsPresent) {
 
     model.RemoveRow(0);
     model.RemoveRow(0);  // both rows of pair 1
-    model.AddPair("/b/3", 1, "/t/3");
+    model.AddPair(PathOnly("/b/3"), 1, PathOnly("/t/3"));
     EXPECT_EQ(model.Caption(2), "2");  // repeats the number of the last pair before it
 }
 
 TEST(ResultListModel, BatchPassOffersRowsInOrderWithTheirPartners) {
     ResultListModel model;
-    model.AddPair("/b/1", 1, "/t/1");
-    model.AddPair("/b/2", 2, "/t/2");
+    model.AddPair(PathOnly("/b/1"), 1, PathOnly("/t/1"));
+    model.AddPair(PathOnly("/b/2"), 2, PathOnly("/t/2"));
     std::vector<std::string> seen;
     model.RemoveRowsIf([&](const ResultListModel::RowView& row) {
-        seen.push_back(row.caption + ":" + row.path + ">" + row.partnerPath);
+        seen.push_back(row.caption + ":" + row.file.path + ">" + row.partner.path);
         return row.caption.empty();
     });
     EXPECT_EQ(seen,
@@ -43,7 +46,7 @@ TEST(ResultListModel, BatchPassOffersRowsInOrderWithTheirPartners) {
 TEST(ResultListModel, AFailingBatchPassKeepsTheRestOfTheList) {
     ResultListModel model;
     for (int i = 0; i < 3; ++i) {
-        model.AddPair("/b/" + std::to_string(i), 1, "/t/" + std::to_string(i));
+        model.AddPair(PathOnly("/b/" + std::to_string(i)), 1, PathOnly("/t/" + std::to_string(i)));
     }
     int calls = 0;
     EXPECT_THROW(model.RemoveRowsIf([&](const ResultListModel::RowView&) {

@@ -6,25 +6,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace pairsift {
+#include "FileIdentity.h"
+#include "UniqueFd.h"
 
-// Two paths name the same file exactly when their identities are equal
-// (hard links, linked folders and different spellings all resolve to one).
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
-};
-
-namespace platform {
+namespace pairsift::platform {
 
 enum class EntryKind : std::uint8_t { RegularFile, Directory, Other };
 
-// One entry of a folder, with links already followed.
+// One entry of a folder. Without following links a link is Other; a folder's
+// identity is left empty (it is known once the folder is opened).
 struct DirectoryEntry {
     std::string name;
     EntryKind kind = EntryKind::Other;
@@ -32,19 +25,47 @@ struct DirectoryEntry {
     FileIdentity identity;
 };
 
-// Reads all entries of a folder except "." and "..", in the order the system
-// returns them. Returns false when the folder cannot be opened; an error part-way
-// keeps what was read before it.
-bool ReadDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries,
-                   FileIdentity& folderIdentity);
+struct FileStatus {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    bool regular = false;
+    bool directory = false;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+};
+
+// Opens a folder by path, following links: the folders the user names may be
+// links. error receives errno on failure.
+UniqueFd OpenFolder(const std::string& path, int& error);
+
+// Opens the folder name inside parent. Unless followLinks, a link there is not
+// followed and fails with ELOOP or ENOTDIR.
+UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& error);
+
+// Reads all entries of an open folder except "." and "..", in the order the system
+// returns them. Returns false when the folder cannot be read at all; an error
+// part-way keeps what was read before it.
+bool ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries);
+
+std::optional<FileStatus> StatusOf(int fd);
+
+// The entry name inside folder itself, never what a link there points to.
+std::optional<FileStatus> StatusAt(int folder, const char* name, int& error);
+
+// Removes the name from folder; returns 0 or the errno.
+int UnlinkAt(int folder, const char* name);
+
+// Opens, from the folder of the first rootLength bytes of path, each folder of
+// the rest of path through real folders only, and returns the folder that holds
+// the last component, whose name goes to name. Fails on "." or ".." components.
+UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
+                             std::string_view& name, int& error);
 
 bool IsExistingDirectory(const std::string& path);
 
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
-enum class DeleteResult : std::uint8_t { Deleted, AlreadyGone, Failed };
+// The system's text for an errno.
+std::string ErrorText(int error);
 
-DeleteResult DeleteFile(const std::string& path);
-
-}  // namespace platform
-}  // namespace pairsift
+}  // namespace pairsift::platform

@@ -7,41 +7,39 @@
 #include <utility>
 
 namespace pairsift::platform {
+namespace {
+
+// O_NONBLOCK keeps both the open and the reads from waiting on a FIFO or a
+// terminal; a folder opens but fails its first read. Either way no regular file
+// is affected, and no extra fstat is spent on every file.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-    // O_NONBLOCK keeps both the open and the reads from waiting on a FIFO or a
-    // terminal; a folder opens but fails its first read. Either way no regular
-    // file is affected, and no extra fstat is spent on every file.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd fd(open(path.c_str(), kReadFlags));
+    if (!fd) {
         return std::nullopt;
     }
-    return ReadOnlyFile(fd);
+    return ReadOnlyFile(std::move(fd));
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, int& error) {
+    UniqueFd fd(openat(folder, name, kReadFlags | O_NOFOLLOW));
+    if (!fd) {
+        error = errno;
+        return std::nullopt;
     }
-    return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
+    error = 0;
+    return ReadOnlyFile(std::move(fd));
 }
 
 std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            pread(fd_.Get(), out + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -54,6 +52,10 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_
         done += static_cast<std::size_t>(got);
     }
     return static_cast<std::ptrdiff_t>(done);
+}
+
+void ReadOnlyFile::AdviseSequential() const {
+    (void)posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 }  // namespace pairsift::platform

@@ -5,28 +5,34 @@
 #include <optional>
 #include <string>
 
+#include "Platform.h"
+#include "UniqueFd.h"
+
 namespace pairsift::platform {
 
-// A regular file opened for reading; closed when the object goes away.
+// A file opened for reading; closed when the object goes away.
 class ReadOnlyFile {
   public:
     // Opens without ever waiting: a FIFO or device swapped in after the walk
     // gives a failed read rather than a read that blocks forever.
     static std::optional<ReadOnlyFile> Open(const std::string& path);
 
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile();
+    // Opens the entry name inside folder, never through a link; error receives
+    // errno on failure (ELOOP for a link).
+    static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error);
 
     // Reads up to size bytes at offset; returns the count read, stopping early at
-    // the end of the file. Returns -1 on a read error.
+    // the end of the file. Returns -1 on a read error, with errno set.
     std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
+    std::optional<FileStatus> Status() const { return StatusOf(fd_.Get()); }
+
+    // Tells the system the file will be read from start to end once.
+    void AdviseSequential() const;
+
   private:
-    explicit ReadOnlyFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit ReadOnlyFile(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
 };
 
 }  // namespace pairsift::platform

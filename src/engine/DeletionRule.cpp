@@ -1,0 +1,137 @@
+#include "DeletionRule.h"
+
+#include <cerrno>
+
+#include "ReachedFile.h"
+#include "platform/Platform.h"
+
+namespace pairsift {
+namespace {
+
+RemovalOutcome Kept(RemovalVerdict verdict, int error = 0) {
+    return RemovalOutcome{verdict, error};
+}
+
+bool SameState(const platform::FileStatus& before, const platform::FileStatus& after) {
+    return before.size == after.size && before.modifiedNs == after.modifiedNs &&
+           before.changedNs == after.changedNs;
+}
+
+// Removes the reached file's name, once more making sure the name still refers to it.
+RemovalOutcome UnlinkReached(const ReachedFile& file) {
+    switch (file.CheckName()) {
+        case ReachedFile::State::Reached:
+            break;
+        case ReachedFile::State::Gone:
+            return Kept(RemovalVerdict::AlreadyGone);
+        default:
+            return Kept(RemovalVerdict::Changed);
+    }
+    const int error = file.Unlink();
+    if (error == 0) {
+        return RemovalOutcome{RemovalVerdict::Deleted, 0};
+    }
+    return Kept(error == ENOENT ? RemovalVerdict::AlreadyGone : RemovalVerdict::Failed, error);
+}
+
+}  // namespace
+
+RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
+                                const CompareProgress& progress) {
+    const ReachedFile target = ReachedFile::Reach(copy, true);
+    switch (target.GetState()) {
+        case ReachedFile::State::Reached:
+            break;
+        case ReachedFile::State::Gone:
+            return Kept(RemovalVerdict::AlreadyGone);
+        case ReachedFile::State::Replaced:
+            return Kept(RemovalVerdict::Changed);
+        case ReachedFile::State::Failed:
+            return Kept(RemovalVerdict::Failed, target.Error());
+    }
+    const ReachedFile partner = ReachedFile::Reach(original, true);
+    switch (partner.GetState()) {
+        case ReachedFile::State::Reached:
+            break;
+        case ReachedFile::State::Gone:
+            return Kept(RemovalVerdict::CopyGone);
+        case ReachedFile::State::Replaced:
+            return Kept(RemovalVerdict::Changed);
+        case ReachedFile::State::Failed:
+            return Kept(RemovalVerdict::Failed, partner.Error());
+    }
+    if (target.Status().identity == partner.Status().identity) {
+        return Kept(RemovalVerdict::Changed);  // two names of one file are no copy
+    }
+    const std::uint64_t size = target.Status().size;
+    if (size != partner.Status().size) {
+        return Kept(RemovalVerdict::ContentsDiffer);
+    }
+    int error = 0;
+    const ContentMatch match =
+        CompareContents(target.File(), partner.File(), size, progress, error);
+    if (match == ContentMatch::ReadFailed) {
+        return Kept(RemovalVerdict::Failed, error);
+    }
+    // A file written to while it was compared proves nothing.
+    const auto targetAfter = target.File().Status();
+    const auto partnerAfter = partner.File().Status();
+    if (!targetAfter || !partnerAfter || !SameState(target.Status(), *targetAfter) ||
+        !SameState(partner.Status(), *partnerAfter)) {
+        return Kept(RemovalVerdict::Changed);
+    }
+    if (match == ContentMatch::Different) {
+        return Kept(RemovalVerdict::ContentsDiffer);
+    }
+    return UnlinkReached(target);
+}
+
+RemovalOutcome DeleteListedFile(const ListedFile& file) {
+    const ReachedFile reached = ReachedFile::Reach(file, false);
+    switch (reached.GetState()) {
+        case ReachedFile::State::Reached:
+            return UnlinkReached(reached);
+        case ReachedFile::State::Gone:
+            return Kept(RemovalVerdict::AlreadyGone);
+        case ReachedFile::State::Replaced:
+            return Kept(RemovalVerdict::Changed);
+        case ReachedFile::State::Failed:
+            break;
+    }
+    return Kept(RemovalVerdict::Failed, reached.Error());
+}
+
+bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress) {
+    const ReachedFile first = ReachedFile::Reach(a, true);
+    if (first.GetState() != ReachedFile::State::Reached) {
+        return false;
+    }
+    const ReachedFile second = ReachedFile::Reach(b, true);
+    if (second.GetState() != ReachedFile::State::Reached ||
+        first.Status().size != second.Status().size) {
+        return false;
+    }
+    int error = 0;
+    return CompareContents(first.File(), second.File(), first.Status().size, progress, error) ==
+           ContentMatch::Equal;
+}
+
+std::string ReasonText(const RemovalOutcome& outcome) {
+    switch (outcome.verdict) {
+        case RemovalVerdict::Deleted:
+            return "deleted";
+        case RemovalVerdict::AlreadyGone:
+            return "already gone";
+        case RemovalVerdict::ContentsDiffer:
+            return "contents differ";
+        case RemovalVerdict::Changed:
+            return "changed since the check";
+        case RemovalVerdict::CopyGone:
+            return "its copy is gone";
+        case RemovalVerdict::Failed:
+            break;
+    }
+    return outcome.error != 0 ? platform::ErrorText(outcome.error) : "could not be deleted";
+}
+
+}  // namespace pairsift

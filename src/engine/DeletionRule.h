@@ -1,0 +1,54 @@
+// What may be deleted, and when. A copy is deleted only once it is proven, at the
+// moment of deleting, to be the file the check listed and to hold the same bytes
+// as another file that stays; so no batch of deletions can take the last copy of
+// anything, whatever changed on disk after the check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ContentCompare.h"
+#include "ListedFile.h"
+
+namespace pairsift {
+
+enum class RemovalVerdict : std::uint8_t {
+    Deleted,
+    AlreadyGone,     // nothing left to delete: counts as deleted
+    ContentsDiffer,  // kept: the whole contents are not the same
+    Changed,         // kept: a file is not the one listed, or changed while compared
+    CopyGone,        // kept: the other file of the pair is gone
+    Failed,          // kept: the system refused (error says why)
+};
+
+struct RemovalOutcome {
+    RemovalVerdict verdict = RemovalVerdict::Failed;
+    int error = 0;
+
+    bool Removed() const {
+        return verdict == RemovalVerdict::Deleted || verdict == RemovalVerdict::AlreadyGone;
+    }
+    bool SystemFailure() const { return verdict == RemovalVerdict::Failed; }
+    // Kept because the proof did not hold: not an error, the rule at work.
+    bool Unproven() const { return !Removed() && !SystemFailure(); }
+};
+
+// Deletes copy when, at this moment, copy and original are both reached from
+// their named folders through real folders only, are the files listed, are two
+// different files, and hold the same bytes from start to end; and then only if
+// copy's name still refers to the file just compared.
+RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
+                                const CompareProgress& progress = {});
+
+// Deletes one listed file on the user's word alone, but only while it is the file
+// listed, reached through real folders only.
+RemovalOutcome DeleteListedFile(const ListedFile& file);
+
+// Whether two listed files, reached as above, hold the same bytes.
+bool ListedFilesEqual(const ListedFile& a, const ListedFile& b,
+                      const CompareProgress& progress = {});
+
+// A short English reason for a file that was kept.
+std::string ReasonText(const RemovalOutcome& outcome);
+
+}  // namespace pairsift

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ListedFile.h"
+#include "platform/Platform.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/UniqueFd.h"
+
+namespace pairsift {
+
+// A listed file found again: reached from its named folder through real folders
+// only (a link below the named folder is never followed) and checked to be the
+// very file that was listed. What is done to it afterwards goes through the
+// descriptors held here, so a name swapped meanwhile cannot redirect it.
+class ReachedFile {
+  public:
+    enum class State : std::uint8_t {
+        Reached,
+        Gone,      // the file or a folder on its way no longer exists
+        Replaced,  // something else stands at its path: another file, a link, a folder
+        Failed,    // the system refused (error() says why)
+    };
+
+    // With openForReading the file itself is opened; otherwise only its entry in
+    // its folder is looked at, which needs no read permission.
+    static ReachedFile Reach(const ListedFile& file, bool openForReading);
+
+    State GetState() const { return state_; }
+    int Error() const { return error_; }
+    const platform::FileStatus& Status() const { return status_; }
+    // Only after Reach with openForReading.
+    const platform::ReadOnlyFile& File() const { return *file_; }
+
+    // Whether the file's name in its folder still refers to the file reached.
+    State CheckName() const;
+    // Removes the file's name from its folder; 0 or the errno.
+    int Unlink() const;
+
+  private:
+    ReachedFile() = default;
+    static ReachedFile Fail(State state, int error);
+
+    State state_ = State::Failed;
+    int error_ = 0;
+    platform::UniqueFd parent_;
+    std::string name_;
+    std::optional<platform::ReadOnlyFile> file_;
+    platform::FileStatus status_;
+};
+
+}  // namespace pairsift
