@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh fdupes jdupes rdfind time
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target pairsift-cli pairsift-bench-tree pairsift-bench-walk >/dev/null
+cmake --build build-bench --target pairsift-cli pairsift-bench-tree pairsift-bench-walk pairsift-bench-list >/dev/null
 
 RUNS=${RUNS:-5}
 WORK=${WORK:-/tmp/pairsift-bench}

@@ -15,7 +15,8 @@ BatchDeletionDialog::BatchDeletionDialog(QWidget* owner)
     : QProgressDialog(QString::fromUtf8(ui_texts::kBatchDeleting),
                       QString::fromUtf8(ui_texts::kCancel), 0, kSteps, owner) {
     setObjectName(QStringLiteral("BatchDeleteProgress"));
-    setWindowTitle(QString::fromUtf8(ui_texts::kMainCaption));
+    setWindowTitle(QStringLiteral("Pairsift"));
+    setMinimumWidth(420);  // room for the text and the caption
     setWindowModality(Qt::ApplicationModal);
     setMinimumDuration(500);
     setAutoClose(false);
