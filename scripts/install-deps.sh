@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   qt6-base-dev qt6-translations-l10n fonts-nanum xdg-utils
-  xvfb xauth
+  xvfb xauth xdotool
   "$@"
 )
 

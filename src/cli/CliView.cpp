@@ -1,5 +1,7 @@
 #include "CliView.h"
 
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "SearchTexts.h"
@@ -22,8 +24,17 @@ void AppendEscapedPath(std::string& out, const std::string& path) {
             case '\r':
                 out += "\\r";
                 break;
-            default:
-                out += c;
+            default: {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x20 || u == 0x7F) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "\\x";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+            }
         }
     }
 }
@@ -50,11 +61,23 @@ void CliView::Yield() {
 }
 
 void CliView::Warn(const std::string& text) {
+    ClearProgress();
+    std::fprintf(err_, "%s\n", text.c_str());
+}
+
+void CliView::NoteUnreadable(const std::string& path, const std::string& reason) {
+    ClearProgress();
+    line_.assign("pairsift-cli: cannot read ");
+    AppendEscapedPath(line_, path);
+    line_.append(": ").append(reason).push_back('\n');
+    std::fwrite(line_.data(), 1, line_.size(), err_);
+}
+
+void CliView::ClearProgress() {
     if (progressShown_) {
         std::fputs("\r\x1b[K", err_);
         progressShown_ = false;
     }
-    std::fprintf(err_, "%s\n", text.c_str());
 }
 
 void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
@@ -82,7 +105,10 @@ void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
     line_ += '\t';
     AppendEscapedPath(line_, targetPath);
     line_ += '\n';
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size() || std::ferror(out_)) {
+        // Pairs that cannot be written make the check pointless: stop it here.
+        throw std::system_error(errno, std::generic_category(), "writing the pairs");
+    }
 }
 
 void CliView::DrawProgress() {
@@ -96,10 +122,7 @@ void CliView::DrawProgress() {
 }
 
 void CliView::Finish() {
-    if (progressShown_) {
-        std::fputs("\r\x1b[K", err_);
-        progressShown_ = false;
-    }
+    ClearProgress();
     std::fprintf(err_, "%s%lld\n%s%lld\n%s%lld\n%s%s\n", texts::kBaseCountPrefix,
                  static_cast<long long>(baseCount_), texts::kTargetCountPrefix,
                  static_cast<long long>(targetCount_), texts::kFoundPrefix,

@@ -38,6 +38,7 @@ class CliView final : public SearchView {
     }
     void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
                           const ListedFile& target) override;
+    void NoteUnreadable(const std::string& path, const std::string& reason) override;
 
     // Ends the progress line and writes the four counters.
     void Finish();
@@ -46,6 +47,7 @@ class CliView final : public SearchView {
 
   private:
     void DrawProgress();
+    void ClearProgress();
 
     SearchRequest request_;
     std::FILE* out_;
@@ -64,8 +66,9 @@ class CliView final : public SearchView {
     std::uint64_t totalBytes_ = 0;
 };
 
-// Writes backslash, tab, newline and carriage return as \\ \t \n \r; every other
-// byte as it is.
+// Writes backslash, tab, newline and carriage return as \\ \t \n \r, every other
+// byte below 0x20 and 0x7F as \xHH (two lower-case hex digits), and every other
+// byte as it is: a name can never drive the terminal.
 void AppendEscapedPath(std::string& out, const std::string& path);
 
 }  // namespace pairsift::cli

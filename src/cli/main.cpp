@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::kUsage);
             return kExitWarned;
         }
-        if (options->showHelp) {
-            std::fputs(cli::kUsage, stdout);
-            return kExitCompleted;
-        }
-        if (options->showVersion) {
-            std::puts("pairsift-cli 1.0.0");
+        if (options->showHelp || options->showVersion) {
+            std::fputs(options->showHelp ? cli::kUsage : "pairsift-cli 1.0.0\n", stdout);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+                std::perror("pairsift-cli: writing the help");
+                return kExitFailure;
+            }
             return kExitCompleted;
         }
         // Pairs can run to millions of lines: write them in large blocks.

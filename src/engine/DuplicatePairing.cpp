@@ -11,6 +11,7 @@
 #include "DeletionRule.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
@@ -91,6 +92,9 @@ void DuplicatePairing::Run() {
         if (base_.At(i).value == 0 || retired_[i] != 0) {
             continue;  // not a base: no progress step either
         }
+        // A file is a base once, under its first name: its other names (hard
+        // links) would report the same copies again.
+        Retire(base_.At(i).identity);
         PairBase(i);
         if (i % 500 == 499) {
             ShowProgress(i);
@@ -236,7 +240,12 @@ DuplicatePairing::Fingerprint DuplicatePairing::ReadInto(SampleBuffer& buffer,
                                                          const std::string& path,
                                                          std::uint64_t size) {
     buffer.fill(0);
-    if (!ReadSample(buffer, path, size)) {
+    int error = 0;
+    if (!ReadSample(buffer, path, size, &error)) {
+        if (reportedUnreadable_.insert(path).second) {
+            view_.NoteUnreadable(
+                path, error != 0 ? platform::ErrorText(error) : "shorter than when it was listed");
+        }
         return Fingerprint{Sample::Unreadable, 0};
     }
     return Fingerprint{Sample::Ready, HashSample(buffer, size)};

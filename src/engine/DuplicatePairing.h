@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace pairsift {
 // a 64-bit fingerprint, and a pair is only reported after its two samples were
 // compared byte for byte.
 //
-// A file reported as a target copy is retired as a base (found by identity), so a
+// A file is taken as a base once, under its first name (its hard links are retired
+// with it). A file reported as a target copy is retired as a base (found by identity), so a
 // group of equal files under one folder is reported once, under its first member,
 // and deleting every target copy always leaves one copy of a group.
 class DuplicatePairing {
@@ -65,11 +67,12 @@ class DuplicatePairing {
     // Target indexes of non-empty files ordered by size then index; a size range
     // once screened is reordered by (readable first, fingerprint, index).
     std::vector<std::uint32_t> bySize_;
-    std::vector<std::uint8_t> rangeScreened_;  // by position of a range's start
-    std::vector<Fingerprint> targetPrints_;    // by target index
-    std::vector<std::uint32_t> targetsById_;   // target indexes ordered by identity
-    std::vector<std::uint32_t> basesById_;     // base indexes ordered by identity
-    std::vector<std::uint8_t> retired_;        // by base index
+    std::vector<std::uint8_t> rangeScreened_;   // by position of a range's start
+    std::vector<Fingerprint> targetPrints_;     // by target index
+    std::vector<std::uint32_t> targetsById_;    // target indexes ordered by identity
+    std::vector<std::uint32_t> basesById_;      // base indexes ordered by identity
+    std::vector<std::uint8_t> retired_;         // by base index
+    std::set<std::string> reportedUnreadable_;  // each told to the view once
 
     SampleBuffer baseSample_{};
     SampleBuffer targetSample_{};

@@ -25,6 +25,12 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return ia && ib && *ia == *ib;
 }
 
+// A text that names a folder as it stands is taken as it stands: a folder name
+// may begin or end in a blank. Any other text is trimmed.
+std::string FolderText(const std::string& text) {
+    return platform::IsExistingDirectory(text) ? text : Trim(text);
+}
+
 std::uint32_t RootLength(const std::string& folder) {
     if (folder.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("folder name too long");
@@ -47,17 +53,19 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     if (wanted.Empty()) {
         return warn(texts::kNoExtensions);
     }
-    const std::string baseText = Trim(request.baseFolder);
-    if (baseText.empty()) {
+    if (Trim(request.baseFolder).empty()) {
         return warn(texts::kNoBaseFolder);
     }
+    const std::string baseText = FolderText(request.baseFolder);
     if (!platform::IsExistingDirectory(baseText)) {
         return warn(texts::kBadBaseFolder);
     }
-    std::string targetText = Trim(request.targetFolder);
-    if (targetText.empty()) {
+    std::string targetText;
+    if (Trim(request.targetFolder).empty()) {
         view.SetTargetFolderText(baseText);
         targetText = baseText;
+    } else {
+        targetText = FolderText(request.targetFolder);
     }
     if (!platform::IsExistingDirectory(targetText)) {
         return warn(texts::kBadTargetFolder);
@@ -72,7 +80,11 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     const std::string targetFolder = NormalizedFolder(targetText);
     const bool sameFolder = SameFolder(baseFolder, targetFolder);
     const std::function<void()> tick = [&pacer] { pacer.Tick(); };
-    const WalkOptions walk{.followLinks = request.followLinks};
+    WalkOptions walk;
+    walk.followLinks = request.followLinks;
+    walk.unreadable = [&view](const std::string& path, int error) {
+        view.NoteUnreadable(path, platform::ErrorText(error));
+    };
 
     KTStringList baseListing;
     KTStringList targetListing;

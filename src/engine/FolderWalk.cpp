@@ -1,6 +1,7 @@
 #include "FolderWalk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,7 @@ class Walker {
         int error = 0;
         platform::UniqueFd fd = platform::OpenFolder(root, error);
         if (!fd) {
+            Unreadable(root, error);
             return;
         }
         path_ = root;
@@ -43,6 +45,10 @@ class Walker {
                 if (child) {
                     path_.append(entry.name).push_back('/');
                     Enter(std::move(child));
+                } else if (error != ELOOP && error != ENOTDIR) {
+                    // A link or a file swapped in is no folder to read; anything
+                    // else (no permission, vanished) left a folder out.
+                    Unreadable(path_ + entry.name + '/', error);
                 }
             }
             // Anything else (FIFOs, sockets, devices, links not followed) is passed by.
@@ -68,9 +74,9 @@ class Walker {
         Frame frame;
         frame.identity = status->identity;
         frame.pathLength = path_.size();
-        if (!platform::ReadDirectory(fd.Get(), options_.followLinks, frame.entries)) {
-            path_.resize(stack_.empty() ? 0 : stack_.back().pathLength);
-            return;
+        const int error = platform::ReadDirectory(fd.Get(), options_.followLinks, frame.entries);
+        if (error != 0) {
+            Unreadable(path_, error);  // what was read before the failure stays
         }
         std::sort(frame.entries.begin(), frame.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -78,6 +84,12 @@ class Walker {
         stack_.push_back(std::move(frame));
         ++openCount_;
         BoundOpenFolders();
+    }
+
+    void Unreadable(const std::string& path, int error) const {
+        if (options_.unreadable) {
+            options_.unreadable(path, error);
+        }
     }
 
     void BoundOpenFolders() {
@@ -107,8 +119,9 @@ class Walker {
             if (parent.fd) {
                 ++openCount_;
                 firstOpen_ = stack_.size() - 1;
-            } else {
-                parent.next = parent.entries.size();  // moved away meanwhile: left out
+            } else if (parent.next < parent.entries.size()) {
+                Unreadable(path_, ENOENT);  // moved away meanwhile: the rest is left out
+                parent.next = parent.entries.size();
             }
         }
     }

@@ -15,6 +15,9 @@ struct WalkOptions {
     // How many folders of the current chain are kept open at once; deeper chains
     // reopen their folders on the way back up.
     std::size_t maxOpenFolders = 64;
+    // Told of each folder that cannot be opened or read, and of each entry that
+    // vanished before it could be looked at, with the errno.
+    std::function<void(const std::string& path, int error)> unreadable;
 };
 
 // Appends every regular file under folder (which ends in "/"), depth first: the

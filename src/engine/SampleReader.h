@@ -27,7 +27,8 @@ struct SampleLayout {
 // Fills the caller's zeroed buffer with the sample of the file at path, placed by
 // the listed size rather than the size on disk now. Returns false when the file
 // could not be opened, a read failed, or it delivered fewer bytes than the size
-// asks for.
-bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size);
+// asks for; error, when given, then receives the errno, or 0 for a short read.
+bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size,
+                int* error = nullptr);
 
 }  // namespace pairsift

@@ -29,6 +29,9 @@ class SearchView {
     virtual void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                             std::uint64_t totalBytes) = 0;
     virtual void ClearResults() = 0;
+    // A folder or file the check could not read and so left out; reason is the
+    // system's text. The window stays silent about these.
+    virtual void NoteUnreadable(const std::string& path, const std::string& reason) = 0;
     // Paths are the exact bytes the walk listed; each file comes with what is
     // needed to find that very file again when it is to be deleted.
     virtual void AddDuplicatePair(const ListedFile& base, std::uint64_t size,

@@ -122,7 +122,7 @@ std::string LowerCase(std::string_view text) {
 }
 
 std::string NormalizedFolder(std::string_view folder) {
-    std::string out = Trim(folder);
+    std::string out(folder);
     if (out.empty() || out.back() != '/') {
         out += '/';
     }

@@ -18,7 +18,8 @@ std::string_view ExtensionOf(std::string_view path);
 // kept as they are, so any file name survives.
 std::string LowerCase(std::string_view text);
 
-// Appends "/" unless the trimmed folder already ends in one.
+// Appends "/" unless the folder already ends in one. Blanks are kept: a folder
+// name may end in one.
 std::string NormalizedFolder(std::string_view folder);
 
 // "#,###,###,##0": digits grouped by threes with the given separator, at least

@@ -19,7 +19,7 @@ bool AskYesNo(QWidget* owner, const QString& text) {
 }
 
 void ShowExceptionBox(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

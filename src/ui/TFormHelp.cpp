@@ -74,6 +74,7 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     BitBtn1->setGeometry(547, 49, 70, 33);
     BitBtn1->setIconSize(QSize(20, 20));
     BitBtn1->setAutoDefault(false);
+    BitBtn1->setAutoDefault(true);  // Enter presses it while it has the focus
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();

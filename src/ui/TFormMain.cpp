@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
@@ -59,8 +60,10 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     folderPicker_ = [](const QString& seed) -> std::optional<QString> {
-        // A seed that is no folder is dropped: the dialog then opens on nothing.
-        const QString start = QDir(seed).exists() && !seed.isEmpty() ? seed : QString();
+        // A seed that is no folder gives the home folder: with no start folder the
+        // dialog would open where the last picker was, and a quick choice would
+        // put the other folder's name into this edit.
+        const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
         const QString chosen = QFileDialog::getExistingDirectory(
             nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
@@ -69,6 +72,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         }
         return QDir::toNativeSeparators(chosen);
     };
+    checkRunner_ = [](pairsift::SearchView& view) { pairsift::FindDuplicates(view); };
     FormCreate();
 }
 
@@ -111,8 +115,10 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    // Anywhere in the list, on a row or not: the selected row is opened.
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // Anywhere in the list, on a row or not: the selected row is opened, by the
+    // left button only.
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ListView1DblClick();
     }
     return QWidget::eventFilter(watched, event);
@@ -192,19 +198,33 @@ void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t
 // --- handlers ---
 
 void TFormMain::BStartClick() {
+    // Disabling the focused start button hands the focus on; it comes back after.
+    const bool startHadFocus = BStart->hasFocus();
     BStart->setEnabled(false);
     BDelete->setEnabled(false);
     BListClear->setEnabled(false);
     searching_ = true;
+    QString failure;
+    bool failed = false;
     try {
-        pairsift::FindDuplicates(*this);
+        checkRunner_(*this);
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        // A failed check shows only what it showed before failing.
+        failed = true;
     }
     searching_ = false;
     BStart->setEnabled(true);
     BDelete->setEnabled(true);
     BListClear->setEnabled(true);
+    if (startHadFocus) {
+        BStart->setFocus();
+    }
+    if (failed) {
+        // The rows found so far stay; the box says the check did not finish.
+        ShowExceptionBox(failure);
+    }
     if (closeRequested_) {
         closeRequested_ = false;
         close();

@@ -30,6 +30,9 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     ~TFormMain() override;
 
     void SetFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
+    // Runs a check against the window; FindDuplicates unless a test says otherwise.
+    using CheckRunner = std::function<void(pairsift::SearchView&)>;
+    void SetCheckRunner(CheckRunner runner) { checkRunner_ = std::move(runner); }
     ResultListModel* ResultModel() const { return model_; }
 
     // pairsift::SearchView
@@ -47,6 +50,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void ClearResults() override;
     void AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                           const pairsift::ListedFile& target) override;
+    // The window says nothing of files it could not read.
+    void NoteUnreadable(const std::string&, const std::string&) override {}
 
     // Event handlers.
     void FormCreate();
@@ -132,6 +137,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
 
     ResultListModel* model_ = nullptr;
     FolderPicker folderPicker_;
+    CheckRunner checkRunner_;
     bool searching_ = false;
     bool closeRequested_ = false;
 };

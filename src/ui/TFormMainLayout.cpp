@@ -166,6 +166,7 @@ void TFormMain::CreateStartPanel() {
     BStart->setGeometry(104, 6, 121, 35);
     BStart->setIcon(PaddedIcon(QStringLiteral(":/start.png"), 6));
     BStart->setIconSize(QSize(17, 18));
+    BStart->setAutoDefault(true);  // Enter presses the focused button, as Space does
     LStdFileCount = MakeLabel(Panel3, "LStdFileCount", "기준 파일수: 0", 280, 11);
     LTargetFileCount = MakeLabel(Panel3, "LTargetFileCount", "목적 파일수: 0", 280, 29);
     LStatus = MakeLabel(Panel3, "LStatus", ui_texts::kReady, 445, 11);
@@ -229,6 +230,7 @@ void TFormMain::CreateBottomPanel() {
     BDelete->setGeometry(584, 6, 225, 35);
     BDelete->setIcon(QIcon(QStringLiteral(":/delete.png")));
     BDelete->setIconSize(QSize(18, 18));
+    BDelete->setAutoDefault(true);
 }
 
 void TFormMain::SetTabOrder() {

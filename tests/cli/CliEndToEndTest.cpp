@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CliView.h"
+#include "DeepChain.h"
 #include "TempDir.h"
 #include "Undeletable.h"
 
@@ -128,6 +129,13 @@ TEST(CliEndToEnd, ExitStatus) {
     const Result help = RunCli(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: pairsift-cli"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  --  "), std::string::npos);
+    // Help and version that cannot be written are failures too.
+    for (const char* option : {"--help", "--version"}) {
+        const Result full = RunCli(dir, {option}, "/dev/full");
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << option;
+    }
 
     // Pairs that cannot be written are a failure, not a result.
     dir.Write("b/copy.jpg", "x");
@@ -142,7 +150,9 @@ TEST(CliEndToEnd, PathEscaping) {
         {"plain", "plain"},
         {"a\\b", "a\\\\b"},
         {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
-        {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+        {"\x01\x1f\x7f\x20~", "\\x01\\x1f\\x7f ~"},
         {"\xed\x95\x9c\xff", "\xed\x95\x9c\xff"},
     };
     for (const auto& c : cases) {
@@ -223,6 +233,38 @@ TEST(CliEndToEnd, VerifyAndDelete) {
         EXPECT_EQ(std::filesystem::exists(copy), c.deleted.empty()) << what;
         EXPECT_TRUE(std::filesystem::exists(mid)) << what;
     }
+}
+
+TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
+    TempDir dir;
+    // Enough pairs to fill the output buffer many times over...
+    for (int i = 0; i < 1500; ++i) {
+        const std::string bytes = PatternBytes(10, static_cast<std::uint32_t>(i));
+        dir.Write("b/a/" + std::to_string(10000 + i) + "-1.jpg", bytes);
+        dir.Write("b/a/" + std::to_string(10000 + i) + "-2.jpg", bytes);
+    }
+    // ...then, last in the listing, a file that cannot be opened by its name.
+    const std::string late = PatternBytes(777);
+    dir.Write("b/zy.jpg", late);
+    const test::DeepChain deep(dir / "b/", "z\t" + std::string(200, 'z'), 25, "far.jpg", late);
+
+    const Result whole = RunCli(dir, {dir / "b"});
+    EXPECT_EQ(whole.status, 0);
+    std::string escaped;
+    cli::AppendEscapedPath(escaped, deep.FilePath());
+    EXPECT_NE(whole.err.find("pairsift-cli: cannot read " + escaped + ": File name too long\n"),
+              std::string::npos)
+        << whole.err.substr(0, 300);
+    EXPECT_NE(whole.err.find("찾은 갯수: 1500\n"), std::string::npos);
+
+    // On a full disk the check stops at the first failed write, long before the
+    // last file is reached.
+    const Result full = RunCli(dir, {dir / "b"}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("writing the pairs: No space left on device"), std::string::npos)
+        << full.err;
+    EXPECT_EQ(full.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(full.err.find("찾은 갯수"), std::string::npos);
 }
 
 }  // namespace

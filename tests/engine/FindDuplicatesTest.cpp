@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "DeepChain.h"
 #include "DeletionRule.h"
 #include "RecordingView.h"
 #include "SearchTexts.h"
@@ -423,6 +424,55 @@ TEST(FindDuplicates, PairsCarryTheirNamedFolders) {
     EXPECT_EQ(target.path.substr(0, target.rootLength), dir / "target/");
     EXPECT_EQ(base.identity, platform::IdentityOf(base.path));
     EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::Deleted);
+}
+
+TEST(FindDuplicates, AFolderNamedWithBlanksIsTakenAsItStands) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("photos/a.jpg", bytes);
+    const std::string b = dir.Write("photos/b.jpg", bytes);
+    const std::string c = dir.Write("photos /c.jpg", bytes);  // a name ending in a blank
+    const struct {
+        std::string base;
+        std::string target;
+        std::vector<ReportedPair> pairs;
+    } cases[] = {
+        // The target names an existing folder as it stands: two trees.
+        {dir / "photos", dir / "photos ", {{a, 3000, c}, {b, 3000, c}}},
+        {dir / "photos ", dir / "photos", {{c, 3000, a}, {c, 3000, b}}},
+        // No folder by these names: trimmed, as before, to one tree.
+        {dir / "photos", dir / "photos  ", {{a, 3000, b}}},
+        {"\t" + dir / "photos", "", {{a, 3000, b}}},
+    };
+    for (const auto& c2 : cases) {
+        const auto check = RunCheck(Folders(c2.base, c2.target));
+        EXPECT_EQ(check->view.pairs, c2.pairs) << "[" << c2.base << "] [" << c2.target << "]";
+    }
+}
+
+TEST(FindDuplicates, AFileWithSeveralNamesIsABaseOnce) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("base/a.jpg", bytes);
+    ASSERT_EQ(link(a.c_str(), (dir / "base/b.jpg").c_str()), 0);
+    ASSERT_EQ(link(a.c_str(), (dir / "base/c.jpg").c_str()), 0);
+    const std::string copy = dir.Write("target/copy.jpg", bytes);
+    const std::string second = dir.Write("target/second.jpg", bytes);
+    const auto check = RunCheck(Folders(dir / "base", dir / "target"));
+    EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{a, 3000, copy}, {a, 3000, second}}));
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 2 2 6000");
+}
+
+TEST(FindDuplicates, FilesThatCannotBeReadAreNamed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    // Listed through the folders, but too long a path to open by name.
+    const test::DeepChain deep(dir / "tree/", std::string(200, 'd'), 25, "far.jpg", bytes);
+    const auto check = RunCheck(Folders(dir / "tree"));
+    EXPECT_TRUE(check->view.pairs.empty());
+    EXPECT_TRUE(check->view.Called("NoteUnreadable " + deep.FilePath() + ": File name too long"));
+    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 2 2 0 0");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeepChain.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
@@ -23,6 +24,18 @@ using platform::UniqueFd;
 using test::TempDir;
 
 using Listing = std::vector<std::pair<std::string, std::uint64_t>>;
+
+WalkOptions Following() {
+    WalkOptions options;
+    options.followLinks = true;
+    return options;
+}
+
+WalkOptions AtMostOpen(std::size_t folders) {
+    WalkOptions options;
+    options.maxOpenFolders = folders;
+    return options;
+}
 
 Listing Walk(const std::string& folder, const WalkOptions& options = {}) {
     KTStringList list;
@@ -78,11 +91,11 @@ TEST(FolderWalk, LinksAreFollowedOnlyWhenAsked) {
 
     const std::string real = dir / "real/";
     EXPECT_EQ(Walk(real), (Listing{{real + "f.jpg", 4}}));
-    EXPECT_EQ(Walk(real, {.followLinks = true}), (Listing{
-                                                     {real + "away/o.jpg", 1},
-                                                     {real + "f.jpg", 4},
-                                                     {real + "link.jpg", 4},
-                                                 }));
+    EXPECT_EQ(Walk(real, Following()), (Listing{
+                                           {real + "away/o.jpg", 1},
+                                           {real + "f.jpg", 4},
+                                           {real + "link.jpg", 4},
+                                       }));
     close(fd);
 
     // The named folder itself may be a link.
@@ -119,29 +132,14 @@ TEST(FolderWalk, FewFoldersOpenAtOnceSameListing) {
     const Listing all = Walk(dir.Path());
     ASSERT_EQ(all.size(), 7U);
     for (std::size_t open : {1U, 2U, 3U}) {
-        EXPECT_EQ(Walk(dir.Path(), {.maxOpenFolders = open}), all) << open;
+        EXPECT_EQ(Walk(dir.Path(), AtMostOpen(open)), all) << open;
     }
 }
 
 TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
     TempDir dir;
-    constexpr int kDepth = 5000;
-    // Made folder by folder: the whole path is far beyond what the system takes.
-    {
-        UniqueFd folder(open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY));
-        for (int i = 0; i < kDepth; ++i) {
-            ASSERT_EQ(mkdirat(folder.Get(), "d", 0700), 0);
-            folder = UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
-            ASSERT_TRUE(folder);
-        }
-        UniqueFd leaf(openat(folder.Get(), "leaf.jpg", O_WRONLY | O_CREAT, 0600));
-        ASSERT_EQ(write(leaf.Get(), "xyz", 3), 3);
-    }
-    std::string expected = dir.Path();
-    for (int i = 0; i < kDepth; ++i) {
-        expected += "d/";
-    }
-    expected += "leaf.jpg";
+    const test::DeepChain chain(dir.Path(), "d", 5000, "leaf.jpg", "xyz");
+    ASSERT_GT(chain.FilePath().size(), 10000U);  // far beyond what the system takes
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -150,18 +148,39 @@ TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     const Listing listed = Walk(dir.Path());
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_EQ(listed, (Listing{{expected, 3}}));
+    EXPECT_EQ(listed, (Listing{{chain.FilePath(), 3}}));
+}
 
-    // Taken down folder by folder as well, so that the scratch folder can go.
-    UniqueFd folder(open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY));
-    for (int i = 0; i < kDepth; ++i) {
-        folder = UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
+TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
+    TempDir dir;
+    dir.Write("open/a.jpg", "a");
+    dir.Write("shut/b.jpg", "b");
+    std::vector<std::string> told;
+    WalkOptions options;
+    options.unreadable = [&](const std::string& path, int error) {
+        told.push_back(path + ": " + std::to_string(error));
+    };
+    if (geteuid() != 0) {  // root reads any folder
+        ASSERT_EQ(chmod((dir / "shut").c_str(), 0), 0);
+        KTStringList list;
+        ListFilesRecursive(list, dir.Path(), {}, options);
+        ASSERT_EQ(chmod((dir / "shut").c_str(), 0700), 0);
+        EXPECT_EQ(told, std::vector<std::string>{dir / "shut/: " + std::to_string(EACCES)});
+        told.clear();
     }
-    ASSERT_EQ(unlinkat(folder.Get(), "leaf.jpg", 0), 0);
-    for (int i = 0; i < kDepth; ++i) {
-        folder = UniqueFd(openat(folder.Get(), "..", O_RDONLY | O_DIRECTORY));
-        ASSERT_EQ(unlinkat(folder.Get(), "d", AT_REMOVEDIR), 0);
-    }
+    // A folder that vanished before it was opened.
+    std::size_t entries = 0;
+    KTStringList list;
+    ListFilesRecursive(
+        list, dir.Path(),
+        [&] {
+            if (++entries == 1) {
+                std::filesystem::remove_all(dir / "shut");
+            }
+        },
+        options);
+    EXPECT_EQ(told, std::vector<std::string>{dir / "shut/: " + std::to_string(ENOENT)});
+    ASSERT_EQ(list.Count(), 1U);
 }
 
 TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {

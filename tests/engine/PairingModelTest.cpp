@@ -35,6 +35,7 @@ KTStringList Selection(const std::string& folder, const SearchRequest& request) 
 
 // The plain loop. byIndex retires entry j as a base when j is reported as a copy
 // (for one tree without hard links); otherwise the file's identity is retired.
+// A file taken as a base retires its other names.
 std::vector<ReportedPair> PlainLoop(const KTStringList& b, const KTStringList& t,
                                     bool sameExtension, bool byIndex) {
     std::vector<ReportedPair> pairs;
@@ -47,6 +48,7 @@ std::vector<ReportedPair> PlainLoop(const KTStringList& b, const KTStringList& t
         if (values[i] == 0 || retired.count(b.Identity(i)) != 0) {
             continue;
         }
+        retired.insert(b.Identity(i));  // a file is a base under its first name only
         for (std::size_t j = 0; j < t.Count(); ++j) {
             if (b.Value(i) != t.Value(j) || b.Identity(i) == t.Identity(j)) {
                 continue;

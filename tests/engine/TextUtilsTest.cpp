@@ -40,7 +40,8 @@ TEST(TextUtils, LowerCaseHandlesUtf8AndKeepsInvalidBytes) {
 
 TEST(TextUtils, NormalizedFolderEndsInOneSlash) {
     EXPECT_EQ(NormalizedFolder("/photos"), "/photos/");
-    EXPECT_EQ(NormalizedFolder(" /photos/ "), "/photos/");
+    EXPECT_EQ(NormalizedFolder("/photos/"), "/photos/");
+    EXPECT_EQ(NormalizedFolder("/photos "), "/photos /");  // a name may end in a blank
     EXPECT_EQ(NormalizedFolder("/"), "/");
 }
 

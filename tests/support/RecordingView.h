@@ -69,6 +69,10 @@ class RecordingView : public SearchView {
         listed.push_back({base, target});
     }
 
+    void NoteUnreadable(const std::string& path, const std::string& reason) override {
+        calls.push_back("NoteUnreadable " + path + ": " + reason);
+    }
+
     bool Called(const std::string& call) const {
         for (const auto& c : calls) {
             if (c == call) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "BoxAnswerer.h"
@@ -304,6 +307,54 @@ TEST_F(MainWindow, HelpButtonShowsAFreshModalHelpWindow) {
         form.SpeedButton3->click();
         EXPECT_TRUE(found);
         EXPECT_TRUE(seen.isNull()) << "freed after closing";
+    }
+}
+
+TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
+    form.SetCheckRunner([](SearchView& view) {
+        view.SetStatus("파일 비교 작업 중...");
+        view.AddDuplicatePair(ListedFile{"/b/a.jpg", 3, {}}, 4, ListedFile{"/t/x.jpg", 3, {}});
+        throw std::bad_alloc();
+    });
+    BoxAnswerer boxes;
+    form.BStart->click();
+    ASSERT_EQ(boxes.seen.size(), 1U);
+    EXPECT_EQ(boxes.seen[0].text, "std::bad_alloc");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].caption, "Pairsift");
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() &&
+                form.BListClear->isEnabled());
+}
+
+TEST_F(MainWindow, TheFolderPickerOpensAtHomeForAnythingButAFolder) {
+    TempDir dir;
+    const QString visited = QString::fromStdString(dir.MakeDir("visited"));
+    TFormMain real;  // with the program's own picker
+    QStringList opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened << QDir(dialog->directory()).absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(5);
+    const struct {
+        QString seed;
+        QString opensAt;
+    } cases[] = {
+        {visited, QDir(visited).absolutePath()},
+        {"/no/such/folder", QDir::homePath()},  // not where the last picker was
+        {"", QDir::homePath()},
+    };
+    for (const auto& c : cases) {
+        real.EditStdFolder->setText(c.seed);
+        opened.clear();
+        real.SpeedButton1->click();
+        ASSERT_EQ(opened.size(), 1) << c.seed.toStdString();
+        EXPECT_EQ(opened[0], QDir(c.opensAt).absolutePath()) << c.seed.toStdString();
+        EXPECT_EQ(real.EditStdFolder->text(), c.seed);  // cancelled: left as it was
     }
 }
 

@@ -67,17 +67,18 @@ UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& erro
     return fd;
 }
 
-bool ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries) {
+int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries) {
     // The stream takes a copy, so the folder's own descriptor stays open for the
     // subfolders opened relative to it.
     const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
-        return false;
+        return errno;
     }
     DIR* raw = fdopendir(copy);
     if (raw == nullptr) {
+        const int error = errno;
         close(copy);
-        return false;
+        return error;
     }
     DirHandle dir(raw);
     const int statFlags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
@@ -85,7 +86,7 @@ bool ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& en
         errno = 0;
         const dirent* ent = readdir(dir.get());
         if (ent == nullptr) {
-            break;  // the end, or an error: keep what was read
+            return errno;  // the end (0), or an error: keep what was read
         }
         const char* name = ent->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
@@ -113,7 +114,6 @@ bool ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& en
         }
         entries.push_back(std::move(entry));
     }
-    return true;
 }
 
 std::optional<FileStatus> StatusOf(int fd) {

@@ -43,9 +43,9 @@ UniqueFd OpenFolder(const std::string& path, int& error);
 UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& error);
 
 // Reads all entries of an open folder except "." and "..", in the order the system
-// returns them. Returns false when the folder cannot be read at all; an error
-// part-way keeps what was read before it.
-bool ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries);
+// returns them. Returns 0 or the errno of a failure; an error part-way keeps what
+// was read before it.
+int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries);
 
 std::optional<FileStatus> StatusOf(int fd);
 

@@ -1,0 +1,102 @@
+// The keyboard and the mouse as a user drives them: which keys press which
+// buttons, where the focus goes, which clicks open a file.
+#include <gtest/gtest.h>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include "BoxAnswerer.h"
+#include "ListedFiles.h"
+#include "ResultListModel.h"
+#include "TFormHelp.h"
+#include "TFormMain.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::BoxAnswerer;
+using test::TempDir;
+
+class Input : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+    }
+    TFormMain form;
+};
+
+TEST_F(Input, EnterPressesTheFocusedButton) {
+    TFormHelp help(&form);
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    QPushButton* const buttons[] = {form.BStart, form.BDelete, help.BitBtn1};
+    for (QPushButton* button : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QApplication::setActiveWindow(button->window());
+            button->setFocus();
+            ASSERT_TRUE(button->hasFocus()) << button->objectName().toStdString();
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            BoxAnswerer boxes;  // the start and batch-delete notices
+            const Qt::KeyboardModifiers modifiers =
+                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QTest::keyClick(button, key, modifiers);
+            EXPECT_EQ(clicked.count(), 1) << button->objectName().toStdString() << " " << key;
+        }
+    }
+}
+
+TEST_F(Input, TheStartButtonGetsTheFocusBackAfterTheCheck) {
+    TempDir dir;
+    dir.Write("tree/a.jpg", "same");
+    dir.Write("tree/b.jpg", "same");
+    form.EditStdFolder->setText(QString::fromStdString(dir / "tree"));
+    form.BStart->setFocus();
+    QTest::keyClick(form.BStart, Qt::Key_Space);
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+    EXPECT_TRUE(form.BStart->hasFocus());
+
+    // Started from elsewhere, the focus is left where it is.
+    form.EditUserExt->setFocus();
+    form.BStart->click();
+    EXPECT_TRUE(form.EditUserExt->hasFocus());
+}
+
+// Receives what the window asks the desktop to open.
+class OpenCounter : public QObject {
+    Q_OBJECT
+  public:
+    int opened = 0;
+  public slots:
+    void open(const QUrl&) { ++opened; }
+};
+
+TEST_F(Input, OnlyALeftDoubleClickOpensAFile) {
+    TempDir dir;
+    const std::string a = dir.Write("b/a.jpg", "data");
+    const std::string x = dir.Write("t/x.jpg", "data");
+    form.AddDuplicatePair(test::ListedUnder(dir.Path(), a), 4, test::ListedUnder(dir.Path(), x));
+    OpenCounter counter;
+    QDesktopServices::setUrlHandler("file", &counter, "open");
+    QWidget* viewport = form.ListView1->viewport();
+    const QRect row = form.ListView1->visualRect(form.ResultModel()->index(1, 2));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row.center());
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseDClick(viewport, button, {}, row.center());
+    }
+    EXPECT_EQ(counter.opened, 0);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(counter.opened, 1);
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+}  // namespace
+}  // namespace pairsift
+
+#include "InputTest.moc"
