@@ -25,7 +25,8 @@ class DeepChain {
             if (mkdirat(folder.Get(), folderName.c_str(), 0755) != 0) {
                 throw std::runtime_error("mkdirat failed");
             }
-            folder = platform::UniqueFd(openat(folder.Get(), folderName.c_str(), O_RDONLY | O_DIRECTORY));
+            folder = platform::UniqueFd(
+                openat(folder.Get(), folderName.c_str(), O_RDONLY | O_DIRECTORY));
             path_ += folderName + "/";
         }
         platform::UniqueFd file(openat(folder.Get(), fileName.c_str(), O_WRONLY | O_CREAT, 0644));
@@ -40,7 +41,8 @@ class DeepChain {
     ~DeepChain() {
         platform::UniqueFd folder(open(parent_.c_str(), O_RDONLY | O_DIRECTORY));
         for (int i = 0; i < levels_ && folder; ++i) {
-            folder = platform::UniqueFd(openat(folder.Get(), folderName_.c_str(), O_RDONLY | O_DIRECTORY));
+            folder = platform::UniqueFd(
+                openat(folder.Get(), folderName_.c_str(), O_RDONLY | O_DIRECTORY));
         }
         if (!folder) {
             return;
