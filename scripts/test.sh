@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, headless.
+# Builds everything with warnings as errors and runs every test, headless; then
+# the engine and the command line again under AddressSanitizer and UBSan, and each
+# fuzz target for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +11,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 cmake -S . -B build -G Ninja -DPAIRSIFT_WERROR=ON >/dev/null
 cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2 --no-tests=error
+
+for preset in asan fuzz; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done

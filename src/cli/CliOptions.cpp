@@ -1,20 +1,15 @@
 #include "CliOptions.h"
 
+#include <array>
 #include <string_view>
+
+#include "WantedExtensions.h"
 
 namespace pairsift::cli {
 
-const char* const kUsage =
-    "Usage: pairsift-cli [options] BASE [TARGET]\n"
-    "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
-    "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
-    "the duplicates inside BASE are listed, each group once.\n"
-    "\n"
-    "Options (defaults marked *):\n"
-    "  --image* / --no-image      pictures (jpg bmp png jpeg gif tif tiff wmf ai)\n"
-    "  --video* / --no-video      videos (avi wmv mp4 mkv mpg mpeg asf flk rm)\n"
-    "  --audio  / --no-audio*     music (mp3 wma ogg wav flac ape)\n"
-    "  --zip*   / --no-zip        archives (zip rar alz cab tar z)\n"
+namespace {
+
+constexpr const char* kUsageRest =
     "  --ext TEXT                 further extensions, separated by blanks (\"exe msi \")\n"
     "  --match-ext* / --no-match-ext\n"
     "                             compare only files of the same extension\n"
@@ -43,6 +38,42 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
     "error), 2 a notice or a usage error ended it, 1 any other failure.\n";
+
+}  // namespace
+
+namespace {
+
+// The extensions of a category without their dots: "jpg bmp png ...".
+template <std::size_t N>
+std::string Words(const std::array<const char*, N>& extensions) {
+    std::string words;
+    for (const char* ext : extensions) {
+        words += (words.empty() ? "" : " ") + std::string(ext + 1);
+    }
+    return words;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: pairsift-cli [options] BASE [TARGET]\n"
+           "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
+           "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
+           "the duplicates inside BASE are listed, each group once.\n"
+           "\n"
+           "Options (defaults marked *):\n"
+           "  --image* / --no-image      pictures (" +
+           Words(kImageExtensions) +
+           ")\n"
+           "  --video* / --no-video      videos (" +
+           Words(kVideoExtensions) +
+           ")\n"
+           "  --audio  / --no-audio*     music (" +
+           Words(kAudioExtensions) +
+           ")\n"
+           "  --zip*   / --no-zip        archives (" +
+           Words(kArchiveExtensions) + ")\n" + kUsageRest;
+}
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           std::string& error) {

@@ -19,6 +19,7 @@ struct CliOptions {
 // Returns nullopt and fills error on a usage error.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
+// The usage text of --help, its extension lists taken from the engine.
+std::string UsageText();
 
 }  // namespace pairsift::cli

@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CliView.h"
 #include "FindDuplicates.h"
+#include "Version.h"
 
 namespace {
 
@@ -25,11 +26,14 @@ int main(int argc, char** argv) {
         const auto options =
             cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
         if (!options) {
-            std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::kUsage);
+            std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::UsageText().c_str());
             return kExitWarned;
         }
         if (options->showHelp || options->showVersion) {
-            std::fputs(options->showHelp ? cli::kUsage : "pairsift-cli 1.0.0\n", stdout);
+            const std::string text = options->showHelp
+                                         ? cli::UsageText()
+                                         : std::string("pairsift-cli ") + kVersion + "\n";
+            std::fputs(text.c_str(), stdout);
             if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
                 std::perror("pairsift-cli: writing the help");
                 return kExitFailure;

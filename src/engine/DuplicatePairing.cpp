@@ -6,9 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "DeletionRule.h"
+#include "ListedFile.h"
+#include "SampleReader.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
@@ -48,10 +53,58 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const KTStringList& l
     return std::pair{lower, upper};
 }
 
-}  // namespace
+// Runs once: Run builds the indexes it then uses.
+class DuplicatePairing {
+  public:
+    // Everything is built as the pairing runs, so one object pairs once.
+    DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
+                     const KTStringList& target, const PairingOptions& options);
+
+    void Run();
+
+  private:
+    enum class Sample : std::uint8_t { Unknown, Ready, Unreadable };
+
+    struct Fingerprint {
+        Sample state = Sample::Unknown;
+        std::uint64_t hash = 0;
+    };
+
+    void BuildIndexes();
+    void PairBase(std::size_t i);
+    // Reads and fingerprints the targets of one size, then orders them by
+    // fingerprint so that the candidates of a base are one contiguous run.
+    void ScreenSizeRange(std::size_t begin, std::size_t end);
+    Fingerprint BaseFingerprint(std::size_t i, bool& sampleInBuffer);
+    Fingerprint ReadInto(SampleBuffer& buffer, const std::string& path, std::uint64_t size);
+    void Retire(const FileIdentity& identity);
+    void ShowProgress(std::size_t i);
+
+    SearchView& view_;
+    YieldPacer& pacer_;
+    const KTStringList& base_;
+    const KTStringList& target_;
+    PairingOptions options_;
+
+    // Target indexes of non-empty files ordered by size then index; a size range
+    // once screened is reordered by (readable first, fingerprint, index).
+    std::vector<std::uint32_t> bySize_;
+    std::vector<std::uint8_t> rangeScreened_;   // by position of a range's start
+    std::vector<Fingerprint> targetPrints_;     // by target index
+    std::vector<std::uint32_t> targetsById_;    // target indexes ordered by identity
+    std::vector<std::uint32_t> basesById_;      // base indexes ordered by identity
+    std::vector<std::uint8_t> retired_;         // by base index
+    std::set<std::string> reportedUnreadable_;  // each told to the view once
+
+    SampleBuffer baseSample_{};
+    SampleBuffer targetSample_{};
+
+    std::int64_t found_ = 0;
+    std::uint64_t bytes_ = 0;
+};
 
 DuplicatePairing::DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                                   const KTStringList& target, const Options& options)
+                                   const KTStringList& target, const PairingOptions& options)
     : view_(view), pacer_(pacer), base_(base), target_(target), options_(options) {}
 
 void DuplicatePairing::BuildIndexes() {
@@ -256,6 +309,13 @@ void DuplicatePairing::Retire(const FileIdentity& identity) {
     for (auto it = first; it != last; ++it) {
         retired_[*it] = 1;
     }
+}
+
+}  // namespace
+
+void PairDuplicates(SearchView& view, YieldPacer& pacer, const KTStringList& base,
+                    const KTStringList& target, const PairingOptions& options) {
+    DuplicatePairing(view, pacer, base, target, options).Run();
 }
 
 }  // namespace pairsift

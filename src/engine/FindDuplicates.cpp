@@ -106,14 +106,13 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         }
     }
 
-    const DuplicatePairing::Options options{
+    const PairingOptions options{
         .baseRootLength = RootLength(baseFolder),
         .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
         .verifyContents = request.verifyContents,
     };
-    DuplicatePairing pairing(view, pacer, baseSelection,
-                             sameFolder ? baseSelection : targetSelection, options);
-    pairing.Run();
+    PairDuplicates(view, pacer, baseSelection, sameFolder ? baseSelection : targetSelection,
+                   options);
     return SearchOutcome::Completed;
 }
 

@@ -18,11 +18,6 @@ void KTStringList::ThrowIndexError(std::size_t index) const {
                             std::to_string(entries_.size()) + ")");
 }
 
-void KTStringList::SetValue(std::size_t index, std::uint64_t value) {
-    (void)At(index);
-    entries_[index].value = value;
-}
-
 void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char quote) {
     const auto isSeparator = [delimiter](char c) {
         const auto u = static_cast<unsigned char>(c);

@@ -23,7 +23,6 @@ class KTStringList {
 
     void Add(std::string text, std::uint64_t value = 0, FileIdentity identity = {});
     void Add(Entry entry);
-    void Reserve(std::size_t count) { entries_.reserve(count); }
 
     std::size_t Count() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -31,7 +30,6 @@ class KTStringList {
     // Index errors throw std::out_of_range and touch nothing.
     const std::string& Text(std::size_t index) const { return At(index).text; }
     std::uint64_t Value(std::size_t index) const { return At(index).value; }
-    void SetValue(std::size_t index, std::uint64_t value);
     const FileIdentity& Identity(std::size_t index) const { return At(index).identity; }
     const Entry& At(std::size_t index) const {
         if (index >= entries_.size()) {

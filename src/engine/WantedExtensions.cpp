@@ -1,21 +1,10 @@
 #include "WantedExtensions.h"
 
-#include <array>
 #include <initializer_list>
 
 #include "TextUtils.h"
 
 namespace pairsift {
-namespace {
-
-constexpr std::array kImage{".jpg", ".bmp",  ".png", ".jpeg", ".gif",
-                            ".tif", ".tiff", ".wmf", ".ai"};
-constexpr std::array kVideo{".avi", ".wmv", ".mp4", ".mkv", ".mpg", ".mpeg", ".asf", ".flk", ".rm"};
-constexpr std::array kAudio{".mp3", ".wma", ".ogg", ".wav", ".flac", ".ape"};
-constexpr std::array kArchive{".zip", ".rar", ".alz", ".cab", ".tar", ".z"};
-
-}  // namespace
-
 KTStringList BuildWantedExtensions(const SearchRequest& request) {
     KTStringList wanted;
     const auto addAll = [&wanted](const auto& extensions) {
@@ -24,16 +13,16 @@ KTStringList BuildWantedExtensions(const SearchRequest& request) {
         }
     };
     if (request.image) {
-        addAll(kImage);
+        addAll(kImageExtensions);
     }
     if (request.video) {
-        addAll(kVideo);
+        addAll(kVideoExtensions);
     }
     if (request.audio) {
-        addAll(kAudio);
+        addAll(kAudioExtensions);
     }
     if (request.archive) {
-        addAll(kArchive);
+        addAll(kArchiveExtensions);
     }
     const std::string user = Trim(request.userExtensions);
     if (!user.empty()) {

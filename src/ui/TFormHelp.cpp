@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <string>
+
 #include "UiFonts.h"
+#include "Version.h"
 
 namespace {
 
@@ -134,8 +137,10 @@ void TFormHelp::FormCreate() {
         "- 비교할 파일이 많은 경우는 시간이 많이 걸릴 수 있습니다.",
         "- 이 프로그램 사용에 따른 어떤 문제도 제작자는 책임지지 않습니다.",
     }));
+    const std::string copyright = std::string("Pairsift ") + pairsift::kShortVersion +
+                                  "  Copyright (c) 2026 The Pairsift developers.";
     LCopyright->setText(Lines({
-        "Pairsift 1.0  Copyright (c) 2026 The Pairsift developers.",
+        copyright.c_str(),
         "MIT 라이선스로 배포되는 자유 소프트웨어입니다.",
     }));
 }

@@ -14,6 +14,13 @@ class TFormHelp final : public QDialog {
 
     void FormCreate();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // Found by their object names: Image1 banner, GroupBox1/L1 what the tool
+    // does, GroupBox3/LAction how to use it, GroupBox4/LCaution what to mind,
+    // GroupBox2/LCopyright the licence, BitBtn1 the close button.
     QLabel* Image1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* L1 = nullptr;
@@ -24,7 +31,4 @@ class TFormHelp final : public QDialog {
     QGroupBox* GroupBox2 = nullptr;
     QLabel* LCopyright = nullptr;
     QPushButton* BitBtn1 = nullptr;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
 };

@@ -30,6 +30,7 @@
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
+#include "Version.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ QString PathText(const std::string& bytes) {
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QString::fromUtf8(ui_texts::kMainCaption));
+    setWindowTitle(QString::fromUtf8(ui_texts::kMainCaptionPrefix) +
+                   QString::fromLatin1(pairsift::kShortVersion));
     setWindowIcon(QIcon(QStringLiteral(":/pairsift.png")));
     setFont(GulimFont(12));
     CreateControls();

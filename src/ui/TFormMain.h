@@ -68,7 +68,23 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void N1Click();
     void N2Click();
 
-    // Controls, named as their object names.
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // The controls, private to the window; tests and tools find them by their
+    // object names, which these members carry. Kept names and their roles:
+    //   Panel1 banner strip, Image1 banner picture, Label6 slogan, SpeedButton3 help;
+    //   GroupBox1 search options; Label4/Label5/Label3 captions of the category
+    //   switches, the options and EditUserExt; SpeedButton6 clears EditUserExt;
+    //   Label1/Label2 captions of the base and target folder edits; SpeedButton1 and
+    //   SpeedButton2 pick the base and target folder; SpeedButton5 and SpeedButton4
+    //   clear them; Panel3 start strip with the counters and the status;
+    //   ListView1 the result list; Panel2 bottom strip with the found counters and
+    //   the list-clear and batch-delete buttons; PopupMenu1 the list's popup menu,
+    //   N1 "파일 삭제" (delete the row's file), N2 "목록에서만 삭제" (drop the row).
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label6 = nullptr;
@@ -108,12 +124,6 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
     // Built in TFormMainLayout.cpp.
     void CreateControls();
     void CreateBannerPanel();

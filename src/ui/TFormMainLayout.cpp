@@ -16,6 +16,8 @@
 
 #include "ResultListModel.h"
 #include "TFormMain.h"
+
+#include "SearchRequest.h"
 #include "UiFonts.h"
 #include "UiTexts.h"
 
@@ -134,17 +136,23 @@ void TFormMain::CreateBannerPanel() {
 void TFormMain::CreateSearchGroup() {
     GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QString::fromUtf8(" 검색 조건 "));
     QWidget* g = GroupBox1;
+    // A fresh window starts from the defaults of a check.
+    const pairsift::SearchRequest defaults;
     Label4 = MakeLabel(g, "Label4", "대표적으로 검색을 원하는 파일", 32, 27);
-    CBZip = MakeCheck(g, "CBZip", "ZIP RAR ALZ 등 압축 파일", QRect(216, 26, 201, 17), true);
-    CBAudio = MakeCheck(g, "CBAudio", "MP3, OGG 등 음악 파일", QRect(216, 41, 201, 17), false);
-    CBImage = MakeCheck(g, "CBImage", "JPG, GIF, BMP 등 그림 파일", QRect(216, 55, 201, 17), true);
-    CBVideo = MakeCheck(g, "CBVideo", "AVI, WMV 등 동영상 파일", QRect(216, 71, 201, 17), true);
+    CBZip = MakeCheck(g, "CBZip", "ZIP RAR ALZ 등 압축 파일", QRect(216, 26, 201, 17),
+                      defaults.archive);
+    CBAudio =
+        MakeCheck(g, "CBAudio", "MP3, OGG 등 음악 파일", QRect(216, 41, 201, 17), defaults.audio);
+    CBImage = MakeCheck(g, "CBImage", "JPG, GIF, BMP 등 그림 파일", QRect(216, 55, 201, 17),
+                        defaults.image);
+    CBVideo =
+        MakeCheck(g, "CBVideo", "AVI, WMV 등 동영상 파일", QRect(216, 71, 201, 17), defaults.video);
     Label5 = MakeLabel(g, "Label5", "옵션", 473, 27);
     CBCompareMatchExt = MakeCheck(g, "CBCompareMatchExt", "같은 확장자의 파일만 비교함",
-                                  QRect(512, 26, 184, 17), true);
+                                  QRect(512, 26, 184, 17), defaults.sameExtensionOnly);
     Label3 = MakeLabel(g, "Label3", "사용자가 원하는 파일의 확장자", 32, 97);
     EditUserExt = MakeEdit(g, "EditUserExt", QRect(216, 94, 388, 20), "한 칸씩 띄워서 쓰세요.");
-    EditUserExt->setText(QStringLiteral("exe msi "));
+    EditUserExt->setText(QString::fromStdString(defaults.userExtensions));
     SpeedButton6 = MakeSpeedButton(g, "SpeedButton6", "Clear", QRect(648, 93, 57, 22));
     Label1 = MakeLabel(g, "Label1", "기준 폴더", 32, 129);
     EditStdFolder = MakeEdit(g, "EditStdFolder", QRect(100, 126, 504, 20),

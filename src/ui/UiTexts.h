@@ -3,7 +3,8 @@
 
 namespace ui_texts {
 
-inline constexpr const char* kMainCaption = "Pairsift - 중복파일 제거 프로그램 - Ver1.0";
+// Followed by the major and minor version: "Pairsift - 중복파일 제거 프로그램 - Ver1.0".
+inline constexpr const char* kMainCaptionPrefix = "Pairsift - 중복파일 제거 프로그램 - Ver";
 inline constexpr const char* kNoticeCaption = "알림";
 inline constexpr const char* kConfirmCaption = "확인";
 

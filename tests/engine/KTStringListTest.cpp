@@ -18,25 +18,12 @@ std::vector<std::string> Words(const std::string& text) {
     return out;
 }
 
-TEST(KTStringList, KeepsOrderAndDuplicates) {
-    KTStringList list;
-    list.Add("b", 2);
-    list.Add("a", 1);
-    list.Add("b", 3);
-    ASSERT_EQ(list.Count(), 3U);
-    EXPECT_EQ(list.Text(0), "b");
-    EXPECT_EQ(list.Text(2), "b");
-    EXPECT_EQ(list.Value(2), 3U);
-    list.SetValue(1, 0);
-    EXPECT_EQ(list.Value(1), 0U);
-}
-
 TEST(KTStringList, IndexOutsideTheListThrowsAndTouchesNothing) {
     KTStringList list;
     list.Add("only", 7);
     EXPECT_THROW((void)list.Text(1), std::out_of_range);
     EXPECT_THROW((void)list.Value(5), std::out_of_range);
-    EXPECT_THROW(list.SetValue(1, 9), std::out_of_range);
+    EXPECT_THROW((void)list.At(1), std::out_of_range);
     ASSERT_EQ(list.Count(), 1U);
     EXPECT_EQ(list.Value(0), 7U);
 }

@@ -4,9 +4,12 @@
 #include <QPushButton>
 
 #include "TFormHelp.h"
+#include "Widgets.h"
 
 namespace pairsift {
 namespace {
+
+using test::Child;
 
 QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -19,13 +22,33 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     EXPECT_EQ(help.windowTitle(), Q("도움말 & Copyright"));
     EXPECT_EQ(help.size(), QSize(657, 772));
     EXPECT_EQ(help.minimumSize(), help.maximumSize());
-    EXPECT_EQ(help.GroupBox1->title(), Q(" 기본 내용 "));
-    EXPECT_EQ(help.GroupBox3->title(), Q(" 동작 방법 "));
-    EXPECT_EQ(help.GroupBox4->title(), Q(" 주의할 점 "));
-    EXPECT_EQ(help.GroupBox2->title(), Q(" Copyright "));
-    EXPECT_EQ(help.BitBtn1->text(), Q("닫기"));
+    const struct {
+        const char* name;
+        const char* property;
+        QString value;
+    } controls[] = {
+        {"GroupBox1", "title", Q(" 기본 내용 ")},
+        {"GroupBox3", "title", Q(" 동작 방법 ")},
+        {"GroupBox4", "title", Q(" 주의할 점 ")},
+        {"GroupBox2", "title", Q(" Copyright ")},
+        {"BitBtn1", "text", Q("닫기")},
+        {"LCaution", "text",
+         Q("- 수천 수만개의 파일을 비교해야 할 경우가 많아, 속도 문제 때문에 파일의 내용중 "
+           "일부분만 추출해서\n"
+           "  비교합니다. 그러므로, 아주 중요한 파일인 경우 반드시 삭제에 신중을 기하시기 "
+           "바랍니다.\n"
+           "- 비교할 파일이 많은 경우는 시간이 많이 걸릴 수 있습니다.\n"
+           "- 이 프로그램 사용에 따른 어떤 문제도 제작자는 책임지지 않습니다.\n")},
+        {"LCopyright", "text",
+         Q("Pairsift 1.0  Copyright (c) 2026 The Pairsift developers.\n"
+           "MIT 라이선스로 배포되는 자유 소프트웨어입니다.\n")},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(Child<QObject>(help, c.name)->property(c.property).toString(), c.value)
+            << c.name << "." << c.property;
+    }
 
-    const QString l1 = help.L1->text();
+    const QString l1 = Child<QLabel>(help, "L1")->text();
     EXPECT_EQ(l1.count('\n'), 12);
     EXPECT_TRUE(l1.endsWith('\n'));
     EXPECT_TRUE(
@@ -34,28 +57,20 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     EXPECT_TRUE(l1.contains(Q("\n\n그림 파일은    jpg bmp png jpeg gif tif tiff wmf ai \n")));
     EXPECT_TRUE(l1.contains(Q("\n압축 파일은    zip rar alz cab tar z 가 대상이며, \n")));
 
-    const QString action = help.LAction->text();
+    const QString action = Child<QLabel>(help, "LAction")->text();
     EXPECT_EQ(action.count('\n'), 16);
     EXPECT_TRUE(action.startsWith(Q("1. 원하는 파일의 종류를 선택합니다. \n2. ")));
     EXPECT_TRUE(
         action.endsWith(Q("    오른쪽 팝업 메뉴는 기준 폴더의 파일도 삭제할 수 있습니다.\n\n")));
 
-    EXPECT_EQ(help.LCaution->text(),
-              Q("- 수천 수만개의 파일을 비교해야 할 경우가 많아, 속도 문제 때문에 파일의 내용중 "
-                "일부분만 추출해서\n"
-                "  비교합니다. 그러므로, 아주 중요한 파일인 경우 반드시 삭제에 신중을 기하시기 "
-                "바랍니다.\n"
-                "- 비교할 파일이 많은 경우는 시간이 많이 걸릴 수 있습니다.\n"
-                "- 이 프로그램 사용에 따른 어떤 문제도 제작자는 책임지지 않습니다.\n"));
-    EXPECT_FALSE(help.LCopyright->text().isEmpty());
-
     // Labels keep their size: long text is cut, never grows them.
-    for (QLabel* label : {help.L1, help.LAction, help.LCaution, help.LCopyright}) {
+    for (QLabel* label : {Child<QLabel>(help, "L1"), Child<QLabel>(help, "LAction"),
+                          Child<QLabel>(help, "LCaution"), Child<QLabel>(help, "LCopyright")}) {
         EXPECT_TRUE(label->wordWrap());
     }
-    EXPECT_EQ(help.L1->geometry(), QRect(16, 21, 601, 193));
+    EXPECT_EQ(Child<QLabel>(help, "L1")->geometry(), QRect(16, 21, 601, 193));
 
-    help.BitBtn1->click();
+    Child<QPushButton>(help, "BitBtn1")->click();
     EXPECT_EQ(help.result(), QDialog::Accepted);
 }
 

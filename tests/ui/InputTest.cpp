@@ -15,11 +15,13 @@
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
+#include "Widgets.h"
 
 namespace pairsift {
 namespace {
 
 using test::BoxAnswerer;
+using test::Child;
 using test::TempDir;
 
 class Input : public ::testing::Test {
@@ -36,7 +38,9 @@ TEST_F(Input, EnterPressesTheFocusedButton) {
     TFormHelp help(&form);
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
-    QPushButton* const buttons[] = {form.BStart, form.BDelete, help.BitBtn1};
+    QPushButton* const buttons[] = {Child<QPushButton>(form, "BStart"),
+                                    Child<QPushButton>(form, "BDelete"),
+                                    Child<QPushButton>(help, "BitBtn1")};
     for (QPushButton* button : buttons) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             QApplication::setActiveWindow(button->window());
@@ -56,16 +60,16 @@ TEST_F(Input, TheStartButtonGetsTheFocusBackAfterTheCheck) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
-    form.EditStdFolder->setText(QString::fromStdString(dir / "tree"));
-    form.BStart->setFocus();
-    QTest::keyClick(form.BStart, Qt::Key_Space);
+    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromStdString(dir / "tree"));
+    Child<QPushButton>(form, "BStart")->setFocus();
+    QTest::keyClick(Child<QPushButton>(form, "BStart"), Qt::Key_Space);
     EXPECT_EQ(form.ResultModel()->rowCount(), 2);
-    EXPECT_TRUE(form.BStart->hasFocus());
+    EXPECT_TRUE(Child<QPushButton>(form, "BStart")->hasFocus());
 
     // Started from elsewhere, the focus is left where it is.
-    form.EditUserExt->setFocus();
-    form.BStart->click();
-    EXPECT_TRUE(form.EditUserExt->hasFocus());
+    Child<QLineEdit>(form, "EditUserExt")->setFocus();
+    Child<QPushButton>(form, "BStart")->click();
+    EXPECT_TRUE(Child<QLineEdit>(form, "EditUserExt")->hasFocus());
 }
 
 // Receives what the window asks the desktop to open.
@@ -84,8 +88,9 @@ TEST_F(Input, OnlyALeftDoubleClickOpensAFile) {
     form.AddDuplicatePair(test::ListedUnder(dir.Path(), a), 4, test::ListedUnder(dir.Path(), x));
     OpenCounter counter;
     QDesktopServices::setUrlHandler("file", &counter, "open");
-    QWidget* viewport = form.ListView1->viewport();
-    const QRect row = form.ListView1->visualRect(form.ResultModel()->index(1, 2));
+    QWidget* viewport = Child<QTreeView>(form, "ListView1")->viewport();
+    const QRect row =
+        Child<QTreeView>(form, "ListView1")->visualRect(form.ResultModel()->index(1, 2));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row.center());
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseDClick(viewport, button, {}, row.center());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -20,11 +21,13 @@
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
+#include "Widgets.h"
 
 namespace pairsift {
 namespace {
 
 using test::BoxAnswerer;
+using test::Child;
 using test::PatternBytes;
 using test::TempDir;
 
@@ -58,48 +61,74 @@ TEST_F(MainWindow, StartsWithItsDefaults) {
     EXPECT_EQ(form.objectName(), "FormMain");
     EXPECT_EQ(form.windowTitle(), Q("Pairsift - 중복파일 제거 프로그램 - Ver1.0"));
     EXPECT_EQ(form.size(), QSize(822, 699));
-    EXPECT_TRUE(form.CBImage->isChecked());
-    EXPECT_TRUE(form.CBVideo->isChecked());
-    EXPECT_FALSE(form.CBAudio->isChecked());
-    EXPECT_TRUE(form.CBZip->isChecked());
-    EXPECT_TRUE(form.CBCompareMatchExt->isChecked());
-    EXPECT_EQ(form.EditUserExt->text(), "exe msi ");
-    EXPECT_TRUE(form.EditStdFolder->text().isEmpty());
-    EXPECT_TRUE(form.EditTargetFolder->text().isEmpty());
-    EXPECT_EQ(form.LStatus->text(), "Ready");
-    EXPECT_TRUE(form.LCompare->text().isEmpty());
-    EXPECT_EQ(form.LStdFileCount->text(), Q("기준 파일수: 0"));
-    EXPECT_EQ(form.LTargetFileCount->text(), Q("목적 파일수: 0"));
-    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 0"));
-    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 0"));
-    EXPECT_EQ(form.GroupBox1->title(), Q(" 검색 조건 "));
-    EXPECT_EQ(form.BDelete->text(), Q("목적 폴더의 중복 파일 일괄 삭제"));
-    EXPECT_EQ(form.N1->text(), Q("파일 삭제 (&E)"));
-    EXPECT_EQ(form.N2->text(), Q("목록에서만 삭제 (&D) "));
-    EXPECT_EQ(form.N1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    EXPECT_EQ(form.N2->shortcut(), QKeySequence(Qt::Key_Delete));
-    EXPECT_EQ(form.EditTargetFolder->toolTip(),
-              Q("기준 폴더와 목적 폴더가 같으면 하나의 폴더  밑에 있는 모든 파일들의 중복 파일을 "
-                "체크해 낼수 있습니다."));
+    // Each control as a fresh window shows it: object name, property, value.
+    const struct {
+        const char* name;
+        const char* property;
+        QVariant value;
+    } controls[] = {
+        {"CBImage", "checked", true},
+        {"CBVideo", "checked", true},
+        {"CBAudio", "checked", false},
+        {"CBZip", "checked", true},
+        {"CBCompareMatchExt", "checked", true},
+        {"EditUserExt", "text", "exe msi "},
+        {"EditStdFolder", "text", ""},
+        {"EditTargetFolder", "text", ""},
+        {"EditTargetFolder", "toolTip",
+         Q("기준 폴더와 목적 폴더가 같으면 하나의 폴더  밑에 있는 모든 파일들의 중복 파일을 "
+           "체크해 낼수 있습니다.")},
+        {"LStatus", "text", "Ready"},
+        {"LCompare", "text", ""},
+        {"LStdFileCount", "text", Q("기준 파일수: 0")},
+        {"LTargetFileCount", "text", Q("목적 파일수: 0")},
+        {"LFileCount", "text", Q("찾은 갯수: 0")},
+        {"LFileTotalSize", "text", Q("파일 용량: 0")},
+        {"GroupBox1", "title", Q(" 검색 조건 ")},
+        {"BDelete", "text", Q("목적 폴더의 중복 파일 일괄 삭제")},
+        {"N1", "text", Q("파일 삭제 (&E)")},
+        {"N2", "text", Q("목록에서만 삭제 (&D) ")},
+        {"N1", "shortcut", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {"N2", "shortcut", QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(Child<QObject>(form, c.name)->property(c.property), c.value)
+            << c.name << "." << c.property;
+    }
     const QStringList headers{"#No", "File Size", "File Name"};
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     }
-    EXPECT_EQ(form.ListView1->columnWidth(2), 666);
-    // Every named control is found under its object name.
-    for (const char* name :
-         {"EditStdFolder", "SpeedButton3", "Panel3", "ListView1", "BListClear"}) {
-        EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    }
+    EXPECT_EQ(Child<QTreeView>(form, "ListView1")->columnWidth(2), 666);
+}
+
+TEST_F(MainWindow, AFreshWindowAsksForTheDefaultCheck) {
+    const SearchRequest read = form.ReadRequest();
+    const SearchRequest defaults;
+    EXPECT_EQ(read.image, defaults.image);
+    EXPECT_EQ(read.video, defaults.video);
+    EXPECT_EQ(read.audio, defaults.audio);
+    EXPECT_EQ(read.archive, defaults.archive);
+    EXPECT_EQ(read.sameExtensionOnly, defaults.sameExtensionOnly);
+    EXPECT_EQ(read.userExtensions, defaults.userExtensions);
+    EXPECT_EQ(read.followLinks, defaults.followLinks);
+    EXPECT_EQ(read.verifyContents, defaults.verifyContents);
 }
 
 TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
-    const std::vector<QWidget*> expected{
-        form.EditTargetFolder, form.CBImage,           form.CBVideo,      form.EditUserExt,
-        form.CBAudio,          form.CBCompareMatchExt, form.CBZip,        form.BDelete,
-        form.BStart,           form.ListView1,         form.EditStdFolder};
+    const std::vector<QWidget*> expected{Child<QLineEdit>(form, "EditTargetFolder"),
+                                         Child<QCheckBox>(form, "CBImage"),
+                                         Child<QCheckBox>(form, "CBVideo"),
+                                         Child<QLineEdit>(form, "EditUserExt"),
+                                         Child<QCheckBox>(form, "CBAudio"),
+                                         Child<QCheckBox>(form, "CBCompareMatchExt"),
+                                         Child<QCheckBox>(form, "CBZip"),
+                                         Child<QPushButton>(form, "BDelete"),
+                                         Child<QPushButton>(form, "BStart"),
+                                         Child<QTreeView>(form, "ListView1"),
+                                         Child<QLineEdit>(form, "EditStdFolder")};
     std::vector<QWidget*> chain;
-    QWidget* w = form.EditStdFolder;
+    QWidget* w = Child<QLineEdit>(form, "EditStdFolder");
     while (chain.size() < expected.size()) {
         w = w->nextInFocusChain();
         if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&form)) {
@@ -108,7 +137,8 @@ TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
     }
     EXPECT_EQ(chain, expected);
     for (QPushButton* b :
-         {form.SpeedButton1, form.SpeedButton3, form.SpeedButton6, form.BListClear}) {
+         {Child<QPushButton>(form, "SpeedButton1"), Child<QPushButton>(form, "SpeedButton3"),
+          Child<QPushButton>(form, "SpeedButton6"), Child<QPushButton>(form, "BListClear")}) {
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
     }
 }
@@ -116,10 +146,10 @@ TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
 TEST_F(MainWindow, ResizingKeepsTheRegionsInPlace) {
     form.resize(1000, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.SpeedButton3->x(), 1000 - 110);
-    EXPECT_EQ(form.GroupBox1->geometry(), QRect(4, 50, 992, 181));
-    EXPECT_EQ(form.Panel2->geometry(), QRect(0, 751, 1000, 49));
-    EXPECT_EQ(form.ListView1->geometry(), QRect(0, 282, 1000, 751 - 282));
+    EXPECT_EQ(Child<QPushButton>(form, "SpeedButton3")->x(), 1000 - 110);
+    EXPECT_EQ(Child<QGroupBox>(form, "GroupBox1")->geometry(), QRect(4, 50, 992, 181));
+    EXPECT_EQ(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 751, 1000, 49));
+    EXPECT_EQ(Child<QTreeView>(form, "ListView1")->geometry(), QRect(0, 282, 1000, 751 - 282));
 }
 
 TEST_F(MainWindow, StartButtonNotices) {
@@ -134,17 +164,17 @@ TEST_F(MainWindow, StartButtonNotices) {
         {Q(file), Q("없는 기준 폴더 명입니다. 제대로 선택하세요")},
     };
     for (const auto& c : cases) {
-        form.EditStdFolder->setText(c.base);
+        Child<QLineEdit>(form, "EditStdFolder")->setText(c.base);
         BoxAnswerer boxes;
-        form.BStart->click();
+        Child<QPushButton>(form, "BStart")->click();
         ASSERT_EQ(boxes.seen.size(), 1U);
         EXPECT_EQ(boxes.seen[0].text, c.notice);
         EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
         EXPECT_EQ(boxes.seen[0].owner, &form);
-        EXPECT_TRUE(form.BStart->isEnabled());
-        EXPECT_TRUE(form.BDelete->isEnabled());
-        EXPECT_TRUE(form.BListClear->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(form, "BDelete")->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(form, "BListClear")->isEnabled());
     }
 }
 
@@ -156,18 +186,21 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
     const std::string y = dir.Write("t/y.jpg", one);
     const std::string c = dir.Write("b/c.png", PatternBytes(10, 2));
     const std::string z = dir.Write("t/z.png", PatternBytes(10, 2));
-    form.EditStdFolder->setText(Q(dir / "b"));
-    form.EditTargetFolder->setText(Q(dir / "t"));
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
 
     std::vector<bool> enabledDuringCheck;
     QTimer::singleShot(0, &form, [&] {
-        enabledDuringCheck = {form.BStart->isEnabled(), form.BDelete->isEnabled(),
-                              form.BListClear->isEnabled(), form.SpeedButton1->isEnabled()};
+        enabledDuringCheck = {Child<QPushButton>(form, "BStart")->isEnabled(),
+                              Child<QPushButton>(form, "BDelete")->isEnabled(),
+                              Child<QPushButton>(form, "BListClear")->isEnabled(),
+                              Child<QPushButton>(form, "SpeedButton1")->isEnabled()};
     });
     form.BStartClick();
     EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{false, false, false, true}));
-    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() &&
-                form.BListClear->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
+                Child<QPushButton>(form, "BDelete")->isEnabled() &&
+                Child<QPushButton>(form, "BListClear")->isEnabled());
 
     ASSERT_EQ(model()->rowCount(), 6);
     EXPECT_EQ(Row(0), (std::vector<QString>{"1", "12,345", Q(a)}));
@@ -176,29 +209,29 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
     EXPECT_EQ(Row(3), (std::vector<QString>{"", "", Q(y)}));
     EXPECT_EQ(Row(4), (std::vector<QString>{"3", "10", Q(c)}));
     EXPECT_EQ(Row(5), (std::vector<QString>{"", "", Q(z)}));
-    EXPECT_EQ(form.LStdFileCount->text(), Q("기준 파일수: 2"));
-    EXPECT_EQ(form.LTargetFileCount->text(), Q("목적 파일수: 3"));
-    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 3"));
-    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 24,700"));
-    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
-    EXPECT_TRUE(form.LCompare->text().isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "LStdFileCount")->text(), Q("기준 파일수: 2"));
+    EXPECT_EQ(Child<QLabel>(form, "LTargetFileCount")->text(), Q("목적 파일수: 3"));
+    EXPECT_EQ(Child<QLabel>(form, "LFileCount")->text(), Q("찾은 갯수: 3"));
+    EXPECT_EQ(Child<QLabel>(form, "LFileTotalSize")->text(), Q("파일 용량: 24,700"));
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업 완료 !"));
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->text().isEmpty());
 
     form.ShowCounts(1, 1, 1, 4294967396ULL);  // totals past 4 GiB do not wrap
-    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 4,294,967,396"));
+    EXPECT_EQ(Child<QLabel>(form, "LFileTotalSize")->text(), Q("파일 용량: 4,294,967,396"));
 
-    form.BListClear->click();
+    Child<QPushButton>(form, "BListClear")->click();
     EXPECT_EQ(model()->rowCount(), 0);
-    EXPECT_EQ(form.LFileTotalSize->text(), Q("파일 용량: 0"));
-    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
+    EXPECT_EQ(Child<QLabel>(form, "LFileTotalSize")->text(), Q("파일 용량: 0"));
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업 완료 !"));
 }
 
 TEST_F(MainWindow, EmptyTargetIsFilledWithTheBase) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
-    form.EditStdFolder->setText(Q(dir / "tree") + "  ");
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree") + "  ");
     form.BStartClick();
-    EXPECT_EQ(form.EditTargetFolder->text(), Q(dir / "tree"));
+    EXPECT_EQ(Child<QLineEdit>(form, "EditTargetFolder")->text(), Q(dir / "tree"));
     EXPECT_EQ(model()->rowCount(), 2);
 }
 
@@ -211,8 +244,8 @@ TEST_F(MainWindow, RowsRemovedDuringACheckShiftLaterNumbers) {
     }
     dir.Write("t/first.jpg", PatternBytes(100, 0));
     dir.Write("t/last.jpg", PatternBytes(100, 999));
-    form.EditStdFolder->setText(Q(dir / "b"));
-    form.EditTargetFolder->setText(Q(dir / "t"));
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
     bool removed = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -235,34 +268,34 @@ TEST_F(MainWindow, FolderPickerFillsTheEditOrLeavesIt) {
         seenSeed = seed;
         return answer;
     });
-    form.EditStdFolder->setText("/no/such/folder");
-    form.SpeedButton1->click();
+    Child<QLineEdit>(form, "EditStdFolder")->setText("/no/such/folder");
+    Child<QPushButton>(form, "SpeedButton1")->click();
     EXPECT_EQ(seenSeed, "/no/such/folder");
-    EXPECT_EQ(form.EditStdFolder->text(), "/chosen/folder");
+    EXPECT_EQ(Child<QLineEdit>(form, "EditStdFolder")->text(), "/chosen/folder");
 
     answer.reset();
-    form.EditTargetFolder->setText("kept");
-    form.SpeedButton2->click();
-    EXPECT_EQ(form.EditTargetFolder->text(), "kept");
+    Child<QLineEdit>(form, "EditTargetFolder")->setText("kept");
+    Child<QPushButton>(form, "SpeedButton2")->click();
+    EXPECT_EQ(Child<QLineEdit>(form, "EditTargetFolder")->text(), "kept");
 
     const QString longPath = "/" + QString(600, 'p');  // no 256-byte limit
     answer = longPath;
-    form.SpeedButton2->click();
-    EXPECT_EQ(form.EditTargetFolder->text(), longPath);
+    Child<QPushButton>(form, "SpeedButton2")->click();
+    EXPECT_EQ(Child<QLineEdit>(form, "EditTargetFolder")->text(), longPath);
 
-    form.SpeedButton4->click();
-    form.SpeedButton5->click();
-    form.SpeedButton6->click();
-    EXPECT_TRUE(form.EditTargetFolder->text().isEmpty());
-    EXPECT_TRUE(form.EditStdFolder->text().isEmpty());
-    EXPECT_TRUE(form.EditUserExt->text().isEmpty());
+    Child<QPushButton>(form, "SpeedButton4")->click();
+    Child<QPushButton>(form, "SpeedButton5")->click();
+    Child<QPushButton>(form, "SpeedButton6")->click();
+    EXPECT_TRUE(Child<QLineEdit>(form, "EditTargetFolder")->text().isEmpty());
+    EXPECT_TRUE(Child<QLineEdit>(form, "EditStdFolder")->text().isEmpty());
+    EXPECT_TRUE(Child<QLineEdit>(form, "EditUserExt")->text().isEmpty());
 }
 
 TEST_F(MainWindow, ClosingDuringACheckWaitsForItsEnd) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
-    form.EditStdFolder->setText(Q(dir / "tree"));
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree"));
     bool stayedOpen = false;
     QTimer::singleShot(0, &form, [&] {
         form.close();
@@ -278,7 +311,7 @@ TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
-    form.EditStdFolder->setText(Q(dir / "tree"));
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree"));
     BoxAnswerer boxes;
     QTimer::singleShot(0, &form, [] { throw std::runtime_error("handler failed"); });
     form.BStartClick();
@@ -286,7 +319,7 @@ TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
     EXPECT_EQ(boxes.seen[0].text, "handler failed");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(model()->rowCount(), 2);
-    EXPECT_EQ(form.LStatus->text(), Q("검사 작업 완료 !"));
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업 완료 !"));
 }
 
 TEST_F(MainWindow, HelpButtonShowsAFreshModalHelpWindow) {
@@ -298,13 +331,13 @@ TEST_F(MainWindow, HelpButtonShowsAFreshModalHelpWindow) {
             found = seen != nullptr && seen->isModal() && seen->parentWidget() == &form;
             if (seen) {
                 if (round == 0) {
-                    seen->BitBtn1->click();
+                    Child<QPushButton>(*seen, "BitBtn1")->click();
                 } else {
                     seen->close();  // the close box
                 }
             }
         });
-        form.SpeedButton3->click();
+        Child<QPushButton>(form, "SpeedButton3")->click();
         EXPECT_TRUE(found);
         EXPECT_TRUE(seen.isNull()) << "freed after closing";
     }
@@ -317,14 +350,15 @@ TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
         throw std::bad_alloc();
     });
     BoxAnswerer boxes;
-    form.BStart->click();
+    Child<QPushButton>(form, "BStart")->click();
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text, "std::bad_alloc");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.seen[0].caption, "Pairsift");
     EXPECT_EQ(model()->rowCount(), 2);
-    EXPECT_TRUE(form.BStart->isEnabled() && form.BDelete->isEnabled() &&
-                form.BListClear->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
+                Child<QPushButton>(form, "BDelete")->isEnabled() &&
+                Child<QPushButton>(form, "BListClear")->isEnabled());
 }
 
 TEST_F(MainWindow, TheFolderPickerOpensAtHomeForAnythingButAFolder) {
@@ -349,12 +383,13 @@ TEST_F(MainWindow, TheFolderPickerOpensAtHomeForAnythingButAFolder) {
         {"", QDir::homePath()},
     };
     for (const auto& c : cases) {
-        real.EditStdFolder->setText(c.seed);
+        Child<QLineEdit>(real, "EditStdFolder")->setText(c.seed);
         opened.clear();
-        real.SpeedButton1->click();
+        Child<QPushButton>(real, "SpeedButton1")->click();
         ASSERT_EQ(opened.size(), 1) << c.seed.toStdString();
         EXPECT_EQ(opened[0], QDir(c.opensAt).absolutePath()) << c.seed.toStdString();
-        EXPECT_EQ(real.EditStdFolder->text(), c.seed);  // cancelled: left as it was
+        EXPECT_EQ(Child<QLineEdit>(real, "EditStdFolder")->text(),
+                  c.seed);  // cancelled: left as it was
     }
 }
 

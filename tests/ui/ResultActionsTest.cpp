@@ -18,11 +18,13 @@
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Undeletable.h"
+#include "Widgets.h"
 
 namespace pairsift {
 namespace {
 
 using test::BoxAnswerer;
+using test::Child;
 using test::TempDir;
 namespace fs = std::filesystem;
 
@@ -49,7 +51,7 @@ class ResultActions : public ::testing::Test {
 
     void FocusList() {
         QApplication::setActiveWindow(&form);
-        form.ListView1->setFocus();
+        Child<QTreeView>(form, "ListView1")->setFocus();
     }
 
     // Two pairs of real files: (a, x) and (a, y).
@@ -66,9 +68,10 @@ class ResultActions : public ::testing::Test {
                               test::ListedUnder(dir.Path(), target));
     }
     void Select(int row) {
-        form.ListView1->selectionModel()->select(
-            model()->index(row, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Child<QTreeView>(form, "ListView1")
+            ->selectionModel()
+            ->select(model()->index(row, 0),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     ResultListModel* model() { return form.ResultModel(); }
 
@@ -81,7 +84,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     AddTwoPairs();
     {
         BoxAnswerer boxes({QMessageBox::No});
-        form.BDelete->click();
+        Child<QPushButton>(form, "BDelete")->click();
         ASSERT_EQ(boxes.seen.size(), 1U);
         EXPECT_EQ(boxes.seen[0].text, Q("정말로 목적폴더의 중복 파일을 모두 삭제하시겠습니까?"));
         EXPECT_EQ(boxes.seen[0].caption, Q("확인"));
@@ -95,7 +98,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     form.ShowCounts(1, 2, 2, 8);
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        form.BDelete->click();
+        Child<QPushButton>(form, "BDelete")->click();
         EXPECT_EQ(boxes.seen.size(), 1U);
     }
     EXPECT_TRUE(fs::exists(a));
@@ -103,11 +106,11 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     ASSERT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(model()->Caption(0), "1");
     EXPECT_EQ(model()->Caption(1), "2");
-    EXPECT_EQ(form.LFileCount->text(), Q("찾은 갯수: 2"));  // counters stay
+    EXPECT_EQ(Child<QLabel>(form, "LFileCount")->text(), Q("찾은 갯수: 2"));  // counters stay
 
     // Only base rows left: asked, and nothing changes.
     BoxAnswerer boxes({QMessageBox::Yes});
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     EXPECT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_TRUE(fs::exists(a));
@@ -115,7 +118,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
 
 TEST_F(ResultActions, BatchDeleteOnAnEmptyList) {
     BoxAnswerer boxes;
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text, Q("일괄 삭제할 파일이 없습니다."));
     EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
@@ -127,7 +130,7 @@ TEST_F(ResultActions, BatchDeleteGoesByTheFirstColumnAsEdited) {
     model()->setData(model()->index(0, 0), QString(), Qt::EditRole);
     model()->setData(model()->index(3, 0), QString("keep"), Qt::EditRole);
     BoxAnswerer boxes({QMessageBox::Yes});
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     // a went first (its partner x was there), then x stayed: its partner a was gone.
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(x));
@@ -154,7 +157,7 @@ TEST_F(ResultActions, BatchDeleteNoticeCountsEachKindOfKeptFile) {
         GTEST_SKIP() << "no way to make a file undeletable here";
     }
     BoxAnswerer boxes({QMessageBox::Yes});
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다.\n"
                                     "내용이 같음을 확인하지 못해 남겨 둔 파일이 1개 있습니다."));
@@ -172,7 +175,7 @@ TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {
     AddTwoPairs();
     fs::remove(a);  // the base went away after the check
     BoxAnswerer boxes({QMessageBox::Yes});
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     EXPECT_TRUE(fs::exists(x) && fs::exists(y));
     EXPECT_EQ(model()->rowCount(), 4);
     ASSERT_EQ(boxes.seen.size(), 2U);
@@ -183,9 +186,10 @@ TEST_F(ResultActions, BatchDeleteKeepsTheSelectionOfOtherRows) {
     AddTwoPairs();
     Select(2);  // the base row of pair 2
     BoxAnswerer boxes({QMessageBox::Yes});
-    form.BDelete->click();
+    Child<QPushButton>(form, "BDelete")->click();
     ASSERT_EQ(model()->rowCount(), 2);
-    const QModelIndexList selected = form.ListView1->selectionModel()->selectedRows();
+    const QModelIndexList selected =
+        Child<QTreeView>(form, "ListView1")->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 1);
 }
@@ -207,12 +211,12 @@ TEST_F(ResultActions, ASingleFileThatIsNotTheListedOneStays) {
 TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
     AddTwoPairs();
     Select(1);
-    QTest::keyClick(form.ListView1, Qt::Key_Delete);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete);
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_TRUE(fs::exists(x));
 
     Select(0);  // a base row: the popup deletes base files too
-    QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_EQ(model()->Path(0), a);  // the base row of pair 2 stays
@@ -223,11 +227,14 @@ TEST_F(ResultActions, RemovingARowLeavesNoRowSelected) {
         const char* what;
         std::function<void(TFormMain&)> act;
     } ways[] = {
-        {"Del", [](TFormMain& f) { QTest::keyClick(f.ListView1, Qt::Key_Delete); }},
+        {"Del",
+         [](TFormMain& f) { QTest::keyClick(Child<QTreeView>(f, "ListView1"), Qt::Key_Delete); }},
         {"Shift+Del",
-         [](TFormMain& f) { QTest::keyClick(f.ListView1, Qt::Key_Delete, Qt::ShiftModifier); }},
-        {"popup delete", [](TFormMain& f) { f.N1->trigger(); }},
-        {"popup remove", [](TFormMain& f) { f.N2->trigger(); }},
+         [](TFormMain& f) {
+             QTest::keyClick(Child<QTreeView>(f, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
+         }},
+        {"popup delete", [](TFormMain& f) { Child<QAction>(f, "N1")->trigger(); }},
+        {"popup remove", [](TFormMain& f) { Child<QAction>(f, "N2")->trigger(); }},
     };
     for (const auto& way : ways) {
         form.BListClearClick();
@@ -236,10 +243,11 @@ TEST_F(ResultActions, RemovingARowLeavesNoRowSelected) {
         Select(1);  // the target row of pair 1
         way.act(form);
         EXPECT_EQ(model()->rowCount(), 3) << way.what;
-        EXPECT_TRUE(form.ListView1->selectionModel()->selectedRows().isEmpty()) << way.what;
+        EXPECT_TRUE(Child<QTreeView>(form, "ListView1")->selectionModel()->selectedRows().isEmpty())
+            << way.what;
         // A second Shift+Del finds nothing chosen: the base stays.
         BoxAnswerer boxes;
-        QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
         ASSERT_EQ(boxes.seen.size(), 1U) << way.what;
         EXPECT_EQ(boxes.seen[0].text, Q("삭제할 파일이 없습니다.")) << way.what;
         EXPECT_TRUE(fs::exists(a)) << way.what;
@@ -249,11 +257,11 @@ TEST_F(ResultActions, RemovingARowLeavesNoRowSelected) {
 
 TEST_F(ResultActions, KeysWithoutASelectedRow) {
     AddTwoPairs();
-    form.ListView1->clearSelection();
+    Child<QTreeView>(form, "ListView1")->clearSelection();
     BoxAnswerer boxes;
-    QTest::keyClick(form.ListView1, Qt::Key_Delete);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete);
     FocusList();  // the box took the focus while it was open
-    QTest::keyClick(form.ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[0].text, Q("목록에서 삭제할 파일이 없습니다."));
     EXPECT_EQ(boxes.seen[1].text, Q("삭제할 파일이 없습니다."));
@@ -264,26 +272,29 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
     AddTwoPairs();
     OpenCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
-    QWidget* viewport = form.ListView1->viewport();
+    QWidget* viewport = Child<QTreeView>(form, "ListView1")->viewport();
 
     // Nothing selected, empty part of the list: nothing happens.
-    form.ListView1->clearSelection();
+    Child<QTreeView>(form, "ListView1")->clearSelection();
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
     EXPECT_TRUE(catcher.opened.isEmpty());
 
-    const QRect row1 = form.ListView1->visualRect(model()->index(1, 2));
+    const QRect row1 = Child<QTreeView>(form, "ListView1")->visualRect(model()->index(1, 2));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row1.center());
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1.center());
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(x)));
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    EXPECT_EQ(form.ListView1->viewport()->findChild<QLineEdit*>(), nullptr) << "opened, not edited";
+    EXPECT_EQ(Child<QTreeView>(form, "ListView1")->viewport()->findChild<QLineEdit*>(), nullptr)
+        << "opened, not edited";
 
     // A name that is not UTF-8 reaches the opener as its bytes.
     const std::string odd = dir.Write("t/odd\xff name.jpg", "data");
     AddPair(a, odd);
-    form.ListView1->selectionModel()->select(
-        model()->index(5, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Child<QTreeView>(form, "ListView1")
+        ->selectionModel()
+        ->select(model()->index(5, 0),
+                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form.ListView1DblClick();
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_EQ(QByteArray::fromPercentEncoding(catcher.opened[1].path(QUrl::FullyEncoded).toLatin1())
@@ -295,9 +306,9 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
 TEST_F(ResultActions, FirstColumnIsEditableInPlace) {
     AddTwoPairs();
     Select(0);
-    form.ListView1->setCurrentIndex(model()->index(0, 0));
-    QTest::keyClick(form.ListView1, Qt::Key_F2);
-    const auto* editor = form.ListView1->viewport()->findChild<QLineEdit*>();
+    Child<QTreeView>(form, "ListView1")->setCurrentIndex(model()->index(0, 0));
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_F2);
+    const auto* editor = Child<QTreeView>(form, "ListView1")->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "1");
     EXPECT_FALSE(model()->flags(model()->index(0, 2)).testFlag(Qt::ItemIsEditable));

@@ -12,6 +12,9 @@
 #include "PairsiftApplication.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
+#include "Widgets.h"
+
+using pairsift::test::Child;
 
 int main(int argc, char** argv) {
     PairsiftApplication app(argc, argv);
@@ -20,8 +23,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     TFormMain form;
-    form.EditStdFolder->setText(args[1]);
-    form.EditTargetFolder->setText(args[2]);
+    Child<QLineEdit>(form, "EditStdFolder")->setText(args[1]);
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(args[2]);
     form.show();
     TFormHelp help(&form);
     if (args.contains(QStringLiteral("--captions"))) {
