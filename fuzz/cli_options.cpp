@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& a = args[i];
         if (!ended && a == "--") {
             ended = true;
-        } else if (!ended && a == "--ext") {
+        } else if (!ended && (a == "--ext" || a == "--io-threads")) {
             ++i;
         } else if (ended || a.size() < 2 || a[0] != '-') {
             positional.push_back(a);

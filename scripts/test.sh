@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, headless; then
-# the engine and the command line again under AddressSanitizer and UBSan, and each
+# the engine and the command line again under AddressSanitizer and UBSan and under
+# ThreadSanitizer, and each
 # fuzz target for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ cmake -S . -B build -G Ninja -DPAIRSIFT_WERROR=ON >/dev/null
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2 --no-tests=error
 
-for preset in asan fuzz; do
+for preset in asan tsan fuzz; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"

@@ -20,6 +20,8 @@ constexpr const char* kUsageRest =
     "  --delete                   after the check, delete each listed TARGET-side file,\n"
     "                             each only once it is proven at that moment to hold\n"
     "                             the same bytes as its BASE-side file (see below)\n"
+    "  --io-threads N             folders listed and samples read at once, 1 to 256\n"
+    "                             (default @IO@; 1 reads one after another)\n"
     "  --help, --version\n"
     "  --                         what follows is BASE and TARGET, even if it\n"
     "                             begins with '-'\n"
@@ -53,6 +55,24 @@ std::string Words(const std::array<const char*, N>& extensions) {
     return words;
 }
 
+std::string WithDefaultThreads(std::string text) {
+    const std::size_t at = text.find("@IO@");
+    return text.replace(at, 4, std::to_string(kDefaultIoThreads));
+}
+
+bool ParseCount(const std::string& text, unsigned& count) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int value = std::stoi(text);
+    if (value < 1 || value > 256) {
+        return false;
+    }
+    count = static_cast<unsigned>(value);
+    return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -72,7 +92,7 @@ std::string UsageText() {
            Words(kAudioExtensions) +
            ")\n"
            "  --zip*   / --no-zip        archives (" +
-           Words(kArchiveExtensions) + ")\n" + kUsageRest;
+           Words(kArchiveExtensions) + ")\n" + WithDefaultThreads(kUsageRest);
 }
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -110,6 +130,21 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             request.verifyContents = true;
         } else if (arg == "--delete") {
             options.deleteCopies = true;
+        } else if (arg == "--io-threads" || arg.starts_with("--io-threads=")) {
+            std::string value;
+            if (arg == "--io-threads") {
+                if (i + 1 >= args.size()) {
+                    error = "--io-threads needs a value";
+                    return std::nullopt;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(13);
+            }
+            if (!ParseCount(value, options.ioThreads)) {
+                error = "--io-threads takes a whole number from 1 to 256: " + value;
+                return std::nullopt;
+            }
         } else if (arg == "--ext") {
             if (i + 1 >= args.size()) {
                 error = "--ext needs a value";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FindDuplicates.h"
 #include "SearchRequest.h"
 
 namespace pairsift::cli {
@@ -12,6 +13,8 @@ struct CliOptions {
     SearchRequest request;
     // After the check, delete each listed target copy that is proven a copy.
     bool deleteCopies = false;
+    // Folders listed and samples read at once; 1 reads one after another.
+    unsigned ioThreads = kDefaultIoThreads;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
 
         cli::CliView view(options->request, stdout, stderr, isatty(STDERR_FILENO) == 1,
                           options->deleteCopies);
-        const SearchOutcome outcome = FindDuplicates(view);
+        SearchTuning tuning;
+        tuning.ioThreads = options->ioThreads;
+        const SearchOutcome outcome = FindDuplicates(view, tuning);
         if (std::fflush(stdout) != 0) {
             std::perror("pairsift-cli: writing the pairs");
             return kExitFailure;

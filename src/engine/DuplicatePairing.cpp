@@ -1,10 +1,8 @@
 #include "DuplicatePairing.h"
 
-#include <xxhash.h>
-
 #include <algorithm>
-#include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -13,21 +11,13 @@
 
 #include "DeletionRule.h"
 #include "ListedFile.h"
-#include "SampleReader.h"
+#include "SampleReadAhead.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
-
-std::uint64_t HashSample(const SampleBuffer& buffer, std::uint64_t size) {
-    // Two files of one size have one layout, so the bytes beyond it (always zero)
-    // need not be hashed.
-    const SampleLayout layout = SampleLayout::For(size);
-    const XXH64_hash_t head = XXH3_64bits(buffer.data(), layout.headLength);
-    return XXH3_64bits_withSeed(buffer.data() + kSampleHalf, layout.tailLength, head);
-}
 
 std::vector<std::uint32_t> IndexesById(const KTStringList& list) {
     std::vector<std::uint32_t> order(list.Count());
@@ -53,30 +43,34 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const KTStringList& l
     return std::pair{lower, upper};
 }
 
-// Runs once: Run builds the indexes it then uses.
+// Runs once: Run builds the indexes and the reading plan it then uses.
 class DuplicatePairing {
   public:
-    // Everything is built as the pairing runs, so one object pairs once.
     DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                     const KTStringList& target, const PairingOptions& options);
+                     const KTStringList& target, const PairingOptions& options)
+        : view_(view), pacer_(pacer), base_(base), target_(target), options_(options) {}
 
     void Run();
 
   private:
-    enum class Sample : std::uint8_t { Unknown, Ready, Unreadable };
+    static constexpr std::uint32_t kNoRead = std::numeric_limits<std::uint32_t>::max();
 
-    struct Fingerprint {
-        Sample state = Sample::Unknown;
-        std::uint64_t hash = 0;
-    };
-
+    // The range of bySize_ that holds the targets of the base's size.
+    std::pair<std::size_t, std::size_t> SizeRange(const KTStringList::Entry& base) const;
+    // Whether base i has a candidate of its size that is not itself.
+    bool HasCandidates(const KTStringList::Entry& base,
+                       std::pair<std::size_t, std::size_t> range) const;
     void BuildIndexes();
+    // The samples the loop will need, in the order it will need them: each
+    // target's once, when the first base of its size comes, and each base's that
+    // is not also a target of that size.
+    std::vector<SampleReadAhead::Request> PlanReads();
     void PairBase(std::size_t i);
-    // Reads and fingerprints the targets of one size, then orders them by
+    // Takes the fingerprints of the targets of one size, then orders them by
     // fingerprint so that the candidates of a base are one contiguous run.
     void ScreenSizeRange(std::size_t begin, std::size_t end);
-    Fingerprint BaseFingerprint(std::size_t i, bool& sampleInBuffer);
-    Fingerprint ReadInto(SampleBuffer& buffer, const std::string& path, std::uint64_t size);
+    SampleFingerprint BaseFingerprint(std::size_t i);
+    SampleFingerprint Take(std::uint32_t read, const std::string& path);
     void Retire(const FileIdentity& identity);
     void ShowProgress(std::size_t i);
 
@@ -89,27 +83,45 @@ class DuplicatePairing {
     // Target indexes of non-empty files ordered by size then index; a size range
     // once screened is reordered by (readable first, fingerprint, index).
     std::vector<std::uint32_t> bySize_;
-    std::vector<std::uint8_t> rangeScreened_;   // by position of a range's start
-    std::vector<Fingerprint> targetPrints_;     // by target index
-    std::vector<std::uint32_t> targetsById_;    // target indexes ordered by identity
-    std::vector<std::uint32_t> basesById_;      // base indexes ordered by identity
-    std::vector<std::uint8_t> retired_;         // by base index
-    std::set<std::string> reportedUnreadable_;  // each told to the view once
-
-    SampleBuffer baseSample_{};
-    SampleBuffer targetSample_{};
+    std::vector<std::uint8_t> rangeScreened_;      // by position of a range's start
+    std::vector<SampleFingerprint> targetPrints_;  // by target index
+    std::vector<std::uint32_t> targetReads_;       // plan entry by target index
+    std::vector<std::uint32_t> baseReads_;         // plan entry by base index
+    std::vector<std::uint32_t> targetsById_;       // target indexes ordered by identity
+    std::vector<std::uint32_t> basesById_;         // base indexes ordered by identity
+    std::vector<std::uint8_t> retired_;            // by base index
+    std::set<std::string> reportedUnreadable_;     // each told to the view once
+    std::unique_ptr<SampleReadAhead> reads_;
 
     std::int64_t found_ = 0;
     std::uint64_t bytes_ = 0;
 };
 
-DuplicatePairing::DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                                   const KTStringList& target, const PairingOptions& options)
-    : view_(view), pacer_(pacer), base_(base), target_(target), options_(options) {}
+std::pair<std::size_t, std::size_t> DuplicatePairing::SizeRange(
+    const KTStringList::Entry& base) const {
+    const auto sizeLess = [this](std::uint32_t idx, std::uint64_t size) {
+        return target_.At(idx).value < size;
+    };
+    const auto sizeGreater = [this](std::uint64_t size, std::uint32_t idx) {
+        return size < target_.At(idx).value;
+    };
+    const auto lo = std::lower_bound(bySize_.begin(), bySize_.end(), base.value, sizeLess);
+    const auto hi = std::upper_bound(lo, bySize_.end(), base.value, sizeGreater);
+    return {static_cast<std::size_t>(lo - bySize_.begin()),
+            static_cast<std::size_t>(hi - bySize_.begin())};
+}
+
+bool DuplicatePairing::HasCandidates(const KTStringList::Entry& base,
+                                     std::pair<std::size_t, std::size_t> range) const {
+    const auto [begin, end] = range;
+    // The one file of its size, on both sides: nothing to read.
+    return begin != end &&
+           !(end - begin == 1 && target_.At(bySize_[begin]).identity == base.identity);
+}
 
 void DuplicatePairing::BuildIndexes() {
-    if (base_.Count() > std::numeric_limits<std::uint32_t>::max() ||
-        target_.Count() > std::numeric_limits<std::uint32_t>::max()) {
+    if (base_.Count() > std::numeric_limits<std::uint32_t>::max() - 1 ||
+        target_.Count() > std::numeric_limits<std::uint32_t>::max() - 1) {
         throw std::length_error("too many files for one check");
     }
     const std::size_t m = target_.Count();
@@ -125,10 +137,47 @@ void DuplicatePairing::BuildIndexes() {
         return sa != sb ? sa < sb : a < b;
     });
     rangeScreened_.assign(bySize_.size(), 0);
-    targetPrints_.assign(m, Fingerprint{});
+    targetPrints_.assign(m, SampleFingerprint{});
     targetsById_ = IndexesById(target_);
     basesById_ = &base_ == &target_ ? targetsById_ : IndexesById(base_);
     retired_.assign(base_.Count(), 0);
+}
+
+std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
+    std::vector<SampleReadAhead::Request> plan;
+    targetReads_.assign(target_.Count(), kNoRead);
+    baseReads_.assign(base_.Count(), kNoRead);
+    std::vector<std::uint8_t> planned(bySize_.size(), 0);
+    for (std::size_t i = 0; i < base_.Count(); ++i) {
+        const auto& base = base_.At(i);
+        if (base.value == 0) {
+            continue;
+        }
+        const auto range = SizeRange(base);
+        if (!HasCandidates(base, range)) {
+            continue;
+        }
+        if (planned[range.first] == 0) {
+            planned[range.first] = 1;
+            for (std::size_t p = range.first; p < range.second; ++p) {
+                const auto& target = target_.At(bySize_[p]);
+                targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
+                plan.push_back({&target.text, target.value});
+            }
+        }
+        // A base that is also a target of its size is read with its range.
+        const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
+        const bool screened = std::any_of(
+            first, last, [&](std::uint32_t j) { return target_.At(j).value == base.value; });
+        if (!screened) {
+            baseReads_[i] = static_cast<std::uint32_t>(plan.size());
+            plan.push_back({&base.text, base.value});
+        }
+    }
+    if (plan.size() >= kNoRead) {
+        throw std::length_error("too many files for one check");
+    }
+    return plan;
 }
 
 void DuplicatePairing::Run() {
@@ -140,6 +189,7 @@ void DuplicatePairing::Run() {
     view_.SetCompareProgress(texts::kFirstProgress);
 
     BuildIndexes();
+    reads_ = std::make_unique<SampleReadAhead>(PlanReads(), options_.ioThreads);
     for (std::size_t i = 0; i < base_.Count(); ++i) {
         pacer_.Tick();
         if (base_.At(i).value == 0 || retired_[i] != 0) {
@@ -169,41 +219,35 @@ void DuplicatePairing::ShowProgress(std::size_t i) {
 
 void DuplicatePairing::PairBase(std::size_t i) {
     const auto& base = base_.At(i);
-    const auto sizeLess = [this](std::uint32_t idx, std::uint64_t size) {
-        return target_.At(idx).value < size;
-    };
-    const auto sizeGreater = [this](std::uint64_t size, std::uint32_t idx) {
-        return size < target_.At(idx).value;
-    };
-    const auto lo = std::lower_bound(bySize_.begin(), bySize_.end(), base.value, sizeLess);
-    const auto hi = std::upper_bound(lo, bySize_.end(), base.value, sizeGreater);
-    if (lo == hi) {
+    const auto range = SizeRange(base);
+    if (!HasCandidates(base, range)) {
         return;
     }
-    // The one file of its size, on both sides: nothing to read.
-    if (hi - lo == 1 && target_.At(*lo).identity == base.identity) {
-        return;
-    }
-    const auto begin = static_cast<std::size_t>(lo - bySize_.begin());
-    const auto end = static_cast<std::size_t>(hi - bySize_.begin());
+    const auto [begin, end] = range;
     if (rangeScreened_[begin] == 0) {
         ScreenSizeRange(begin, end);
     }
-
-    bool baseInBuffer = false;
-    const Fingerprint print = BaseFingerprint(i, baseInBuffer);
-    if (print.state != Sample::Ready) {
+    const SampleFingerprint print = BaseFingerprint(i);
+    if (!print.Ready()) {
         return;
     }
     // Within a screened range the readable targets come first, by fingerprint.
-    const auto printLess = [this](std::uint32_t idx, std::uint64_t hash) {
-        return targetPrints_[idx].state == Sample::Ready && targetPrints_[idx].hash < hash;
+    const auto order = [](const SampleFingerprint& a, const SampleFingerprint& b) {
+        if (a.Ready() != b.Ready()) {
+            return a.Ready();
+        }
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     };
-    const auto printGreater = [this](std::uint64_t hash, std::uint32_t idx) {
-        return targetPrints_[idx].state != Sample::Ready || hash < targetPrints_[idx].hash;
-    };
-    const auto groupBegin = std::lower_bound(lo, hi, print.hash, printLess);
-    const auto groupEnd = std::upper_bound(groupBegin, hi, print.hash, printGreater);
+    const auto lo = bySize_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto hi = bySize_.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto groupBegin =
+        std::lower_bound(lo, hi, print, [&](std::uint32_t idx, const SampleFingerprint& p) {
+            return order(targetPrints_[idx], p);
+        });
+    const auto groupEnd =
+        std::upper_bound(groupBegin, hi, print, [&](const SampleFingerprint& p, std::uint32_t idx) {
+            return order(p, targetPrints_[idx]);
+        });
 
     std::string baseExt;
     bool baseExtKnown = false;
@@ -225,18 +269,6 @@ void DuplicatePairing::PairBase(std::size_t i) {
                 continue;
             }
         }
-        if (!baseInBuffer) {
-            if (ReadInto(baseSample_, base.text, base.value).state != Sample::Ready) {
-                return;
-            }
-            baseInBuffer = true;
-        }
-        if (ReadInto(targetSample_, target.text, target.value).state != Sample::Ready) {
-            continue;
-        }
-        if (std::memcmp(baseSample_.data(), targetSample_.data(), kSampleSize) != 0) {
-            continue;
-        }
         ListedFile targetFile{target.text, options_.targetRootLength, target.identity};
         if (options_.verifyContents && !ListedFilesEqual(baseFile, targetFile, tick)) {
             continue;
@@ -252,56 +284,51 @@ void DuplicatePairing::ScreenSizeRange(std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
         pacer_.Tick();
         const std::uint32_t j = bySize_[p];
-        const auto& target = target_.At(j);
-        targetPrints_[j] = ReadInto(targetSample_, target.text, target.value);
+        targetPrints_[j] = Take(targetReads_[j], target_.At(j).text);
     }
     std::sort(bySize_.begin() + static_cast<std::ptrdiff_t>(begin),
               bySize_.begin() + static_cast<std::ptrdiff_t>(end),
               [this](std::uint32_t a, std::uint32_t b) {
                   const auto& pa = targetPrints_[a];
                   const auto& pb = targetPrints_[b];
-                  const bool ra = pa.state == Sample::Ready;
-                  const bool rb = pb.state == Sample::Ready;
-                  if (ra != rb) {
-                      return ra;
+                  if (pa.Ready() != pb.Ready()) {
+                      return pa.Ready();
                   }
-                  if (pa.hash != pb.hash) {
-                      return pa.hash < pb.hash;
+                  if (pa.high != pb.high) {
+                      return pa.high < pb.high;
+                  }
+                  if (pa.low != pb.low) {
+                      return pa.low < pb.low;
                   }
                   return a < b;
               });
     rangeScreened_[begin] = 1;
 }
 
-DuplicatePairing::Fingerprint DuplicatePairing::BaseFingerprint(std::size_t i,
-                                                                bool& sampleInBuffer) {
+SampleFingerprint DuplicatePairing::BaseFingerprint(std::size_t i) {
     const auto& base = base_.At(i);
-    // A base file that is also a target (one tree, or nested trees) was already
+    if (baseReads_[i] != kNoRead) {
+        return Take(baseReads_[i], base.text);
+    }
+    // A base that is also a target of its size (one tree, or nested trees) was
     // screened with its size range.
     const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
     for (auto it = first; it != last; ++it) {
-        const Fingerprint& known = targetPrints_[*it];
-        if (known.state != Sample::Unknown && target_.At(*it).value == base.value) {
-            return known;
+        if (target_.At(*it).value == base.value) {
+            return targetPrints_[*it];
         }
     }
-    sampleInBuffer = true;
-    return ReadInto(baseSample_, base.text, base.value);
+    return SampleFingerprint{SampleFingerprint::State::Unreadable, 0, 0, 0};
 }
 
-DuplicatePairing::Fingerprint DuplicatePairing::ReadInto(SampleBuffer& buffer,
-                                                         const std::string& path,
-                                                         std::uint64_t size) {
-    buffer.fill(0);
-    int error = 0;
-    if (!ReadSample(buffer, path, size, &error)) {
-        if (reportedUnreadable_.insert(path).second) {
-            view_.NoteUnreadable(
-                path, error != 0 ? platform::ErrorText(error) : "shorter than when it was listed");
-        }
-        return Fingerprint{Sample::Unreadable, 0};
+SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& path) {
+    const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
+    if (print.state == SampleFingerprint::State::Unreadable &&
+        reportedUnreadable_.insert(path).second) {
+        view_.NoteUnreadable(path, print.error != 0 ? platform::ErrorText(print.error)
+                                                    : "shorter than when it was listed");
     }
-    return Fingerprint{Sample::Ready, HashSample(buffer, size)};
+    return print;
 }
 
 void DuplicatePairing::Retire(const FileIdentity& identity) {

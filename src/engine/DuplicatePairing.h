@@ -14,14 +14,17 @@ struct PairingOptions {
     std::uint32_t targetRootLength = 0;
     // A pair whose samples agree counts only once its whole contents do.
     bool verifyContents = false;
+    // Samples read at once; 1 reads one after another on the calling thread.
+    unsigned ioThreads = 1;
 };
 
 // The second half of a check: reports every base-target pair of distinct files
 // with equal size and equal sample, in the order of trying each base entry against
 // each target entry in turn. It reaches that order without the n x m cost: targets
-// are indexed by size, each file's sample is read once for screening and kept as
-// a 64-bit fingerprint, and a pair is only reported after its two samples were
-// compared byte for byte.
+// are indexed by size, and each file's sample is read once per check, ahead of
+// need on a few I/O threads, and kept as a 128-bit fingerprint; two samples are
+// equal when sizes and fingerprints are. (A collision, far below 2^-100 on any real
+// tree, could at worst list a pair that the deletion's proof then keeps.)
 //
 // A file is taken as a base once, under its first name (its hard links are retired
 // with it). A file reported as a target copy is retired as a base (found by identity), so a

@@ -82,6 +82,7 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     const std::function<void()> tick = [&pacer] { pacer.Tick(); };
     WalkOptions walk;
     walk.followLinks = request.followLinks;
+    walk.threads = tuning.ioThreads;
     walk.unreadable = [&view](const std::string& path, int error) {
         view.NoteUnreadable(path, platform::ErrorText(error));
     };
@@ -110,6 +111,7 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         .baseRootLength = RootLength(baseFolder),
         .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
         .verifyContents = request.verifyContents,
+        .ioThreads = tuning.ioThreads,
     };
     PairDuplicates(view, pacer, baseSelection, sameFolder ? baseSelection : targetSelection,
                    options);

@@ -1,8 +1,15 @@
 #include "FolderWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -11,79 +18,62 @@
 namespace pairsift {
 namespace {
 
+// One folder of the tree: read (in any order, by any reader), then listed in
+// depth-first order by the caller's thread.
+struct Node {
+    std::string name;  // empty for the named folder itself
+    Node* parent = nullptr;
+    FileIdentity identity;
+    int error = 0;        // errno of the open or of a read that failed part-way
+    bool opened = false;  // opened and identified
+    bool skip = false;    // not a folder to list: a link swapped in, or a loop
+    std::vector<platform::DirectoryEntry> entries;
+    std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
+};
+
+// A folder descriptor shared by the jobs that open that folder's subfolders.
+using SharedFd = std::shared_ptr<platform::UniqueFd>;
+
+struct Job {
+    Node* node;
+    SharedFd parent;  // empty: reach the folder from the root, component by component
+};
+
 class Walker {
   public:
     Walker(KTStringList& list, const std::function<void()>& tick, const WalkOptions& options)
         : list_(list), tick_(tick), options_(options) {}
 
     void Walk(const std::string& root) {
-        root_ = root;
         int error = 0;
         platform::UniqueFd fd = platform::OpenFolder(root, error);
         if (!fd) {
             Unreadable(root, error);
             return;
         }
-        path_ = root;
-        Enter(std::move(fd));
-        while (!stack_.empty()) {
-            Frame& top = stack_.back();
-            if (top.next == top.entries.size()) {
-                Leave();
-                continue;
+        rootFd_ = Share(std::move(fd));
+        Node top;
+        Read(top, rootFd_->Get());
+        Schedule(top, rootFd_);
+        if (options_.threads <= 1) {
+            while (!jobs_.empty()) {
+                Tick();
+                Job job = std::move(jobs_.back());
+                jobs_.pop_back();
+                Run(job);
             }
-            const platform::DirectoryEntry& entry = top.entries[top.next++];
-            if (tick_) {
-                tick_();
-            }
-            if (entry.kind == platform::EntryKind::RegularFile) {
-                file_.assign(path_).append(entry.name);
-                list_.Add(file_, entry.size, entry.identity);
-            } else if (entry.kind == platform::EntryKind::Directory) {
-                platform::UniqueFd child = platform::OpenSubfolder(top.fd.Get(), entry.name.c_str(),
-                                                                   options_.followLinks, error);
-                if (child) {
-                    path_.append(entry.name).push_back('/');
-                    Enter(std::move(child));
-                } else if (error != ELOOP && error != ENOTDIR) {
-                    // A link or a file swapped in is no folder to read; anything
-                    // else (no permission, vanished) left a folder out.
-                    Unreadable(path_ + entry.name + '/', error);
-                }
-            }
-            // Anything else (FIFOs, sockets, devices, links not followed) is passed by.
+        } else {
+            RunInParallel();
         }
+        rootFd_.reset();
+        List(top, root);
     }
 
   private:
-    struct Frame {
-        platform::UniqueFd fd;  // closed while far below, to bound open descriptors
-        FileIdentity identity;
-        std::size_t pathLength = 0;
-        std::vector<platform::DirectoryEntry> entries;
-        std::size_t next = 0;
-    };
-
-    // Makes the open folder at path_ the current one, unless it was met before.
-    void Enter(platform::UniqueFd fd) {
-        const auto status = platform::StatusOf(fd.Get());
-        if (!status || !visited_.insert(status->identity).second) {
-            path_.resize(stack_.empty() ? 0 : stack_.back().pathLength);
-            return;
+    void Tick() const {
+        if (tick_) {
+            tick_();
         }
-        Frame frame;
-        frame.identity = status->identity;
-        frame.pathLength = path_.size();
-        const int error = platform::ReadDirectory(fd.Get(), options_.followLinks, frame.entries);
-        if (error != 0) {
-            Unreadable(path_, error);  // what was read before the failure stays
-        }
-        std::sort(frame.entries.begin(), frame.entries.end(),
-                  [](const auto& a, const auto& b) { return a.name < b.name; });
-        frame.fd = std::move(fd);
-        stack_.push_back(std::move(frame));
-        ++openCount_;
-        BoundOpenFolders();
     }
 
     void Unreadable(const std::string& path, int error) const {
@@ -92,78 +82,235 @@ class Walker {
         }
     }
 
-    void BoundOpenFolders() {
-        while (openCount_ > std::max<std::size_t>(options_.maxOpenFolders, 1)) {
-            while (!stack_[firstOpen_].fd) {
-                ++firstOpen_;
-            }
-            stack_[firstOpen_].fd.Reset();
-            --openCount_;
-            ++firstOpen_;
-        }
+    SharedFd Share(platform::UniqueFd fd) {
+        ++openFolders_;
+        return SharedFd(new platform::UniqueFd(std::move(fd)), [this](platform::UniqueFd* p) {
+            --openFolders_;
+            delete p;
+        });
     }
 
-    void Leave() {
-        platform::UniqueFd child = std::move(stack_.back().fd);
-        if (child) {
-            --openCount_;
-        }
-        stack_.pop_back();
-        if (stack_.empty()) {
+    // Opens the job's folder and reads it.
+    void Run(const Job& job) {
+        Node& node = *job.node;
+        int error = 0;
+        platform::UniqueFd fd = job.parent
+                                    ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
+                                                              options_.followLinks, error)
+                                    : OpenFromRoot(node, error);
+        if (!fd) {
+            node.error = error;
+            // A link or a file swapped in for the folder is no folder to read.
+            node.skip = error == ELOOP || error == ENOTDIR;
             return;
         }
-        Frame& parent = stack_.back();
-        path_.resize(parent.pathLength);
-        if (!parent.fd) {
-            parent.fd = Reopen(stack_.size() - 1, child);
-            if (parent.fd) {
-                ++openCount_;
-                firstOpen_ = stack_.size() - 1;
-            } else if (parent.next < parent.entries.size()) {
-                Unreadable(path_, ENOENT);  // moved away meanwhile: the rest is left out
-                parent.next = parent.entries.size();
+        Read(node, fd.Get());
+        // Shared while few folders are open; past that, each subfolder is reached
+        // from the root instead, so open descriptors stay bounded at any depth.
+        const bool share = openFolders_ < std::max<std::size_t>(options_.maxOpenFolders, 2);
+        Schedule(node, share ? Share(std::move(fd)) : SharedFd());
+    }
+
+    // Reaches a folder through its ancestors' names, never through a link unless
+    // links are followed; used once too many folders are open to share them.
+    platform::UniqueFd OpenFromRoot(const Node& node, int& error) const {
+        std::vector<const Node*> chain;
+        for (const Node* n = &node; n->parent != nullptr; n = n->parent) {
+            chain.push_back(n);
+        }
+        platform::UniqueFd fd;
+        int at = rootFd_->Get();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks, error);
+            if (!fd) {
+                return fd;
+            }
+            at = fd.Get();
+        }
+        return fd;
+    }
+
+    void Read(Node& node, int fd) const {
+        const auto status = platform::StatusOf(fd);
+        if (!status) {
+            node.error = errno;
+            return;
+        }
+        node.opened = true;
+        node.identity = status->identity;
+        // A folder inside itself (a loop of links) is not read again.
+        for (const Node* up = node.parent; up != nullptr; up = up->parent) {
+            if (up->identity == node.identity) {
+                node.skip = true;
+                return;
+            }
+        }
+        node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries);
+        std::sort(node.entries.begin(), node.entries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (const auto& entry : node.entries) {
+            if (entry.kind == platform::EntryKind::Directory) {
+                auto child = std::make_unique<Node>();
+                child->name = entry.name;
+                child->parent = &node;
+                node.children.push_back(std::move(child));
             }
         }
     }
 
-    // Opens frame index again: through ".." of the child just left, or else from
-    // the root down, and only if it is still the same folder.
-    platform::UniqueFd Reopen(std::size_t index, const platform::UniqueFd& child) {
-        const Frame& frame = stack_[index];
-        int error = 0;
-        if (child) {
-            platform::UniqueFd up = platform::OpenSubfolder(child.Get(), "..", false, error);
-            const auto status = up ? platform::StatusOf(up.Get()) : std::nullopt;
-            if (status && status->identity == frame.identity) {
-                return up;
+    // Queues the opening of a read folder's subfolders, relative to its descriptor
+    // when it is shared.
+    void Schedule(Node& node, const SharedFd& shared) {
+        if (node.children.empty()) {
+            return;
+        }
+        std::vector<Job> jobs;
+        jobs.reserve(node.children.size());
+        // Last first, so that the first subfolder is taken next: depth first.
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+            jobs.push_back(Job{it->get(), shared});
+        }
+        Push(std::move(jobs));
+    }
+
+    void Push(std::vector<Job> jobs) {
+        if (options_.threads <= 1) {
+            for (auto& job : jobs) {
+                jobs_.push_back(std::move(job));
+            }
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            for (auto& job : jobs) {
+                jobs_.push_back(std::move(job));
             }
         }
-        platform::UniqueFd fd = platform::OpenFolder(root_, error);
-        std::size_t start = root_.size();
-        std::string name;
-        while (fd && start < frame.pathLength) {
-            const std::size_t slash = path_.find('/', start);
-            name.assign(path_, start, slash - start);
-            fd = platform::OpenSubfolder(fd.Get(), name.c_str(), options_.followLinks, error);
-            start = slash + 1;
+        wake_.notify_all();
+    }
+
+    void RunInParallel() {
+        std::vector<std::jthread> readers;
+        readers.reserve(options_.threads);
+        for (unsigned t = 0; t < options_.threads; ++t) {
+            readers.emplace_back([this] {
+                std::unique_lock lock(mutex_);
+                for (;;) {
+                    wake_.wait(lock, [this] { return !jobs_.empty() || busy_ == 0; });
+                    if (jobs_.empty()) {
+                        return;  // nothing queued and nobody reading: done
+                    }
+                    Job job = std::move(jobs_.back());
+                    jobs_.pop_back();
+                    ++busy_;
+                    lock.unlock();
+                    try {
+                        Run(job);
+                    } catch (...) {
+                        const std::lock_guard failed(mutex_);
+                        if (!failure_) {
+                            failure_ = std::current_exception();
+                        }
+                        jobs_.clear();  // the walk ends with the first failure
+                    }
+                    job.parent.reset();
+                    lock.lock();
+                    --busy_;
+                    if (jobs_.empty() && busy_ == 0) {
+                        finished_ = true;
+                        wake_.notify_all();
+                        done_.notify_all();
+                    }
+                }
+            });
         }
-        const auto status = fd ? platform::StatusOf(fd.Get()) : std::nullopt;
-        if (!status || status->identity != frame.identity) {
-            return {};
+        std::unique_lock lock(mutex_);
+        if (jobs_.empty()) {
+            finished_ = true;
+            wake_.notify_all();
         }
-        return fd;
+        while (!finished_) {
+            done_.wait_for(lock, std::chrono::milliseconds(5));
+            lock.unlock();
+            Tick();
+            lock.lock();
+        }
+        lock.unlock();
+        readers.clear();  // joins
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    // Lists the files depth first, each folder's entries in byte order of their
+    // names, as if one reader had walked the tree alone.
+    void List(Node& top, const std::string& root) {
+        struct Frame {
+            Node* node;
+            std::size_t pathLength;
+            std::size_t next = 0;
+            std::size_t child = 0;
+        };
+        std::set<FileIdentity> visited;
+        std::string path = root;
+        std::vector<Frame> stack;
+        const auto enter = [&](Node& node) {
+            if (node.skip) {
+                return false;
+            }
+            if (!node.opened) {
+                Unreadable(path, node.error);
+                return false;
+            }
+            if (!visited.insert(node.identity).second) {
+                return false;  // met before: a loop or a second link to it
+            }
+            if (node.error != 0) {
+                Unreadable(path, node.error);  // what was read before the failure stays
+            }
+            stack.push_back(Frame{&node, path.size()});
+            return true;
+        };
+        enter(top);
+        std::string file;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            Node& node = *frame.node;
+            if (frame.next == node.entries.size()) {
+                std::vector<platform::DirectoryEntry>().swap(node.entries);
+                std::vector<std::unique_ptr<Node>>().swap(node.children);
+                stack.pop_back();
+                if (!stack.empty()) {
+                    path.resize(stack.back().pathLength);
+                }
+                continue;
+            }
+            const platform::DirectoryEntry& entry = node.entries[frame.next++];
+            if (entry.kind == platform::EntryKind::RegularFile) {
+                file.assign(path).append(entry.name);
+                list_.Add(file, entry.size, entry.identity);
+            } else if (entry.kind == platform::EntryKind::Directory) {
+                Node& child = *node.children[frame.child++];
+                path.append(entry.name).push_back('/');
+                if (!enter(child)) {
+                    path.resize(frame.pathLength);
+                }
+            }
+        }
     }
 
     KTStringList& list_;
     const std::function<void()>& tick_;
     const WalkOptions& options_;
-    std::string root_;
-    std::string path_;  // the current folder, ending in "/"
-    std::string file_;
-    std::vector<Frame> stack_;
-    std::size_t openCount_ = 0;
-    std::size_t firstOpen_ = 0;  // frames below it have no descriptor open
-    std::set<FileIdentity> visited_;
+    SharedFd rootFd_;
+    std::atomic<std::size_t> openFolders_{0};
+    std::vector<Job> jobs_;  // a stack: the newest folder is read first
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::size_t busy_ = 0;
+    bool finished_ = false;
+    std::exception_ptr failure_;
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ std::string Parsed(const std::vector<std::string>& args) {
     out += options->deleteCopies ? "delete " : "";
     out += r.verifyContents ? "verify " : "";
     out += r.followLinks ? "follow " : "";
+    out += options->ioThreads != kDefaultIoThreads ? "io" + std::to_string(options->ioThreads) + " "
+                                                   : "";
     out += std::string(r.image ? "I" : "i") + (r.video ? "V" : "v") + (r.audio ? "A" : "a") +
            (r.archive ? "Z" : "z") + (r.sameExtensionOnly ? "M" : "m");
     out +=
@@ -52,6 +54,13 @@ TEST(CliOptions, ParseTable) {
         {{"--bogus", "b"}, "error: unknown option: --bogus"},
         {{"-x", "b"}, "error: unknown option: -x"},
         {{"--ext"}, "error: --ext needs a value"},
+        {{"--io-threads", "1", "b"}, "io1 IVaZM ext[exe msi ] base[b] target[]"},
+        {{"--io-threads=256", "b"}, "io256 IVaZM ext[exe msi ] base[b] target[]"},
+        {{"--io-threads=0", "b"}, "error: --io-threads takes a whole number from 1 to 256: 0"},
+        {{"--io-threads", "x", "b"}, "error: --io-threads takes a whole number from 1 to 256: x"},
+        {{"--io-threads=1000", "b"},
+         "error: --io-threads takes a whole number from 1 to 256: 1000"},
+        {{"--io-threads"}, "error: --io-threads needs a value"},
         {{}, "error: BASE is missing"},
         {{"a", "b", "c"}, "error: too many folders"},
     };

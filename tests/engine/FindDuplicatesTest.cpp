@@ -27,6 +27,9 @@ using test::TempDir;
 
 // No paced yields: only the fixed ones show in the record.
 const SearchTuning kNoPacing{std::chrono::hours(1)};
+// A yield at every step, and each sample read only when the pairing asks for it,
+// so that a test can change a file between the listing and its read.
+const SearchTuning kReadWhenAsked{std::chrono::nanoseconds(0), 1};
 
 struct Check {
     RecordingView view;
@@ -316,17 +319,16 @@ TEST(FindDuplicates, UnreadableFilesAreNeverAPair) {
     bool removed = false;
     // Listed by the walk, then gone or swapped for a FIFO before the first read:
     // each would give an all-zero sample, and zeros must not match zeros.
-    const auto check = RunCheck(
-        Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
-            const std::string comparing = std::string("SetStatus ") + texts::kStatusComparing;
-            if (!removed && v.LastCall("SetStatus") == comparing) {
-                std::filesystem::remove(dir / "tree/a.jpg");
-                std::filesystem::remove(dir / "tree/b.jpg");
-                mkfifo((dir / "tree/b.jpg").c_str(), 0600);
-                std::filesystem::remove(dir / "tree/c.jpg");
-                removed = true;
-            }
-        });
+    const auto check = RunCheck(Folders(dir / "tree"), kReadWhenAsked, [&](RecordingView& v) {
+        const std::string comparing = std::string("SetStatus ") + texts::kStatusComparing;
+        if (!removed && v.LastCall("SetStatus") == comparing) {
+            std::filesystem::remove(dir / "tree/a.jpg");
+            std::filesystem::remove(dir / "tree/b.jpg");
+            mkfifo((dir / "tree/b.jpg").c_str(), 0600);
+            std::filesystem::remove(dir / "tree/c.jpg");
+            removed = true;
+        }
+    });
     EXPECT_TRUE(removed);
     EXPECT_TRUE(check->view.pairs.empty());
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 3 0 0");
@@ -359,14 +361,13 @@ TEST(FindDuplicates, AFileThatShrankBeforeItsReadIsNeverAPair) {
     dir.Write("tree/a.jpg", bytes);
     const std::string b = dir.Write("tree/b.jpg", bytes);
     bool shrunk = false;
-    const auto check = RunCheck(
-        Folders(dir / "tree"), SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
-            if (!shrunk &&
-                v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
-                std::filesystem::resize_file(b, 4500);
-                shrunk = true;
-            }
-        });
+    const auto check = RunCheck(Folders(dir / "tree"), kReadWhenAsked, [&](RecordingView& v) {
+        if (!shrunk &&
+            v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
+            std::filesystem::resize_file(b, 4500);
+            shrunk = true;
+        }
+    });
     EXPECT_TRUE(shrunk);
     EXPECT_TRUE(check->view.pairs.empty());
 }

@@ -110,10 +110,10 @@ TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
     dir.Write("elsewhere/secret.jpg", "s");
     const std::string root = dir / "root/";
     KTStringList list;
-    // Called for each entry before it is taken: at "sub", swap it for a link.
-    int entries = 0;
+    // Called after the named folder was read, before "sub" is opened: swap it.
+    int ticks = 0;
     const std::function<void()> swap = [&] {
-        if (++entries == 2) {
+        if (++ticks == 1) {
             std::filesystem::rename(root + "sub", dir / "moved");
             ASSERT_EQ(symlink("../elsewhere", (root + "sub").c_str()), 0);
         }
@@ -123,16 +123,30 @@ TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
     EXPECT_EQ(list.Text(0), root + "a.jpg");
 }
 
-TEST(FolderWalk, FewFoldersOpenAtOnceSameListing) {
+TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
     TempDir dir;
     for (const char* f : {"a/b/c/1.jpg", "a/b/c/d/2.jpg", "a/b/3.jpg", "a/e/f/4.jpg", "a/5.jpg",
                           "g/h/i/j/6.jpg", "7.jpg"}) {
         dir.Write(f, f);
     }
+    for (int i = 0; i < 300; ++i) {
+        dir.Write("wide/" + std::to_string(i % 17) + "/" + std::to_string(i) + ".jpg", "w");
+    }
+    ASSERT_EQ(symlink("../a", (dir / "g/h/up").c_str()), 0);  // met before: skipped
+    ASSERT_EQ(symlink("../g", (dir / "a/zz").c_str()), 0);    // g is listed under a/zz
     const Listing all = Walk(dir.Path());
-    ASSERT_EQ(all.size(), 7U);
-    for (std::size_t open : {1U, 2U, 3U}) {
-        EXPECT_EQ(Walk(dir.Path(), AtMostOpen(open)), all) << open;
+    ASSERT_EQ(all.size(), 307U);
+    const Listing followed = Walk(dir.Path(), Following());
+    ASSERT_EQ(followed.size(), 307U);
+    ASSERT_NE(followed, all);
+    for (const unsigned readers : {1U, 2U, 8U}) {
+        for (const std::size_t open : {1U, 2U, 3U, 64U}) {
+            WalkOptions options = AtMostOpen(open);
+            options.threads = readers;
+            EXPECT_EQ(Walk(dir.Path(), options), all) << readers << " readers, " << open;
+            options.followLinks = true;
+            EXPECT_EQ(Walk(dir.Path(), options), followed) << readers << " readers, " << open;
+        }
     }
 }
 

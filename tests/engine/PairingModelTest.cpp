@@ -134,8 +134,16 @@ TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
 
         RecordingView view;
         view.request = request;
-        if (FindDuplicates(view, SearchTuning{std::chrono::hours(1)}) != SearchOutcome::Completed) {
+        if (FindDuplicates(view, SearchTuning{std::chrono::hours(1), 1}) !=
+            SearchOutcome::Completed) {
             continue;  // an empty selection: nothing to compare
+        }
+        // Any number of readers shows exactly what one reader shows, call by call.
+        for (const unsigned readers : {2U, 8U}) {
+            RecordingView parallel;
+            parallel.request = request;
+            FindDuplicates(parallel, SearchTuning{std::chrono::hours(1), readers});
+            EXPECT_EQ(parallel.calls, view.calls) << "seed " << seed << ", " << readers;
         }
         const KTStringList b = Selection(base, request);
         const KTStringList t = Selection(target.empty() ? base : target, request);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pairsift {
+
+// What is kept of a file's sample: a 128-bit fingerprint. Two files of one size
+// whose fingerprints are equal are taken to hold equal samples.
+struct SampleFingerprint {
+    enum class State : std::uint8_t { Pending, Ready, Unreadable };
+    State state = State::Pending;
+    int error = 0;  // when unreadable: the errno, or 0 for a file shorter than listed
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    bool Ready() const { return state == State::Ready; }
+    friend bool operator==(const SampleFingerprint& a, const SampleFingerprint& b) {
+        return a.low == b.low && a.high == b.high;
+    }
+};
+
+// Reads the samples a pairing will ask for, in the order it will ask for them,
+// with several reads in flight on a few I/O threads. The threads only open, read,
+// fingerprint and close files; they never touch the view. With one thread or
+// fewer nothing runs ahead: each sample is read on the caller's thread when it
+// is asked for.
+class SampleReadAhead {
+  public:
+    struct Request {
+        const std::string* path;
+        std::uint64_t size;
+    };
+
+    SampleReadAhead(std::vector<Request> plan, unsigned ioThreads);
+    ~SampleReadAhead();
+    SampleReadAhead(const SampleReadAhead&) = delete;
+    SampleReadAhead& operator=(const SampleReadAhead&) = delete;
+
+    // The fingerprint of plan entry k. While it is still being read, whileWaiting
+    // is called every few milliseconds on the caller's thread.
+    SampleFingerprint Take(std::size_t k, const std::function<void()>& whileWaiting);
+
+    static SampleFingerprint Read(const Request& request);
+
+  private:
+    void Work();
+
+    std::vector<Request> plan_;
+    std::vector<SampleFingerprint> results_;  // guarded by mutex_ while threads run
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<std::jthread> threads_;  // last: they stop before the rest goes
+};
+
+}  // namespace pairsift
