@@ -1,15 +1,17 @@
 // Writes a reproducible tree of files for timing duplicate finders:
-//   pairsift-bench-tree OUT_DIR FILE_COUNT [SEED]
+//   pairsift-bench-tree OUT_DIR FILE_COUNT [SEED] [--media]
 // OUT_DIR/base and OUT_DIR/target get nested folders of files with mixed
 // extensions and log-normal sizes, among them exact copies (across and within the
 // two trees), same-size files that differ only in the middle, same-size files
-// that differ everywhere, and groups of thousands of files of one size.
+// that differ everywhere, and groups of thousands of files of one size. --media
+// makes pictures, videos and music of about half a megabyte and more instead.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -48,15 +50,19 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUT_DIR FILE_COUNT [SEED]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR FILE_COUNT [SEED] [--media]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path out = argv[1];
     const std::size_t count = std::strtoull(argv[2], nullptr, 10);
     Rng rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
 
-    const char* exts[] = {".jpg", ".png", ".gif", ".mp4", ".avi",
-                          ".zip", ".mp3", ".txt", ".exe", ".JPG"};
+    const bool media = argc > 4 && std::strcmp(argv[4], "--media") == 0;
+    const char* mixed[] = {".jpg", ".png", ".gif", ".mp4", ".avi",
+                           ".zip", ".mp3", ".txt", ".exe", ".JPG"};
+    const char* mediaOnly[] = {".jpg", ".png", ".jpg", ".mp4", ".avi",
+                               ".mp4", ".mp3", ".jpg", ".mkv", ".JPG"};
+    const char* const* exts = media ? mediaOnly : mixed;
     std::vector<std::filesystem::path> folders;
     for (const char* side : {"base", "target"}) {
         for (std::size_t a = 0; a < 8; ++a) {
@@ -72,13 +78,17 @@ int main(int argc, char** argv) {
     const std::size_t perSide = folders.size() / 2;
     const auto folderOn = [&](int side) { return folders[side * perSide + rng.Below(perSide)]; };
     const auto sizeDraw = [&] {
-        // Log-normal around 4 KiB, capped at 1 MiB.
+        // Log-normal around 4 KiB, capped at 1 MiB; media around 512 KiB, capped at 8 MiB.
         const double z =
             std::sqrt(-2 * std::log(rng.Uniform() + 1e-12)) * std::cos(2 * M_PI * rng.Uniform());
+        if (media) {
+            return static_cast<std::size_t>(
+                std::min(8388608.0, std::exp(std::log(524288.0) + 1.0 * z)));
+        }
         return static_cast<std::size_t>(std::min(1048576.0, std::exp(std::log(4096.0) + 1.5 * z)));
     };
 
-    const std::size_t groupSize = std::min<std::size_t>(3000, count / 10);
+    const std::size_t groupSize = media ? 0 : std::min<std::size_t>(3000, count / 10);
     std::size_t written = 0;
     std::uint64_t seq = 0;
     const auto name = [&](const std::filesystem::path& folder, const char* ext) {

@@ -83,6 +83,7 @@ class DuplicatePairing {
     // Target indexes of non-empty files ordered by size then index; a size range
     // once screened is reordered by (readable first, fingerprint, index).
     std::vector<std::uint32_t> bySize_;
+    std::vector<std::uint64_t> sizes_;             // the sizes of bySize_, for the searches
     std::vector<std::uint8_t> rangeScreened_;      // by position of a range's start
     std::vector<SampleFingerprint> targetPrints_;  // by target index
     std::vector<std::uint32_t> targetReads_;       // plan entry by target index
@@ -99,16 +100,9 @@ class DuplicatePairing {
 
 std::pair<std::size_t, std::size_t> DuplicatePairing::SizeRange(
     const KTStringList::Entry& base) const {
-    const auto sizeLess = [this](std::uint32_t idx, std::uint64_t size) {
-        return target_.At(idx).value < size;
-    };
-    const auto sizeGreater = [this](std::uint64_t size, std::uint32_t idx) {
-        return size < target_.At(idx).value;
-    };
-    const auto lo = std::lower_bound(bySize_.begin(), bySize_.end(), base.value, sizeLess);
-    const auto hi = std::upper_bound(lo, bySize_.end(), base.value, sizeGreater);
-    return {static_cast<std::size_t>(lo - bySize_.begin()),
-            static_cast<std::size_t>(hi - bySize_.begin())};
+    const auto [lo, hi] = std::equal_range(sizes_.begin(), sizes_.end(), base.value);
+    return {static_cast<std::size_t>(lo - sizes_.begin()),
+            static_cast<std::size_t>(hi - sizes_.begin())};
 }
 
 bool DuplicatePairing::HasCandidates(const KTStringList::Entry& base,
@@ -136,6 +130,10 @@ void DuplicatePairing::BuildIndexes() {
         const auto sb = target_.At(b).value;
         return sa != sb ? sa < sb : a < b;
     });
+    sizes_.reserve(bySize_.size());
+    for (const std::uint32_t j : bySize_) {
+        sizes_.push_back(target_.At(j).value);
+    }
     rangeScreened_.assign(bySize_.size(), 0);
     targetPrints_.assign(m, SampleFingerprint{});
     targetsById_ = IndexesById(target_);
@@ -312,6 +310,9 @@ SampleFingerprint DuplicatePairing::BaseFingerprint(std::size_t i) {
     }
     // A base that is also a target of its size (one tree, or nested trees) was
     // screened with its size range.
+    if (&base_ == &target_) {
+        return targetPrints_[i];
+    }
     const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
     for (auto it = first; it != last; ++it) {
         if (target_.At(*it).value == base.value) {

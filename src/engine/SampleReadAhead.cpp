@@ -10,7 +10,9 @@
 namespace pairsift {
 
 SampleReadAhead::SampleReadAhead(std::vector<Request> plan, unsigned ioThreads)
-    : plan_(std::move(plan)), results_(plan_.size()) {
+    : plan_(std::move(plan)),
+      results_(plan_.size()),
+      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
     if (ioThreads <= 1) {
         return;
     }
@@ -50,12 +52,12 @@ void SampleReadAhead::Work() {
         if (k >= plan_.size() || stop_.load(std::memory_order_relaxed)) {
             return;
         }
-        const SampleFingerprint print = Read(plan_[k]);
-        {
-            const std::lock_guard lock(mutex_);
-            results_[k] = print;
+        results_[k] = Read(plan_[k]);
+        written_[k].store(true, std::memory_order_release);
+        if (awaited_.load(std::memory_order_acquire) == k) {
+            const std::lock_guard lock(mutex_);  // the caller is between check and wait
+            done_.notify_one();
         }
-        done_.notify_one();
     }
 }
 
@@ -66,20 +68,19 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
         }
         return results_[k];
     }
-    constexpr auto kAnswerEvery = std::chrono::milliseconds(5);
-    auto lastAnswer = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    while (results_[k].state == SampleFingerprint::State::Pending) {
-        done_.wait_for(lock, kAnswerEvery);
-        // Other reads finishing wake this thread too: the view is still answered
-        // on time, however busy the readers are.
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastAnswer >= kAnswerEvery) {
-            lastAnswer = now;
-            lock.unlock();
-            whileWaiting();
-            lock.lock();
+    if (!written_[k].load(std::memory_order_acquire)) {
+        constexpr auto kAnswerEvery = std::chrono::milliseconds(5);
+        std::unique_lock lock(mutex_);
+        awaited_.store(k, std::memory_order_release);
+        while (!written_[k].load(std::memory_order_acquire)) {
+            done_.wait_for(lock, kAnswerEvery);
+            if (!written_[k].load(std::memory_order_acquire)) {
+                lock.unlock();
+                whileWaiting();  // the view answers even while the disk is slow
+                lock.lock();
+            }
         }
+        awaited_.store(kNobody, std::memory_order_relaxed);
     }
     return results_[k];
 }

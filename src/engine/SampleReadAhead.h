@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,9 +54,15 @@ class SampleReadAhead {
   private:
     void Work();
 
+    static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+
     std::vector<Request> plan_;
-    std::vector<SampleFingerprint> results_;  // guarded by mutex_ while threads run
+    std::vector<SampleFingerprint> results_;
+    // Set once a result is written (release), read before it is (acquire): no
+    // lock is taken unless the caller has to wait.
+    std::unique_ptr<std::atomic<bool>[]> written_;
     std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> awaited_{kNobody};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable done_;

@@ -11,7 +11,24 @@
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+void ResultListModel::DeferNewRows(bool defer) {
+    deferred_ = defer;
+    if (!defer) {
+        Flush();
+    }
+}
+
+void ResultListModel::Flush() {
+    const auto all = static_cast<int>(rows_.size());
+    if (all == shownRows_) {
+        return;
+    }
+    beginInsertRows({}, shownRows_, all - 1);
+    shownRows_ = all;
+    endInsertRows();
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
@@ -111,19 +128,20 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
         rows_.size() + 2 > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw std::length_error("the result list is full");
     }
-    const int first = rowCount();
     // Counted after the base row is appended, so removed rows shift later numbers.
     const std::size_t number = (rows_.size() + 1) / 2 + 1;  // below 2^31: rows are an int
     const auto pair = static_cast<std::uint32_t>(pairs_.size());
     pairs_.push_back(Pair{base, target, size});
-    beginInsertRows({}, first, first + 1);
     rows_.push_back(Row{nullptr, static_cast<std::uint32_t>(number), pair, true});
     rows_.push_back(Row{nullptr, 0, pair, false});
-    endInsertRows();
+    if (!deferred_) {
+        Flush();
+    }
 }
 
 void ResultListModel::Clear() {
     beginResetModel();
+    shownRows_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
     pairs_.clear();
@@ -132,15 +150,18 @@ void ResultListModel::Clear() {
 }
 
 void ResultListModel::RemoveRow(int row) {
+    Flush();
     if (row < 0 || row >= rowCount()) {
         return;
     }
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
+    --shownRows_;
     endRemoveRows();
 }
 
 void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& remove) {
+    Flush();
     std::vector<char> marked(rows_.size(), 0);
     std::exception_ptr failure;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -180,6 +201,7 @@ void ResultListModel::RemoveMarkedRows(const std::vector<char>& marked) {
         ++kept;
     }
     rows_.resize(kept);
+    shownRows_ = static_cast<int>(kept);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

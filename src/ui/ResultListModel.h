@@ -41,6 +41,10 @@ class ResultListModel final : public QAbstractTableModel {
     // Appends a base row numbered rows / 2 + 1 and its target row.
     void AddPair(const pairsift::ListedFile& base, std::uint64_t size,
                  const pairsift::ListedFile& target);
+    // While deferring, views are told of new rows only at Flush, so a list that
+    // grows by thousands of rows between two yields lays itself out once.
+    void DeferNewRows(bool defer);
+    void Flush();
     void Clear();
     void RemoveRow(int row);
     // Offers every row in order, then removes at once those for which remove
@@ -77,4 +81,6 @@ class ResultListModel final : public QAbstractTableModel {
 
     std::vector<Row> rows_;
     std::vector<Pair> pairs_;
+    int shownRows_ = 0;  // the rows views have been told of
+    bool deferred_ = false;
 };

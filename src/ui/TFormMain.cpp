@@ -171,6 +171,7 @@ void TFormMain::SetCompareProgress(const std::string& text) {
 }
 
 void TFormMain::Yield() {
+    model_->Flush();  // the list lays itself out once per yield
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -206,6 +207,7 @@ void TFormMain::BStartClick() {
     BDelete->setEnabled(false);
     BListClear->setEnabled(false);
     searching_ = true;
+    model_->DeferNewRows(true);
     QString failure;
     bool failed = false;
     try {
@@ -217,6 +219,7 @@ void TFormMain::BStartClick() {
         failed = true;
     }
     searching_ = false;
+    model_->DeferNewRows(false);
     BStart->setEnabled(true);
     BDelete->setEnabled(true);
     BListClear->setEnabled(true);

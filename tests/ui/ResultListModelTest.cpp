@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <stdexcept>
 
 #include "ListedFiles.h"
@@ -59,6 +61,26 @@ TEST(ResultListModel, AFailingBatchPassKeepsTheRestOfTheList) {
     ASSERT_EQ(model.rowCount(), 4);  // two removed, the rest kept in order
     EXPECT_EQ(model.Path(0), "/b/1");
     EXPECT_EQ(model.Path(3), "/t/2");
+}
+
+TEST(ResultListModel, DeferredRowsArriveAtOnceAndKeepTheirNumbers) {
+    ResultListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.DeferNewRows(true);
+    for (int i = 0; i < 3; ++i) {
+        model.AddPair(PathOnly("/b/" + std::to_string(i)), 1, PathOnly("/t/" + std::to_string(i)));
+    }
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    model.Flush();
+    ASSERT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(inserted.count(), 1);  // one layout for the three pairs
+    EXPECT_EQ(model.Caption(4), "3");
+    model.AddPair(PathOnly("/b/3"), 1, PathOnly("/t/3"));
+    model.DeferNewRows(false);  // the end of a check shows what is left
+    EXPECT_EQ(model.rowCount(), 8);
+    model.AddPair(PathOnly("/b/4"), 1, PathOnly("/t/4"));
+    EXPECT_EQ(model.rowCount(), 10);
 }
 
 }  // namespace
