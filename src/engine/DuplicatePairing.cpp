@@ -71,7 +71,11 @@ class DuplicatePairing {
     void ScreenSizeRange(std::size_t begin, std::size_t end);
     SampleFingerprint BaseFingerprint(std::size_t i);
     SampleFingerprint Take(std::uint32_t read, const std::string& path);
-    void Retire(const FileIdentity& identity);
+    // Retires every base entry that names the file of base entry i.
+    void RetireBase(std::uint32_t i);
+    // Links the base entries of one file in a ring, and each target entry to a base
+    // entry of its file, so that retiring costs no search.
+    void LinkSameFiles();
     void ShowProgress(std::size_t i);
 
     SearchView& view_;
@@ -91,7 +95,10 @@ class DuplicatePairing {
     std::vector<std::uint32_t> targetsById_;       // target indexes ordered by identity
     std::vector<std::uint32_t> basesById_;         // base indexes ordered by identity
     std::vector<std::uint8_t> retired_;            // by base index
-    std::set<std::string> reportedUnreadable_;     // each told to the view once
+    std::vector<std::uint32_t> sameFileNext_;      // by base index: next base of its file
+    std::vector<std::uint32_t> baseOfTarget_;      // by target index, kNoRead: none
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // by base index
+    std::set<std::string> reportedUnreadable_;                     // each told to the view once
     std::unique_ptr<SampleReadAhead> reads_;
 
     std::int64_t found_ = 0;
@@ -139,12 +146,14 @@ void DuplicatePairing::BuildIndexes() {
     targetsById_ = IndexesById(target_);
     basesById_ = &base_ == &target_ ? targetsById_ : IndexesById(base_);
     retired_.assign(base_.Count(), 0);
+    LinkSameFiles();
 }
 
 std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
     std::vector<SampleReadAhead::Request> plan;
     targetReads_.assign(target_.Count(), kNoRead);
     baseReads_.assign(base_.Count(), kNoRead);
+    ranges_.assign(base_.Count(), {0, 0});
     std::vector<std::uint8_t> planned(bySize_.size(), 0);
     for (std::size_t i = 0; i < base_.Count(); ++i) {
         const auto& base = base_.At(i);
@@ -152,6 +161,8 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             continue;
         }
         const auto range = SizeRange(base);
+        ranges_[i] = {static_cast<std::uint32_t>(range.first),
+                      static_cast<std::uint32_t>(range.second)};
         if (!HasCandidates(base, range)) {
             continue;
         }
@@ -195,7 +206,7 @@ void DuplicatePairing::Run() {
         }
         // A file is a base once, under its first name: its other names (hard
         // links) would report the same copies again.
-        Retire(base_.At(i).identity);
+        RetireBase(static_cast<std::uint32_t>(i));
         PairBase(i);
         if (i % 500 == 499) {
             ShowProgress(i);
@@ -217,7 +228,7 @@ void DuplicatePairing::ShowProgress(std::size_t i) {
 
 void DuplicatePairing::PairBase(std::size_t i) {
     const auto& base = base_.At(i);
-    const auto range = SizeRange(base);
+    const std::pair<std::size_t, std::size_t> range = ranges_[i];
     if (!HasCandidates(base, range)) {
         return;
     }
@@ -274,7 +285,9 @@ void DuplicatePairing::PairBase(std::size_t i) {
         view_.AddDuplicatePair(baseFile, target.value, targetFile);
         ++found_;
         bytes_ += target.value;
-        Retire(target.identity);
+        if (baseOfTarget_[j] != kNoRead) {
+            RetireBase(baseOfTarget_[j]);
+        }
     }
 }
 
@@ -332,10 +345,44 @@ SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& 
     return print;
 }
 
-void DuplicatePairing::Retire(const FileIdentity& identity) {
-    const auto [first, last] = IdentityRange(basesById_, base_, identity);
-    for (auto it = first; it != last; ++it) {
-        retired_[*it] = 1;
+void DuplicatePairing::RetireBase(std::uint32_t i) {
+    std::uint32_t k = i;
+    do {
+        retired_[k] = 1;
+        k = sameFileNext_[k];
+    } while (k != i);
+}
+
+void DuplicatePairing::LinkSameFiles() {
+    sameFileNext_.resize(base_.Count());
+    for (std::size_t p = 0; p < basesById_.size();) {
+        std::size_t q = p + 1;
+        while (q < basesById_.size() &&
+               base_.At(basesById_[q]).identity == base_.At(basesById_[p]).identity) {
+            ++q;
+        }
+        for (std::size_t r = p; r < q; ++r) {
+            sameFileNext_[basesById_[r]] = basesById_[r + 1 < q ? r + 1 : p];
+        }
+        p = q;
+    }
+    baseOfTarget_.assign(target_.Count(), kNoRead);
+    if (&base_ == &target_) {
+        for (std::uint32_t j = 0; j < target_.Count(); ++j) {
+            baseOfTarget_[j] = j;
+        }
+        return;
+    }
+    // Both orders are by identity: one pass matches them.
+    std::size_t b = 0;
+    for (const std::uint32_t j : targetsById_) {
+        const FileIdentity& id = target_.At(j).identity;
+        while (b < basesById_.size() && base_.At(basesById_[b]).identity < id) {
+            ++b;
+        }
+        if (b < basesById_.size() && base_.At(basesById_[b]).identity == id) {
+            baseOfTarget_[j] = basesById_[b];
+        }
     }
 }
 

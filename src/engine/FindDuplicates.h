@@ -10,7 +10,7 @@ enum class SearchOutcome { Completed, Warned };
 
 // Chosen by measurement on a two-core machine (see the README's benchmarks): enough
 // reads in flight for a cold disk or a slow share, few enough to cost nothing warm.
-inline constexpr unsigned kDefaultIoThreads = 8;
+inline constexpr unsigned kDefaultIoThreads = 32;
 
 struct SearchTuning {
     // The longest stretch of work between two yields to the view.

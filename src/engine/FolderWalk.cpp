@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReaderCount.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -190,40 +191,16 @@ class Walker {
     }
 
     void RunInParallel() {
+        // A folder whose entries take this long each is read from the device.
+        ReaderCount count(options_.threads, std::chrono::microseconds(30));
         std::vector<std::jthread> readers;
-        readers.reserve(options_.threads);
-        for (unsigned t = 0; t < options_.threads; ++t) {
-            readers.emplace_back([this] {
-                std::unique_lock lock(mutex_);
-                for (;;) {
-                    wake_.wait(lock, [this] { return !jobs_.empty() || busy_ == 0; });
-                    if (jobs_.empty()) {
-                        return;  // nothing queued and nobody reading: done
-                    }
-                    Job job = std::move(jobs_.back());
-                    jobs_.pop_back();
-                    ++busy_;
-                    lock.unlock();
-                    try {
-                        Run(job);
-                    } catch (...) {
-                        const std::lock_guard failed(mutex_);
-                        if (!failure_) {
-                            failure_ = std::current_exception();
-                        }
-                        jobs_.clear();  // the walk ends with the first failure
-                    }
-                    job.parent.reset();
-                    lock.lock();
-                    --busy_;
-                    if (jobs_.empty() && busy_ == 0) {
-                        finished_ = true;
-                        wake_.notify_all();
-                        done_.notify_all();
-                    }
-                }
-            });
-        }
+        readers.reserve(count.Most());
+        const auto start = [&](unsigned upTo) {
+            while (readers.size() < upTo) {
+                readers.emplace_back([this, &count] { ReaderLoop(count); });
+            }
+        };
+        start(count.Initial());
         std::unique_lock lock(mutex_);
         if (jobs_.empty()) {
             finished_ = true;
@@ -233,12 +210,50 @@ class Walker {
             done_.wait_for(lock, std::chrono::milliseconds(5));
             lock.unlock();
             Tick();
+            if (count.WantsMore()) {
+                start(count.Most());
+            }
             lock.lock();
         }
         lock.unlock();
         readers.clear();  // joins
         if (failure_) {
             std::rethrow_exception(failure_);
+        }
+    }
+
+    // One reader's loop: takes the newest job until nothing is queued or read.
+    void ReaderLoop(ReaderCount& count) {
+        ReaderCount::Tally tally(count);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !jobs_.empty() || busy_ == 0; });
+            if (jobs_.empty()) {
+                return;  // nothing queued and nobody reading: done
+            }
+            Job job = std::move(jobs_.back());
+            jobs_.pop_back();
+            ++busy_;
+            lock.unlock();
+            const auto began = std::chrono::steady_clock::now();
+            try {
+                Run(job);
+            } catch (...) {
+                const std::lock_guard failed(mutex_);
+                if (!failure_) {
+                    failure_ = std::current_exception();
+                }
+                jobs_.clear();  // the walk ends with the first failure
+            }
+            tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size());
+            job.parent.reset();
+            lock.lock();
+            --busy_;
+            if (jobs_.empty() && busy_ == 0) {
+                finished_ = true;
+                wake_.notify_all();
+                done_.notify_all();
+            }
         }
     }
 

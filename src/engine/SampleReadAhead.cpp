@@ -12,13 +12,18 @@ namespace pairsift {
 SampleReadAhead::SampleReadAhead(std::vector<Request> plan, unsigned ioThreads)
     : plan_(std::move(plan)),
       results_(plan_.size()),
-      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
-    if (ioThreads <= 1) {
-        return;
+      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())),
+      // A read that waits this long per sample is waiting on the device.
+      readers_(ioThreads, std::chrono::microseconds(250)) {
+    if (ioThreads > 1) {
+        StartReaders(readers_.Initial());
     }
-    const auto count = std::min<std::size_t>(ioThreads, plan_.size());
+}
+
+void SampleReadAhead::StartReaders(std::size_t count) {
+    count = std::min(count, plan_.size());
     threads_.reserve(count);
-    for (std::size_t t = 0; t < count; ++t) {
+    while (threads_.size() < count) {
         threads_.emplace_back([this] { Work(); });
     }
 }
@@ -47,12 +52,15 @@ SampleFingerprint SampleReadAhead::Read(const Request& request) {
 }
 
 void SampleReadAhead::Work() {
+    ReaderCount::Tally tally(readers_);
     for (;;) {
         const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
         if (k >= plan_.size() || stop_.load(std::memory_order_relaxed)) {
             return;
         }
+        const auto start = std::chrono::steady_clock::now();
         results_[k] = Read(plan_[k]);
+        tally.Add(std::chrono::steady_clock::now() - start, 1);
         written_[k].store(true, std::memory_order_release);
         if (awaited_.load(std::memory_order_acquire) == k) {
             const std::lock_guard lock(mutex_);  // the caller is between check and wait
@@ -67,6 +75,9 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
             results_[k] = Read(plan_[k]);
         }
         return results_[k];
+    }
+    if (readers_.WantsMore() && threads_.size() < readers_.Most()) {
+        StartReaders(readers_.Most());
     }
     if (!written_[k].load(std::memory_order_acquire)) {
         constexpr auto kAnswerEvery = std::chrono::milliseconds(5);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "ReaderCount.h"
+
 namespace pairsift {
 
 // What is kept of a file's sample: a 128-bit fingerprint. Two files of one size
@@ -40,6 +42,7 @@ class SampleReadAhead {
         std::uint64_t size;
     };
 
+    // ioThreads is the most readers; fewer run while reads come from the cache.
     SampleReadAhead(std::vector<Request> plan, unsigned ioThreads);
     ~SampleReadAhead();
     SampleReadAhead(const SampleReadAhead&) = delete;
@@ -53,6 +56,7 @@ class SampleReadAhead {
 
   private:
     void Work();
+    void StartReaders(std::size_t count);
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
 
@@ -66,6 +70,7 @@ class SampleReadAhead {
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable done_;
+    ReaderCount readers_;
     std::vector<std::jthread> threads_;  // last: they stop before the rest goes
 };
 

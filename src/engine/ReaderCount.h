@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace pairsift {
+
+// How many I/O threads to keep busy. Data in the page cache is read fastest by
+// about one thread per core (more only contend for the CPU), while a cold disk or
+// a slow share wants many requests in flight. So work starts with a few readers,
+// and once the first jobs show that each unit of work waits on the device, the
+// caller adds the rest. Readers record; only the caller adds threads.
+class ReaderCount {
+  public:
+    // most: the most readers wanted; slowUnit: the time per unit of work (a sample,
+    // a folder entry) past which the device, not the CPU, is what is waited for.
+    ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit);
+
+    unsigned Initial() const { return initial_; }
+    unsigned Most() const { return most_; }
+
+    // What one reader saw, told to the count a batch at a time so that readers do
+    // not contend for it after every job.
+    class Tally {
+      public:
+        explicit Tally(ReaderCount& count) : count_(count) {}
+        void Add(std::chrono::nanoseconds took, std::size_t units);
+
+      private:
+        ReaderCount& count_;
+        std::uint64_t jobs_ = 0;
+        std::uint64_t units_ = 0;
+        std::int64_t nanoseconds_ = 0;
+    };
+    // Once true, stays true.
+    bool WantsMore() const { return wantsMore_.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr std::uint64_t kJobsJudged = 32;
+    static constexpr std::uint64_t kJobsPerTally = 8;
+
+    void Record(std::uint64_t jobs, std::uint64_t units, std::int64_t nanoseconds);
+
+    unsigned most_;
+    unsigned initial_;
+    std::int64_t slowUnitNs_;
+    std::atomic<std::uint64_t> jobs_{0};
+    std::atomic<std::uint64_t> units_{0};
+    std::atomic<std::int64_t> nanoseconds_{0};
+    std::atomic<bool> wantsMore_{false};
+};
+
+}  // namespace pairsift
