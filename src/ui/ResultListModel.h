@@ -45,6 +45,8 @@ class ResultListModel final : public QAbstractTableModel {
     // grows by thousands of rows between two yields lays itself out once.
     void DeferNewRows(bool defer);
     void Flush();
+    // Rows added, shown or not yet.
+    int RowsAdded() const { return static_cast<int>(rows_.size()); }
     void Clear();
     void RemoveRow(int row);
     // Offers every row in order, then removes at once those for which remove

@@ -127,8 +127,40 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMain::SetLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
+    if (!searching_) {
+        label->setText(text);
+        label->adjustSize();
+        return;
+    }
+    // During a check the counters change at every step; they are shown at the
+    // next refresh, so the window paints a few dozen times a second, not hundreds.
+    for (auto& [pending, pendingText] : pendingLabels_) {
+        if (pending == label) {
+            pendingText = text;
+            return;
+        }
+    }
+    pendingLabels_.emplace_back(label, text);
+}
+
+void TFormMain::Refresh() {
+    for (const auto& [label, text] : pendingLabels_) {
+        label->setText(text);
+        label->adjustSize();
+    }
+    pendingLabels_.clear();
+    model_->Flush();
+    lastRefresh_ = std::chrono::steady_clock::now();
+}
+
+bool TFormMain::RefreshDue() const {
+    if (std::chrono::steady_clock::now() - lastRefresh_ >= kRefreshInterval) {
+        return true;
+    }
+    // New rows that would show in a list not yet full are shown at once.
+    const int shown = model_->rowCount();
+    const int rowHeight = std::max(ListView1->sizeHintForRow(0), 1);
+    return shown < model_->RowsAdded() && shown * rowHeight < ListView1->viewport()->height();
 }
 
 // --- the view a check reports through ---
@@ -159,10 +191,12 @@ void TFormMain::SetStatus(const std::string& text) {
 }
 
 void TFormMain::RepaintWindow() {
+    Refresh();
     repaint();
 }
 
 void TFormMain::RepaintStatus() {
+    Refresh();
     Panel3->repaint();
 }
 
@@ -171,11 +205,16 @@ void TFormMain::SetCompareProgress(const std::string& text) {
 }
 
 void TFormMain::Yield() {
-    model_->Flush();  // the list lays itself out once per yield
+    // Input is answered at every yield; the list lays itself out and the labels
+    // change at most once per refresh interval.
+    if (RefreshDue()) {
+        Refresh();
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TFormMain::Warn(const std::string& text) {
+    Refresh();
     ShowNotice(this, FromUtf8(text));
 }
 
@@ -218,6 +257,7 @@ void TFormMain::BStartClick() {
     } catch (...) {
         failed = true;
     }
+    Refresh();
     searching_ = false;
     model_->DeferNewRows(false);
     BStart->setEnabled(true);

@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "SearchView.h"
 
@@ -143,11 +146,18 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void RemoveRowUnselected(int row);
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
-    static void SetLabelText(QLabel* label, const QString& text);
+    void SetLabelText(QLabel* label, const QString& text);
+    // Shows the label texts and rows held back during a check.
+    void Refresh();
+    bool RefreshDue() const;
+
+    static constexpr auto kRefreshInterval = std::chrono::milliseconds(40);
 
     ResultListModel* model_ = nullptr;
     FolderPicker folderPicker_;
     CheckRunner checkRunner_;
     bool searching_ = false;
+    std::vector<std::pair<QLabel*, QString>> pendingLabels_;
+    std::chrono::steady_clock::time_point lastRefresh_;
     bool closeRequested_ = false;
 };
