@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FindDuplicates.h"
 #include "FolderWalk.h"
 #include "TextUtils.h"
 
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     pairsift::KTStringList list;
-    pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]));
+    pairsift::WalkOptions options;
+    options.threads = pairsift::kDefaultIoThreads;  // as a check walks
+    pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]), {}, options);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         total += list.Value(i);

@@ -71,6 +71,10 @@ class DuplicatePairing {
     void ScreenSizeRange(std::size_t begin, std::size_t end);
     SampleFingerprint BaseFingerprint(std::size_t i);
     SampleFingerprint Take(std::uint32_t read, const std::string& path);
+    // The fingerprint of a target of a screened size range.
+    const SampleFingerprint& TargetPrint(std::uint32_t j) const {
+        return reads_->Taken(targetReads_[j]);
+    }
     // Retires every base entry that names the file of base entry i.
     void RetireBase(std::uint32_t i);
     // Links the base entries of one file in a ring, and each target entry to a base
@@ -87,16 +91,15 @@ class DuplicatePairing {
     // Target indexes of non-empty files ordered by size then index; a size range
     // once screened is reordered by (readable first, fingerprint, index).
     std::vector<std::uint32_t> bySize_;
-    std::vector<std::uint64_t> sizes_;             // the sizes of bySize_, for the searches
-    std::vector<std::uint8_t> rangeScreened_;      // by position of a range's start
-    std::vector<SampleFingerprint> targetPrints_;  // by target index
-    std::vector<std::uint32_t> targetReads_;       // plan entry by target index
-    std::vector<std::uint32_t> baseReads_;         // plan entry by base index
-    std::vector<std::uint32_t> targetsById_;       // target indexes ordered by identity
-    std::vector<std::uint32_t> basesById_;         // base indexes ordered by identity
-    std::vector<std::uint8_t> retired_;            // by base index
-    std::vector<std::uint32_t> sameFileNext_;      // by base index: next base of its file
-    std::vector<std::uint32_t> baseOfTarget_;      // by target index, kNoRead: none
+    std::vector<std::uint64_t> sizes_;         // the sizes of bySize_, for the searches
+    std::vector<std::uint8_t> rangeScreened_;  // by position of a range's start
+    std::vector<std::uint32_t> targetReads_;   // plan entry by target index
+    std::vector<std::uint32_t> baseReads_;     // plan entry by base index
+    std::vector<std::uint32_t> targetsById_;   // target indexes ordered by identity
+    std::vector<std::uint32_t> basesById_;     // base indexes ordered by identity, two trees
+    std::vector<std::uint8_t> retired_;        // by base index
+    std::vector<std::uint32_t> sameFileNext_;  // by base index: next base of its file
+    std::vector<std::uint32_t> baseOfTarget_;  // by target index, kNoRead: none
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // by base index
     std::set<std::string> reportedUnreadable_;                     // each told to the view once
     std::unique_ptr<SampleReadAhead> reads_;
@@ -142,9 +145,10 @@ void DuplicatePairing::BuildIndexes() {
         sizes_.push_back(target_.At(j).value);
     }
     rangeScreened_.assign(bySize_.size(), 0);
-    targetPrints_.assign(m, SampleFingerprint{});
     targetsById_ = IndexesById(target_);
-    basesById_ = &base_ == &target_ ? targetsById_ : IndexesById(base_);
+    if (&base_ != &target_) {
+        basesById_ = IndexesById(base_);  // one tree shares targetsById_
+    }
     retired_.assign(base_.Count(), 0);
     LinkSameFiles();
 }
@@ -249,14 +253,12 @@ void DuplicatePairing::PairBase(std::size_t i) {
     };
     const auto lo = bySize_.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto hi = bySize_.begin() + static_cast<std::ptrdiff_t>(end);
-    const auto groupBegin =
-        std::lower_bound(lo, hi, print, [&](std::uint32_t idx, const SampleFingerprint& p) {
-            return order(targetPrints_[idx], p);
-        });
-    const auto groupEnd =
-        std::upper_bound(groupBegin, hi, print, [&](const SampleFingerprint& p, std::uint32_t idx) {
-            return order(p, targetPrints_[idx]);
-        });
+    const auto groupBegin = std::lower_bound(
+        lo, hi, print,
+        [&](std::uint32_t idx, const SampleFingerprint& p) { return order(TargetPrint(idx), p); });
+    const auto groupEnd = std::upper_bound(
+        groupBegin, hi, print,
+        [&](const SampleFingerprint& p, std::uint32_t idx) { return order(p, TargetPrint(idx)); });
 
     std::string baseExt;
     bool baseExtKnown = false;
@@ -295,13 +297,13 @@ void DuplicatePairing::ScreenSizeRange(std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
         pacer_.Tick();
         const std::uint32_t j = bySize_[p];
-        targetPrints_[j] = Take(targetReads_[j], target_.At(j).text);
+        (void)Take(targetReads_[j], target_.At(j).text);
     }
     std::sort(bySize_.begin() + static_cast<std::ptrdiff_t>(begin),
               bySize_.begin() + static_cast<std::ptrdiff_t>(end),
               [this](std::uint32_t a, std::uint32_t b) {
-                  const auto& pa = targetPrints_[a];
-                  const auto& pb = targetPrints_[b];
+                  const auto& pa = TargetPrint(a);
+                  const auto& pb = TargetPrint(b);
                   if (pa.Ready() != pb.Ready()) {
                       return pa.Ready();
                   }
@@ -324,12 +326,12 @@ SampleFingerprint DuplicatePairing::BaseFingerprint(std::size_t i) {
     // A base that is also a target of its size (one tree, or nested trees) was
     // screened with its size range.
     if (&base_ == &target_) {
-        return targetPrints_[i];
+        return TargetPrint(static_cast<std::uint32_t>(i));
     }
     const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
     for (auto it = first; it != last; ++it) {
         if (target_.At(*it).value == base.value) {
-            return targetPrints_[*it];
+            return TargetPrint(*it);
         }
     }
     return SampleFingerprint{SampleFingerprint::State::Unreadable, 0, 0, 0};
@@ -354,15 +356,16 @@ void DuplicatePairing::RetireBase(std::uint32_t i) {
 }
 
 void DuplicatePairing::LinkSameFiles() {
+    const std::vector<std::uint32_t>& basesById = &base_ == &target_ ? targetsById_ : basesById_;
     sameFileNext_.resize(base_.Count());
-    for (std::size_t p = 0; p < basesById_.size();) {
+    for (std::size_t p = 0; p < basesById.size();) {
         std::size_t q = p + 1;
-        while (q < basesById_.size() &&
-               base_.At(basesById_[q]).identity == base_.At(basesById_[p]).identity) {
+        while (q < basesById.size() &&
+               base_.At(basesById[q]).identity == base_.At(basesById[p]).identity) {
             ++q;
         }
         for (std::size_t r = p; r < q; ++r) {
-            sameFileNext_[basesById_[r]] = basesById_[r + 1 < q ? r + 1 : p];
+            sameFileNext_[basesById[r]] = basesById[r + 1 < q ? r + 1 : p];
         }
         p = q;
     }
@@ -377,11 +380,11 @@ void DuplicatePairing::LinkSameFiles() {
     std::size_t b = 0;
     for (const std::uint32_t j : targetsById_) {
         const FileIdentity& id = target_.At(j).identity;
-        while (b < basesById_.size() && base_.At(basesById_[b]).identity < id) {
+        while (b < basesById.size() && base_.At(basesById[b]).identity < id) {
             ++b;
         }
-        if (b < basesById_.size() && base_.At(basesById_[b]).identity == id) {
-            baseOfTarget_[j] = basesById_[b];
+        if (b < basesById.size() && base_.At(basesById[b]).identity == id) {
+            baseOfTarget_[j] = basesById[b];
         }
     }
 }

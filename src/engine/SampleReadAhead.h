@@ -52,6 +52,9 @@ class SampleReadAhead {
     // is called every few milliseconds on the caller's thread.
     SampleFingerprint Take(std::size_t k, const std::function<void()>& whileWaiting);
 
+    // A fingerprint already taken.
+    const SampleFingerprint& Taken(std::size_t k) const { return results_[k]; }
+
     static SampleFingerprint Read(const Request& request);
 
   private:
