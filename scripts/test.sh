@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, headless; then
 # the engine and the command line again under AddressSanitizer and UBSan and under
-# ThreadSanitizer, and each
-# fuzz target for a fixed number of inputs.
+# ThreadSanitizer, and each fuzz target for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
