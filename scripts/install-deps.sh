@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-format clang libclang-rt-14-dev
+  cmake ninja-build g++ clang-format clang libclang-rt-14-dev help2man
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   qt6-base-dev qt6-translations-l10n fonts-nanum xdg-utils
   xvfb xauth xdotool

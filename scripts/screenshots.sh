@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the real windows under Xvfb:
+# Takes the README's pictures of the real windows under Xvfb with a small window
+# manager (openbox), so that the title bar shows each caption and the icon:
 # docs/main-window.png (after a check with results) and docs/help-window.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh imagemagick x11-utils
+scripts/install-deps.sh imagemagick x11-utils openbox
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target pairsift-screenshot-driver
 
@@ -26,12 +27,16 @@ mkdir -p docs
 shoot() {  # shoot OUT.png WINDOW-TITLE [driver options]
   local out=$1 title=$2
   shift 2
-  xvfb-run -a -s "-screen 0 1024x800x24" bash -c '
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x900x24" bash -c '
+    openbox >/dev/null 2>&1 & wm=$!
+    sleep 1
     "$0" "$1" "$2" "${@:5}" & pid=$!
     sleep 3
     id=$(xwininfo -root -tree | grep -F "\"$3\"" | awk "{ print \$1 }" | head -n 1)
-    import -window "$id" "$4"
-    kill $pid' build/tests/pairsift-screenshot-driver "$demo/사진" "$demo/백업" "$title" "$out" "$@"
+    # The frame the window manager put around the window: title bar and icon too.
+    frame=$(xwininfo -tree -id "$id" | awk "/Parent window id/ { print \$4 }")
+    import -window "$frame" "$4"
+    kill $pid $wm' build/tests/pairsift-screenshot-driver "$demo/사진" "$demo/백업" "$title" "$out" "$@"
   echo "wrote $out"
 }
 shoot docs/main-window.png "Pairsift - 중복파일 제거 프로그램 - Ver1.0"

@@ -18,3 +18,11 @@ for preset in asan tsan fuzz; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# The Debian package: built and checked, and as root (as CI runs) also installed,
+# started and removed again.
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/package.sh --install
+else
+  scripts/package.sh
+fi

@@ -50,7 +50,10 @@ template <std::size_t N>
 std::string Words(const std::array<const char*, N>& extensions) {
     std::string words;
     for (const char* ext : extensions) {
-        words += (words.empty() ? "" : " ") + std::string(ext + 1);
+        if (!words.empty()) {
+            words += ' ';
+        }
+        words += ext + 1;
     }
     return words;
 }
@@ -88,10 +91,10 @@ std::string UsageText() {
            "  --video* / --no-video      videos (" +
            Words(kVideoExtensions) +
            ")\n"
-           "  --audio  / --no-audio*     music (" +
+           "  --audio / --no-audio*      music (" +
            Words(kAudioExtensions) +
            ")\n"
-           "  --zip*   / --no-zip        archives (" +
+           "  --zip* / --no-zip          archives (" +
            Words(kArchiveExtensions) + ")\n" + WithDefaultThreads(kUsageRest);
 }
 
