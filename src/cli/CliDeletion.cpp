@@ -6,11 +6,12 @@
 
 namespace pairsift::cli {
 
-DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err) {
+DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
+                                  Disposal disposal) {
     DeletionCounts counts;
     std::string line;
     for (const auto& pair : pairs) {
-        const RemovalOutcome outcome = DeleteProvenCopy(pair.target, pair.base);
+        const RemovalOutcome outcome = DeleteProvenCopy(pair.target, pair.base, {}, disposal);
         if (outcome.verdict == RemovalVerdict::Deleted) {
             ++counts.deleted;
         }

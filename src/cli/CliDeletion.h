@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CliView.h"
+#include "DeletionRule.h"
 
 namespace pairsift::cli {
 
@@ -15,6 +16,7 @@ struct DeletionCounts {
 
 // Applies the deletion rule to each pair's target in list order. Names each file
 // kept on err, then writes the two totals.
-DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err);
+DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
+                                  Disposal disposal = Disposal::Delete);
 
 }  // namespace pairsift::cli

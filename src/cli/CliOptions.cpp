@@ -20,6 +20,8 @@ constexpr const char* kUsageRest =
     "  --delete                   after the check, delete each listed TARGET-side file,\n"
     "                             each only once it is proven at that moment to hold\n"
     "                             the same bytes as its BASE-side file (see below)\n"
+    "  --trash                    with --delete: move those files to the Trash\n"
+    "                             (restorable from any file manager) instead\n"
     "  --io-threads N             folders listed and samples read at once, 1 to 256\n"
     "                             (default @IO@; 1 reads one after another)\n"
     "  --help, --version\n"
@@ -133,6 +135,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             request.verifyContents = true;
         } else if (arg == "--delete") {
             options.deleteCopies = true;
+        } else if (arg == "--trash") {
+            options.trash = true;
         } else if (arg == "--io-threads" || arg.starts_with("--io-threads=")) {
             std::string value;
             if (arg == "--io-threads") {

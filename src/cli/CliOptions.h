@@ -13,6 +13,8 @@ struct CliOptions {
     SearchRequest request;
     // After the check, delete each listed target copy that is proven a copy.
     bool deleteCopies = false;
+    // With deleteCopies: move them to the Trash instead.
+    bool trash = false;
     // Folders listed and samples read at once; 1 reads one after another.
     unsigned ioThreads = kDefaultIoThreads;
     bool showHelp = false;

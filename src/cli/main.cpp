@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
         if (outcome != SearchOutcome::Completed) {
             return kExitWarned;
         }
-        if (options->deleteCopies && cli::DeleteTargetCopies(view.Pairs(), stderr).failed > 0) {
+        const Disposal disposal = options->trash ? Disposal::Trash : Disposal::Delete;
+        if (options->deleteCopies &&
+            cli::DeleteTargetCopies(view.Pairs(), stderr, disposal).failed > 0) {
             return kExitFailure;
         }
         return kExitCompleted;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "ReachedFile.h"
+#include "TrashCan.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
@@ -17,8 +18,10 @@ bool SameState(const platform::FileStatus& before, const platform::FileStatus& a
            before.changedNs == after.changedNs;
 }
 
-// Removes the reached file's name, once more making sure the name still refers to it.
-RemovalOutcome UnlinkReached(const ReachedFile& file) {
+// Removes the reached file's name, or moves it to the Trash, once more making sure
+// the name still refers to it.
+RemovalOutcome DisposeReached(const ReachedFile& file, const ListedFile& listed,
+                              Disposal disposal) {
     switch (file.CheckName()) {
         case ReachedFile::State::Reached:
             break;
@@ -27,7 +30,11 @@ RemovalOutcome UnlinkReached(const ReachedFile& file) {
         default:
             return Kept(RemovalVerdict::Changed);
     }
-    const int error = file.Unlink();
+    const int error =
+        disposal == Disposal::Trash
+            ? TrashCan(TrashCan::FromProcess())
+                  .Move(file.Folder(), file.Name(), listed.path, file.Status().identity.device)
+            : file.Unlink();
     if (error == 0) {
         return RemovalOutcome{RemovalVerdict::Deleted, 0};
     }
@@ -37,7 +44,7 @@ RemovalOutcome UnlinkReached(const ReachedFile& file) {
 }  // namespace
 
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
-                                const CompareProgress& progress) {
+                                const CompareProgress& progress, Disposal disposal) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     switch (target.GetState()) {
         case ReachedFile::State::Reached:
@@ -83,14 +90,14 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
     if (match == ContentMatch::Different) {
         return Kept(RemovalVerdict::ContentsDiffer);
     }
-    return UnlinkReached(target);
+    return DisposeReached(target, copy, disposal);
 }
 
-RemovalOutcome DeleteListedFile(const ListedFile& file) {
+RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal) {
     const ReachedFile reached = ReachedFile::Reach(file, false);
     switch (reached.GetState()) {
         case ReachedFile::State::Reached:
-            return UnlinkReached(reached);
+            return DisposeReached(reached, file, disposal);
         case ReachedFile::State::Gone:
             return Kept(RemovalVerdict::AlreadyGone);
         case ReachedFile::State::Replaced:
@@ -130,6 +137,9 @@ std::string ReasonText(const RemovalOutcome& outcome) {
             return "its copy is gone";
         case RemovalVerdict::Failed:
             break;
+    }
+    if (outcome.error == EXDEV) {
+        return "no Trash can be used on its file system";  // never copied across
     }
     return outcome.error != 0 ? platform::ErrorText(outcome.error) : "could not be deleted";
 }

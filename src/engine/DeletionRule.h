@@ -13,13 +13,17 @@
 namespace pairsift {
 
 enum class RemovalVerdict : std::uint8_t {
-    Deleted,
+    Deleted,         // deleted, or moved to the Trash
     AlreadyGone,     // nothing left to delete: counts as deleted
     ContentsDiffer,  // kept: the whole contents are not the same
     Changed,         // kept: a file is not the one listed, or changed while compared
     CopyGone,        // kept: the other file of the pair is gone
     Failed,          // kept: the system refused (error says why)
 };
+
+// What becomes of a proven file: deleted for good, or moved to the desktop's Trash
+// (from where any file manager restores it).
+enum class Disposal : std::uint8_t { Delete, Trash };
 
 struct RemovalOutcome {
     RemovalVerdict verdict = RemovalVerdict::Failed;
@@ -38,11 +42,12 @@ struct RemovalOutcome {
 // different files, and hold the same bytes from start to end; and then only if
 // copy's name still refers to the file just compared.
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
-                                const CompareProgress& progress = {});
+                                const CompareProgress& progress = {},
+                                Disposal disposal = Disposal::Delete);
 
 // Deletes one listed file on the user's word alone, but only while it is the file
 // listed, reached through real folders only.
-RemovalOutcome DeleteListedFile(const ListedFile& file);
+RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal = Disposal::Delete);
 
 // Whether two listed files, reached as above, hold the same bytes.
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b,

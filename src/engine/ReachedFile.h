@@ -38,6 +38,9 @@ class ReachedFile {
     State CheckName() const;
     // Removes the file's name from its folder; 0 or the errno.
     int Unlink() const;
+    // The folder that holds the file, and the file's name in it.
+    int Folder() const { return parent_.Get(); }
+    const std::string& Name() const { return name_; }
 
   private:
     ReachedFile() = default;

@@ -3,7 +3,8 @@
 #include "DeletionRule.h"
 #include "ResultListModel.h"
 
-BatchDeletion::Tally BatchDeletion::Run(ResultListModel& model, Progress& progress) {
+BatchDeletion::Tally BatchDeletion::Run(ResultListModel& model, Progress& progress,
+                                        pairsift::Disposal disposal) {
     std::uint64_t totalBytes = 0;
     for (int row = 0; row < model.rowCount(); ++row) {
         if (model.Caption(row).empty()) {
@@ -21,7 +22,7 @@ BatchDeletion::Tally BatchDeletion::Run(ResultListModel& model, Progress& progre
         const std::uint64_t before = doneBytes;
         const pairsift::RemovalOutcome outcome = pairsift::DeleteProvenCopy(
             row.file, row.partner,
-            [&](std::uint64_t bytes) { progress.Report(before + bytes, totalBytes); });
+            [&](std::uint64_t bytes) { progress.Report(before + bytes, totalBytes); }, disposal);
         doneBytes = before + row.size;
         progress.Report(doneBytes, totalBytes);
         if (outcome.SystemFailure()) {

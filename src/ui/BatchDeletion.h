@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "DeletionRule.h"
+
 class ResultListModel;
 
 // The batch delete of the target copies: every target row's file is deleted by the
@@ -25,5 +27,6 @@ class BatchDeletion {
     };
 
     // A target row is one whose first column is empty.
-    static Tally Run(ResultListModel& model, Progress& progress);
+    static Tally Run(ResultListModel& model, Progress& progress,
+                     pairsift::Disposal disposal = pairsift::Disposal::Delete);
 };

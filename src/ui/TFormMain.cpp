@@ -333,7 +333,7 @@ void TFormMain::BDeleteClick() {
         return;
     }
     BatchDeletionDialog progress(this);
-    const BatchDeletion::Tally tally = BatchDeletion::Run(*model_, progress);
+    const BatchDeletion::Tally tally = BatchDeletion::Run(*model_, progress, ChosenDisposal());
     progress.close();
     QStringList lines;
     const auto countLine = [](const char* prefix, int count) {
@@ -369,7 +369,7 @@ void TFormMain::N1Click() {
     if (row < 0) {
         return;
     }
-    if (!pairsift::DeleteListedFile(model_->File(row)).Removed()) {
+    if (!pairsift::DeleteListedFile(model_->File(row), ChosenDisposal()).Removed()) {
         ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted));
         return;
     }
@@ -381,6 +381,10 @@ void TFormMain::N2Click() {
     if (row >= 0) {
         RemoveRowUnselected(row);
     }
+}
+
+pairsift::Disposal TFormMain::ChosenDisposal() const {
+    return CBTrash->isChecked() ? pairsift::Disposal::Trash : pairsift::Disposal::Delete;
 }
 
 void TFormMain::RemoveRowUnselected(int row) {

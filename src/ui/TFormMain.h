@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeletionRule.h"
 #include "SearchView.h"
 
 class QCheckBox;
@@ -87,7 +88,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     //   clear them; Panel3 start strip with the counters and the status;
     //   ListView1 the result list; Panel2 bottom strip with the found counters and
     //   the list-clear and batch-delete buttons; PopupMenu1 the list's popup menu,
-    //   N1 "파일 삭제" (delete the row's file), N2 "목록에서만 삭제" (drop the row).
+    //   N1 "파일 삭제" (delete the row's file), N2 "목록에서만 삭제" (drop the row);
+    //   CBTrash: deleting moves files to the Trash.
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label6 = nullptr;
@@ -100,6 +102,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     QCheckBox* CBVideo = nullptr;
     QLabel* Label5 = nullptr;
     QCheckBox* CBCompareMatchExt = nullptr;
+    QCheckBox* CBTrash = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* EditUserExt = nullptr;
     QPushButton* SpeedButton6 = nullptr;
@@ -144,6 +147,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // Removes a row and leaves no row selected, so that a second key press can
     // never act on a row the user did not choose.
     void RemoveRowUnselected(int row);
+    // Delete for good, or move to the Trash, as the switch says.
+    pairsift::Disposal ChosenDisposal() const;
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     void SetLabelText(QLabel* label, const QString& text);

@@ -150,6 +150,8 @@ void TFormMain::CreateSearchGroup() {
     Label5 = MakeLabel(g, "Label5", "옵션", 473, 27);
     CBCompareMatchExt = MakeCheck(g, "CBCompareMatchExt", "같은 확장자의 파일만 비교함",
                                   QRect(512, 26, 184, 17), defaults.sameExtensionOnly);
+    // Deleting moves to the desktop's Trash unless the user turns it off.
+    CBTrash = MakeCheck(g, "CBTrash", "휴지통으로 이동", QRect(512, 45, 184, 17), true);
     Label3 = MakeLabel(g, "Label3", "사용자가 원하는 파일의 확장자", 32, 97);
     EditUserExt = MakeEdit(g, "EditUserExt", QRect(216, 94, 388, 20), "한 칸씩 띄워서 쓰세요.");
     EditUserExt->setText(QString::fromStdString(defaults.userExtensions));
@@ -242,9 +244,9 @@ void TFormMain::CreateBottomPanel() {
 }
 
 void TFormMain::SetTabOrder() {
-    QWidget* const order[] = {EditStdFolder, EditTargetFolder, CBImage,           CBVideo,
-                              EditUserExt,   CBAudio,          CBCompareMatchExt, CBZip,
-                              BDelete,       BStart,           ListView1};
+    QWidget* const order[] = {EditStdFolder, EditTargetFolder,  CBImage, CBVideo, EditUserExt,
+                              CBAudio,       CBCompareMatchExt, CBTrash, CBZip,   BDelete,
+                              BStart,        ListView1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

@@ -13,6 +13,7 @@
 
 #include "CliView.h"
 #include "DeepChain.h"
+#include "ScratchDataHome.h"
 #include "TempDir.h"
 #include "Undeletable.h"
 
@@ -178,9 +179,11 @@ TEST(CliEndToEnd, VerifyAndDelete) {
         {{"--verify"}, false, "copy", "", "", 0},
         {{"--verify", "--delete"}, false, "copy", "", "copy", 0},
         {{"--delete"}, true, "copy locked middle", "locked: * middle: contents differ", "copy", 1},
+        {{"--trash", "--delete"}, false, "copy middle", "middle: contents differ", "copy", 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
+        const test::ScratchDataHome home(dir / "data");
         dir.Write("b/a.jpg", bytes);
         const std::string copy = dir.Write("t/copy.jpg", bytes);
         const std::string mid = dir.Write("t/middle.jpg", middle);
@@ -231,6 +234,9 @@ TEST(CliEndToEnd, VerifyAndDelete) {
         EXPECT_EQ(r.err.ends_with(totals), deleting) << what << "\n" << r.err;
         EXPECT_EQ(r.err.find("찾은 갯수: ") < r.err.find("pairsift-cli: kept"), true) << what;
         EXPECT_EQ(std::filesystem::exists(copy), c.deleted.empty()) << what;
+        // With --trash the copy is in the Trash, not gone.
+        const bool trashed = c.options.front() == "--trash";
+        EXPECT_EQ(std::filesystem::exists(dir / "data/Trash/files/copy.jpg"), trashed) << what;
         EXPECT_TRUE(std::filesystem::exists(mid)) << what;
     }
 }

@@ -20,6 +20,7 @@ std::string Parsed(const std::vector<std::string>& args) {
     out += options->showHelp ? "help " : "";
     out += options->showVersion ? "version " : "";
     out += options->deleteCopies ? "delete " : "";
+    out += options->trash ? "trash " : "";
     out += r.verifyContents ? "verify " : "";
     out += r.followLinks ? "follow " : "";
     out += options->ioThreads != kDefaultIoThreads ? "io" + std::to_string(options->ioThreads) + " "
@@ -46,6 +47,7 @@ TEST(CliOptions, ParseTable) {
          "IvAzm ext[exe msi ] base[b] target[]"},
         {{"--delete", "--verify", "--follow-links", "b"},
          "delete verify follow IVaZM ext[exe msi ] base[b] target[]"},
+        {{"--trash", "--delete", "b"}, "delete trash IVaZM ext[exe msi ] base[b] target[]"},
         {{"--", "-dash", "--help"}, "IVaZM ext[exe msi ] base[-dash] target[--help]"},
         {{"-", "b"}, "IVaZM ext[exe msi ] base[-] target[b]"},
         {{"-h"}, "help IVaZM ext[exe msi ] base[] target[]"},

@@ -72,6 +72,8 @@ TEST_F(MainWindow, StartsWithItsDefaults) {
         {"CBAudio", "checked", false},
         {"CBZip", "checked", true},
         {"CBCompareMatchExt", "checked", true},
+        {"CBTrash", "checked", true},
+        {"CBTrash", "text", Q("휴지통으로 이동")},
         {"EditUserExt", "text", "exe msi "},
         {"EditStdFolder", "text", ""},
         {"EditTargetFolder", "text", ""},
@@ -116,17 +118,13 @@ TEST_F(MainWindow, AFreshWindowAsksForTheDefaultCheck) {
 }
 
 TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
-    const std::vector<QWidget*> expected{Child<QLineEdit>(form, "EditTargetFolder"),
-                                         Child<QCheckBox>(form, "CBImage"),
-                                         Child<QCheckBox>(form, "CBVideo"),
-                                         Child<QLineEdit>(form, "EditUserExt"),
-                                         Child<QCheckBox>(form, "CBAudio"),
-                                         Child<QCheckBox>(form, "CBCompareMatchExt"),
-                                         Child<QCheckBox>(form, "CBZip"),
-                                         Child<QPushButton>(form, "BDelete"),
-                                         Child<QPushButton>(form, "BStart"),
-                                         Child<QTreeView>(form, "ListView1"),
-                                         Child<QLineEdit>(form, "EditStdFolder")};
+    const std::vector<QWidget*> expected{
+        Child<QLineEdit>(form, "EditTargetFolder"), Child<QCheckBox>(form, "CBImage"),
+        Child<QCheckBox>(form, "CBVideo"),          Child<QLineEdit>(form, "EditUserExt"),
+        Child<QCheckBox>(form, "CBAudio"),          Child<QCheckBox>(form, "CBCompareMatchExt"),
+        Child<QCheckBox>(form, "CBTrash"),          Child<QCheckBox>(form, "CBZip"),
+        Child<QPushButton>(form, "BDelete"),        Child<QPushButton>(form, "BStart"),
+        Child<QTreeView>(form, "ListView1"),        Child<QLineEdit>(form, "EditStdFolder")};
     std::vector<QWidget*> chain;
     QWidget* w = Child<QLineEdit>(form, "EditStdFolder");
     while (chain.size() < expected.size()) {

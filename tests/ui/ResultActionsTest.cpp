@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +17,7 @@
 #include "BoxAnswerer.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
+#include "ScratchDataHome.h"
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Undeletable.h"
@@ -76,6 +79,8 @@ class ResultActions : public ::testing::Test {
     ResultListModel* model() { return form.ResultModel(); }
 
     TempDir dir;
+    // Deleting moves to the Trash by default: a scratch one.
+    test::ScratchDataHome dataHome{dir / "data"};
     TFormMain form;
     std::string a, x, y;
 };
@@ -114,6 +119,29 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     EXPECT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
+    AddTwoPairs();
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    EXPECT_FALSE(fs::exists(x) || fs::exists(y));
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/files/x.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/info/y.jpg.trashinfo"));
+    // Shift+Del on the base row follows the switch too.
+    Select(0);
+    Child<QAction>(form, "N1")->trigger();
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/files/a.jpg"));
+
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    form.BListClearClick();
+    AddTwoPairs();
+    BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    EXPECT_FALSE(fs::exists(x) || fs::exists(y));
+    EXPECT_FALSE(fs::exists(dir / "data/Trash/files/x.jpg.2"));  // deleted for good
 }
 
 TEST_F(ResultActions, BatchDeleteOnAnEmptyList) {
