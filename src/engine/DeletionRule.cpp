@@ -41,31 +41,29 @@ RemovalOutcome DisposeReached(const ReachedFile& file, const ListedFile& listed,
     return Kept(error == ENOENT ? RemovalVerdict::AlreadyGone : RemovalVerdict::Failed, error);
 }
 
+// Why a file that was not reached is kept; whenGone says what its absence means.
+RemovalOutcome NotReached(const ReachedFile& file, RemovalVerdict whenGone) {
+    switch (file.GetState()) {
+        case ReachedFile::State::Gone:
+            return Kept(whenGone);
+        case ReachedFile::State::Failed:
+            return Kept(RemovalVerdict::Failed, file.Error());
+        default:
+            return Kept(RemovalVerdict::Changed);
+    }
+}
+
 }  // namespace
 
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                 const CompareProgress& progress, Disposal disposal) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
-    switch (target.GetState()) {
-        case ReachedFile::State::Reached:
-            break;
-        case ReachedFile::State::Gone:
-            return Kept(RemovalVerdict::AlreadyGone);
-        case ReachedFile::State::Replaced:
-            return Kept(RemovalVerdict::Changed);
-        case ReachedFile::State::Failed:
-            return Kept(RemovalVerdict::Failed, target.Error());
+    if (target.GetState() != ReachedFile::State::Reached) {
+        return NotReached(target, RemovalVerdict::AlreadyGone);
     }
     const ReachedFile partner = ReachedFile::Reach(original, true);
-    switch (partner.GetState()) {
-        case ReachedFile::State::Reached:
-            break;
-        case ReachedFile::State::Gone:
-            return Kept(RemovalVerdict::CopyGone);
-        case ReachedFile::State::Replaced:
-            return Kept(RemovalVerdict::Changed);
-        case ReachedFile::State::Failed:
-            return Kept(RemovalVerdict::Failed, partner.Error());
+    if (partner.GetState() != ReachedFile::State::Reached) {
+        return NotReached(partner, RemovalVerdict::CopyGone);
     }
     if (target.Status().identity == partner.Status().identity) {
         return Kept(RemovalVerdict::Changed);  // two names of one file are no copy
@@ -95,17 +93,10 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
 
 RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal) {
     const ReachedFile reached = ReachedFile::Reach(file, false);
-    switch (reached.GetState()) {
-        case ReachedFile::State::Reached:
-            return DisposeReached(reached, file, disposal);
-        case ReachedFile::State::Gone:
-            return Kept(RemovalVerdict::AlreadyGone);
-        case ReachedFile::State::Replaced:
-            return Kept(RemovalVerdict::Changed);
-        case ReachedFile::State::Failed:
-            break;
+    if (reached.GetState() != ReachedFile::State::Reached) {
+        return NotReached(reached, RemovalVerdict::AlreadyGone);
     }
-    return Kept(RemovalVerdict::Failed, reached.Error());
+    return DisposeReached(reached, file, disposal);
 }
 
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress) {

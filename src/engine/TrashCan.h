@@ -1,5 +1,5 @@
-// The user's Trash as the freedesktop.org Trash specification lays it out, so that
-// any file manager shows and restores what is put there.
+// The user's Trash in the freedesktop.org layout that desktops share, so that any
+// file manager shows and restores what is put there.
 #pragma once
 
 #include <sys/types.h>

@@ -23,6 +23,7 @@ namespace pairsift {
 namespace {
 
 using test::PatternBytes;
+using test::Slurp;
 using test::TempDir;
 
 struct Result {
@@ -30,13 +31,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs the command-line tool with its output in files; no shell in between, so any
 // byte in an argument arrives as it is.

@@ -27,14 +27,8 @@ namespace fs = std::filesystem;
 using test::ListedUnder;
 using test::PatternBytes;
 using test::ScratchDataHome;
+using test::Slurp;
 using test::TempDir;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(TrashCan, PathsArePercentEncoded) {
     const struct {
@@ -169,7 +163,7 @@ TEST(TrashCan, AFileElsewhereUsesItsOwnFileSystemsTrashOrNone) {
         EXPECT_EQ(folder->second, top) << c.what;
         const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
         ASSERT_EQ(trash.Move(photos.Get(), "a.jpg", file, 2), 0) << c.what;
-        // Relative to the top folder, as the specification wants for these.
+        // Relative to the top folder, as desktops record it for these trash folders.
         EXPECT_TRUE(Slurp(top + c.folder + "/info/a.jpg.trashinfo")
                         .starts_with("[Trash Info]\nPath=photos/a.jpg\n"))
             << c.what;

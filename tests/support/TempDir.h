@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -54,6 +55,14 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// The whole content of a file, empty when it cannot be read.
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // Deterministic bytes: the same seed gives the same content.
 inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
