@@ -67,6 +67,7 @@ class Walker {
             RunInParallel();
         }
         rootFd_.reset();
+        list_.Reserve(list_.Count() + CountFiles(top));
         List(top, root);
     }
 
@@ -255,6 +256,23 @@ class Walker {
                 done_.notify_all();
             }
         }
+    }
+
+    // How many files the tree read holds, at most (loops are left out only later).
+    static std::size_t CountFiles(const Node& top) {
+        std::size_t files = 0;
+        std::vector<const Node*> pending{&top};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            for (const auto& entry : node->entries) {
+                files += entry.kind == platform::EntryKind::RegularFile ? 1 : 0;
+            }
+            for (const auto& child : node->children) {
+                pending.push_back(child.get());
+            }
+        }
+        return files;
     }
 
     // Lists the files depth first, each folder's entries in byte order of their

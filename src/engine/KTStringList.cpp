@@ -59,8 +59,4 @@ void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char 
     }
 }
 
-std::vector<KTStringList::Entry> KTStringList::TakeEntries() {
-    return std::exchange(entries_, {});
-}
-
 }  // namespace pairsift

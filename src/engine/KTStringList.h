@@ -23,6 +23,14 @@ class KTStringList {
 
     void Add(std::string text, std::uint64_t value = 0, FileIdentity identity = {});
     void Add(Entry entry);
+    // Room for count entries in all, so that a long listing grows in one step.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
+    // Keeps, in order, only the entries for which keep returns true.
+    template <typename Keep>
+    void KeepIf(Keep keep) {
+        std::erase_if(entries_, [&keep](const Entry& e) { return !keep(e); });
+        entries_.shrink_to_fit();
+    }
 
     std::size_t Count() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -42,10 +50,6 @@ class KTStringList {
     // separate words (a run of them is one separator), and a word opened by the
     // quote character runs to its closing quote, a doubled quote standing for one.
     void AddDelimitedText(std::string_view text, char delimiter = ' ', char quote = '"');
-
-    // Moves every entry out, leaving the list empty (a listing handed on to its
-    // selection need not be copied).
-    std::vector<Entry> TakeEntries();
 
   private:
     [[noreturn]] void ThrowIndexError(std::size_t index) const;

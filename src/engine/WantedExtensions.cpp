@@ -48,12 +48,12 @@ bool IsWantedExt(std::string_view extension, const KTStringList& wanted) {
 }
 
 KTStringList SelectWanted(KTStringList& listing, const KTStringList& wanted) {
-    KTStringList selection;
-    for (auto& entry : listing.TakeEntries()) {
-        if (IsWantedExt(ExtensionOf(entry.text), wanted)) {
-            selection.Add(std::move(entry));
-        }
-    }
+    // Filtered in place: a listing of a million files is never held twice.
+    KTStringList selection = std::move(listing);
+    selection.KeepIf([&wanted](const KTStringList::Entry& entry) {
+        return IsWantedExt(ExtensionOf(entry.text), wanted);
+    });
+    listing = KTStringList();
     return selection;
 }
 
