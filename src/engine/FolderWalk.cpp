@@ -32,8 +32,25 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
 };
 
-// A folder descriptor shared by the jobs that open that folder's subfolders.
-using SharedFd = std::shared_ptr<platform::UniqueFd>;
+// A folder descriptor shared by the jobs that open that folder's subfolders,
+// counted while it is open.
+class CountedFd {
+  public:
+    CountedFd(platform::UniqueFd fd, std::atomic<std::size_t>& open)
+        : fd_(std::move(fd)), open_(open) {
+        ++open_;
+    }
+    CountedFd(const CountedFd&) = delete;
+    CountedFd& operator=(const CountedFd&) = delete;
+    ~CountedFd() { --open_; }
+
+    int Get() const { return fd_.Get(); }
+
+  private:
+    platform::UniqueFd fd_;
+    std::atomic<std::size_t>& open_;
+};
+using SharedFd = std::shared_ptr<CountedFd>;
 
 struct Job {
     Node* node;
@@ -85,11 +102,7 @@ class Walker {
     }
 
     SharedFd Share(platform::UniqueFd fd) {
-        ++openFolders_;
-        return SharedFd(new platform::UniqueFd(std::move(fd)), [this](platform::UniqueFd* p) {
-            --openFolders_;
-            delete p;
-        });
+        return std::make_shared<CountedFd>(std::move(fd), openFolders_);
     }
 
     // Opens the job's folder and reads it.
@@ -335,8 +348,8 @@ class Walker {
     KTStringList& list_;
     const std::function<void()>& tick_;
     const WalkOptions& options_;
+    std::atomic<std::size_t> openFolders_{0};  // before the descriptors it counts
     SharedFd rootFd_;
-    std::atomic<std::size_t> openFolders_{0};
     std::vector<Job> jobs_;  // a stack: the newest folder is read first
     std::mutex mutex_;
     std::condition_variable wake_;

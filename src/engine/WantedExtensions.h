@@ -23,7 +23,8 @@ KTStringList BuildWantedExtensions(const SearchRequest& request);
 
 bool IsWantedExt(std::string_view extension, const KTStringList& wanted);
 
-// Moves the entries of a listing whose extension is wanted into a new list.
+// Keeps, in order, the entries of a listing whose extension is wanted; the listing
+// itself is left empty.
 KTStringList SelectWanted(KTStringList& listing, const KTStringList& wanted);
 
 }  // namespace pairsift
