@@ -9,10 +9,6 @@ void KTStringList::Add(std::string text, std::uint64_t value, FileIdentity ident
     entries_.push_back(Entry{std::move(text), value, identity});
 }
 
-void KTStringList::Add(Entry entry) {
-    entries_.push_back(std::move(entry));
-}
-
 void KTStringList::ThrowIndexError(std::size_t index) const {
     throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
                             std::to_string(entries_.size()) + ")");

@@ -22,7 +22,6 @@ class KTStringList {
     };
 
     void Add(std::string text, std::uint64_t value = 0, FileIdentity identity = {});
-    void Add(Entry entry);
     // Room for count entries in all, so that a long listing grows in one step.
     void Reserve(std::size_t count) { entries_.reserve(count); }
     // Keeps, in order, only the entries for which keep returns true.
