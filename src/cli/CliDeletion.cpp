@@ -24,7 +24,11 @@ DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs,
         }
         line.assign("pairsift-cli: kept ");
         AppendEscapedPath(line, pair.target.path);
-        line.append(": ").append(ReasonText(outcome)).push_back('\n');
+        std::string copy;
+        if (outcome.aboutCopy) {
+            AppendEscapedPath(copy, pair.base.path);
+        }
+        line.append(": ").append(ReasonText(outcome, copy)).push_back('\n');
         std::fwrite(line.data(), 1, line.size(), err);
     }
     std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);

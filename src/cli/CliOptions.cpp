@@ -21,7 +21,8 @@ constexpr const char* kUsageRest =
     "                             each only once it is proven at that moment to hold\n"
     "                             the same bytes as its BASE-side file (see below)\n"
     "  --trash                    with --delete: move those files to the Trash\n"
-    "                             (restorable from any file manager) instead\n"
+    "                             (restorable from any file manager) instead;\n"
+    "                             without --delete it is a usage error\n"
     "  --io-threads N             folders listed and samples read at once, 1 to 256\n"
     "                             (default @IO@; 1 reads one after another)\n"
     "  --help, --version\n"
@@ -39,6 +40,9 @@ constexpr const char* kUsageRest =
     "are two different files, and hold the same bytes. Each file kept is named on\n"
     "stderr after the counters as 'pairsift-cli: kept PATH: REASON', then come\n"
     "'삭제한 파일수: N' (files deleted by this run) and '남긴 파일수: M' (files kept).\n"
+    "Reasons: contents differ; changed since the check; its copy is gone; the same\n"
+    "file as its copy; reached through a link; no Trash can be used on its file\n"
+    "system; cannot read its copy BASE: ERROR; or the system's error.\n"
     "\n"
     "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
     "error), 2 a notice or a usage error ended it, 1 any other failure.\n";
@@ -167,6 +171,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     }
     if (options.showHelp || options.showVersion) {
         return options;
+    }
+    if (options.trash && !options.deleteCopies) {
+        error = "--trash goes with --delete: it says where deleted copies go";
+        return std::nullopt;
     }
     if (positional.empty() || positional.size() > 2) {
         error = positional.empty() ? "BASE is missing" : "too many folders";

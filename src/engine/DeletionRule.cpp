@@ -1,16 +1,28 @@
 #include "DeletionRule.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
 
+#include "RacyStamps.h"
 #include "ReachedFile.h"
 #include "TrashCan.h"
+#include "platform/FileOps.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
 
-RemovalOutcome Kept(RemovalVerdict verdict, int error = 0) {
-    return RemovalOutcome{verdict, error};
+// How long a compare waits for a file's last timestamp tick to pass before it
+// compares again; stamps further ahead than this (a clock set wrong) keep the file.
+constexpr auto kLongestStampWait = std::chrono::milliseconds(3000);
+constexpr auto kStampPoll = std::chrono::milliseconds(10);
+
+RemovalOutcome Kept(RemovalVerdict verdict, int error = 0, bool aboutCopy = false) {
+    return RemovalOutcome{verdict, error, aboutCopy};
 }
 
 bool SameState(const platform::FileStatus& before, const platform::FileStatus& after) {
@@ -18,39 +30,186 @@ bool SameState(const platform::FileStatus& before, const platform::FileStatus& a
            before.changedNs == after.changedNs;
 }
 
-// Removes the reached file's name, or moves it to the Trash, once more making sure
-// the name still refers to it.
-RemovalOutcome DisposeReached(const ReachedFile& file, const ListedFile& listed,
-                              Disposal disposal) {
-    switch (file.CheckName()) {
-        case ReachedFile::State::Reached:
-            break;
-        case ReachedFile::State::Gone:
-            return Kept(RemovalVerdict::AlreadyGone);
-        default:
-            return Kept(RemovalVerdict::Changed);
-    }
-    const int error =
-        disposal == Disposal::Trash
-            ? TrashCan(TrashCan::FromProcess())
-                  .Move(file.Folder(), file.Name(), listed.path, file.Status().identity.device)
-            : file.Unlink();
-    if (error == 0) {
-        return RemovalOutcome{RemovalVerdict::Deleted, 0};
-    }
-    return Kept(error == ENOENT ? RemovalVerdict::AlreadyGone : RemovalVerdict::Failed, error);
+// Two files on two devices with one inode number, one size and one modification
+// time to the nanosecond: one file seen through two mounts (an overlay shows the
+// lower file's inode under a device of its own, and its change time may be its
+// own copied-up metadata's), which the identity cannot tell apart. Kept rather
+// than risked.
+bool MaybeOneFile(const platform::FileStatus& a, const platform::FileStatus& b) {
+    return a.identity.device != b.identity.device && a.identity.inode == b.identity.inode &&
+           a.size == b.size && a.modifiedNs == b.modifiedNs;
 }
 
-// Why a file that was not reached is kept; whenGone says what its absence means.
-RemovalOutcome NotReached(const ReachedFile& file, RemovalVerdict whenGone) {
+// Why a listed file that was not reached is kept; whenGone says what its absence
+// means. A file still reached when links are followed was listed through a link.
+RemovalOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
+                          RemovalVerdict whenGone, bool aboutCopy) {
     switch (file.GetState()) {
         case ReachedFile::State::Gone:
             return Kept(whenGone);
         case ReachedFile::State::Failed:
-            return Kept(RemovalVerdict::Failed, file.Error());
+            return Kept(RemovalVerdict::Failed, file.Error(), aboutCopy);
         default:
-            return Kept(RemovalVerdict::Changed);
+            break;
     }
+    // Only a link met on the way (not a file renamed meanwhile) says "through a link".
+    const bool linkMet = file.Error() == ELOOP || file.Error() == ENOTDIR;
+    if (linkMet &&
+        ReachedFile::Reach(listed, true, true).GetState() == ReachedFile::State::Reached) {
+        return Kept(RemovalVerdict::ThroughLink);
+    }
+    return Kept(RemovalVerdict::Changed);
+}
+
+// Waits until no stamp of either file lies in the tick that holds the clock, so a
+// compare begun then sees any later write. False when that will not come soon
+// (a stamp dated ahead of the clock).
+bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b,
+                    const CompareProgress& progress, std::uint64_t done) {
+    const std::int64_t latest = std::max({a.modifiedNs, a.changedNs, b.modifiedNs, b.changedNs});
+    const std::int64_t tick = std::max(StampResolutionBound(a), StampResolutionBound(b));
+    const std::int64_t waitNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(kLongestStampWait).count();
+    if (latest > platform::FileClockNs() + waitNs - tick) {
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + kLongestStampWait;
+    for (;;) {
+        const std::int64_t now = platform::FileClockNs();
+        if (!StampsRacy(a, now) && !StampsRacy(b, now)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        if (progress) {
+            progress(done);  // the window answers while it waits
+        }
+        std::this_thread::sleep_for(kStampPoll);
+    }
+}
+
+// Compares two reached files of equal size from their open descriptors, and trusts
+// an equal result only when no write can have gone unseen during it.
+RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
+                          const CompareProgress& progress) {
+    const std::uint64_t size = target.Status().size;
+    // A second compare does not take the progress shown back.
+    std::uint64_t shown = 0;
+    const CompareProgress forward = [&](std::uint64_t done) {
+        shown = std::max(shown, done);
+        if (progress) {
+            progress(shown);
+        }
+    };
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t start = platform::FileClockNs();
+        int error = 0;
+        bool partnerFailed = false;
+        const ContentMatch match =
+            CompareContents(target.File(), partner.File(), size, forward, error, &partnerFailed);
+        if (match == ContentMatch::ReadFailed) {
+            return Kept(RemovalVerdict::Failed, error, partnerFailed);
+        }
+        // A file written to while it was compared proves nothing.
+        const auto targetAfter = target.File().Status();
+        const auto partnerAfter = partner.File().Status();
+        if (!targetAfter || !partnerAfter || !SameState(target.Status(), *targetAfter) ||
+            !SameState(partner.Status(), *partnerAfter)) {
+            return Kept(RemovalVerdict::Changed);
+        }
+        if (match == ContentMatch::Different) {
+            return Kept(RemovalVerdict::ContentsDiffer);
+        }
+        if (!StampsRacy(*targetAfter, start) && !StampsRacy(*partnerAfter, start)) {
+            return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+        }
+        // Changed so recently that a write during the compare could hide in the
+        // same timestamp: compare once more when that tick has passed.
+        if (attempt > 0 || !WaitPastStamps(*targetAfter, *partnerAfter, progress, size)) {
+            return Kept(RemovalVerdict::TooRecent);
+        }
+    }
+}
+
+// A name of our own in the file's folder, for the moment between moving it aside
+// and removing it.
+std::string PrivateName() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".pairsift-deleting-";
+    std::uint64_t bits = random();
+    for (int i = 0; i < 16; ++i, bits >>= 4) {
+        name += kHex[bits & 0xF];
+    }
+    return name;
+}
+
+// Checks, after the name was moved aside, that what moved is the file reached and
+// (for a copy) that its original still stands as it was.
+using MovedCheck = std::function<RemovalOutcome()>;
+
+// The slow check (which may reach far) comes first, the look at the moved name
+// last, so that only a moment lies between that look and the removal.
+RemovalOutcome ConfirmMoved(int folder, const std::string& name, const ReachedFile& file,
+                            const MovedCheck& check) {
+    if (check) {
+        const RemovalOutcome checked = check();
+        if (checked.verdict != RemovalVerdict::Deleted) {
+            return checked;
+        }
+    }
+    int error = 0;
+    const auto moved = platform::StatusAt(folder, name.c_str(), error);
+    if (!moved || !moved->regular || moved->identity != file.Status().identity) {
+        return Kept(RemovalVerdict::Changed);  // another file had taken its name
+    }
+    return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+}
+
+// Why a name could not be moved aside: gone already, or the system's refusal.
+RemovalOutcome NotMoved(const ReachedFile& file, int error) {
+    int ignored = 0;
+    const bool stillThere =
+        platform::StatusAt(file.Folder(), file.Name().c_str(), ignored).has_value();
+    return stillThere || error != ENOENT ? Kept(RemovalVerdict::Failed, error)
+                                         : Kept(RemovalVerdict::AlreadyGone);
+}
+
+// Never removes a name on the strength of an earlier look: the name is moved
+// aside in one step, what moved is checked, and only then is it removed (or left
+// in the Trash). A failed check moves it back.
+RemovalOutcome Dispose(const ReachedFile& file, const ListedFile& listed, Disposal disposal,
+                       const MovedCheck& check) {
+    int error = 0;
+    if (disposal == Disposal::Trash) {
+        const auto entry = TrashCan(TrashCan::FromProcess())
+                               .MoveIn(file.Folder(), file.Name(), listed.path, error);
+        if (!entry) {
+            return NotMoved(file, error);
+        }
+        const RemovalOutcome confirmed = ConfirmMoved(entry->Folder(), entry->Name(), file, check);
+        if (confirmed.verdict != RemovalVerdict::Deleted) {
+            TrashCan::TakeBack(*entry, file.Folder(), file.Name());
+        }
+        return confirmed;
+    }
+    const std::string aside = PrivateName();
+    error =
+        platform::RenameNoReplace(file.Folder(), file.Name().c_str(), file.Folder(), aside.c_str());
+    if (error != 0) {
+        return NotMoved(file, error);
+    }
+    RemovalOutcome outcome = ConfirmMoved(file.Folder(), aside, file, check);
+    if (outcome.verdict == RemovalVerdict::Deleted) {
+        error = platform::UnlinkAt(file.Folder(), aside.c_str());
+        if (error == 0) {
+            return outcome;
+        }
+        outcome = Kept(RemovalVerdict::Failed, error);
+    }
+    platform::RenameNoReplace(file.Folder(), aside.c_str(), file.Folder(), file.Name().c_str());
+    return outcome;
 }
 
 }  // namespace
@@ -59,52 +218,52 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
                                 const CompareProgress& progress, Disposal disposal) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
-        return NotReached(target, RemovalVerdict::AlreadyGone);
+        return NotReached(target, copy, RemovalVerdict::AlreadyGone, false);
     }
     const ReachedFile partner = ReachedFile::Reach(original, true);
     if (partner.GetState() != ReachedFile::State::Reached) {
-        return NotReached(partner, RemovalVerdict::CopyGone);
+        return NotReached(partner, original, RemovalVerdict::CopyGone, true);
     }
-    if (target.Status().identity == partner.Status().identity) {
-        return Kept(RemovalVerdict::Changed);  // two names of one file are no copy
+    if (target.Status().identity == partner.Status().identity ||
+        MaybeOneFile(target.Status(), partner.Status())) {
+        return Kept(RemovalVerdict::SameFile);
     }
-    const std::uint64_t size = target.Status().size;
-    if (size != partner.Status().size) {
+    if (target.Status().size != partner.Status().size) {
         return Kept(RemovalVerdict::ContentsDiffer);
     }
-    int error = 0;
-    const ContentMatch match =
-        CompareContents(target.File(), partner.File(), size, progress, error);
-    if (match == ContentMatch::ReadFailed) {
-        return Kept(RemovalVerdict::Failed, error);
+    const RemovalOutcome proof = ProveEqual(target, partner, progress);
+    if (proof.verdict != RemovalVerdict::Deleted) {
+        return proof;
     }
-    // A file written to while it was compared proves nothing.
-    const auto targetAfter = target.File().Status();
-    const auto partnerAfter = partner.File().Status();
-    if (!targetAfter || !partnerAfter || !SameState(target.Status(), *targetAfter) ||
-        !SameState(partner.Status(), *partnerAfter)) {
-        return Kept(RemovalVerdict::Changed);
-    }
-    if (match == ContentMatch::Different) {
-        return Kept(RemovalVerdict::ContentsDiffer);
-    }
-    return DisposeReached(target, copy, disposal);
+    // Seen through two mounts, one file has two identities; moving the copy aside
+    // then takes the original with it. So the original must still be reached, as
+    // it was, from its named folder, freshly opened.
+    const MovedCheck originalStays = [&]() {
+        const ReachedFile again = ReachedFile::Reach(original, true);
+        if (again.GetState() != ReachedFile::State::Reached ||
+            !SameState(partner.Status(), again.Status())) {
+            return Kept(RemovalVerdict::SameFile);
+        }
+        return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+    };
+    return Dispose(target, copy, disposal, originalStays);
 }
 
 RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal) {
     const ReachedFile reached = ReachedFile::Reach(file, false);
     if (reached.GetState() != ReachedFile::State::Reached) {
-        return NotReached(reached, RemovalVerdict::AlreadyGone);
+        return NotReached(reached, file, RemovalVerdict::AlreadyGone, false);
     }
-    return DisposeReached(reached, file, disposal);
+    return Dispose(reached, file, disposal, {});
 }
 
-bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress) {
-    const ReachedFile first = ReachedFile::Reach(a, true);
+bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,
+                      bool followLinks) {
+    const ReachedFile first = ReachedFile::Reach(a, true, followLinks);
     if (first.GetState() != ReachedFile::State::Reached) {
         return false;
     }
-    const ReachedFile second = ReachedFile::Reach(b, true);
+    const ReachedFile second = ReachedFile::Reach(b, true, followLinks);
     if (second.GetState() != ReachedFile::State::Reached ||
         first.Status().size != second.Status().size) {
         return false;
@@ -114,7 +273,7 @@ bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const ComparePro
            ContentMatch::Equal;
 }
 
-std::string ReasonText(const RemovalOutcome& outcome) {
+std::string ReasonText(const RemovalOutcome& outcome, std::string_view copyPath) {
     switch (outcome.verdict) {
         case RemovalVerdict::Deleted:
             return "deleted";
@@ -126,13 +285,26 @@ std::string ReasonText(const RemovalOutcome& outcome) {
             return "changed since the check";
         case RemovalVerdict::CopyGone:
             return "its copy is gone";
+        case RemovalVerdict::SameFile:
+            return "the same file as its copy";
+        case RemovalVerdict::ThroughLink:
+            return "reached through a link";
+        case RemovalVerdict::TooRecent:
+            return "changed too recently to be proven";
         case RemovalVerdict::Failed:
             break;
     }
     if (outcome.error == EXDEV) {
         return "no Trash can be used on its file system";  // never copied across
     }
-    return outcome.error != 0 ? platform::ErrorText(outcome.error) : "could not be deleted";
+    std::string text =
+        outcome.error != 0 ? platform::ErrorText(outcome.error) : "could not be deleted";
+    if (outcome.aboutCopy) {
+        text = (copyPath.empty() ? std::string("cannot read its copy")
+                                 : "cannot read its copy " + std::string(copyPath)) +
+               ": " + text;
+    }
+    return text;
 }
 
 }  // namespace pairsift

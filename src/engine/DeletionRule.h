@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ContentCompare.h"
 #include "ListedFile.h"
@@ -18,6 +19,10 @@ enum class RemovalVerdict : std::uint8_t {
     ContentsDiffer,  // kept: the whole contents are not the same
     Changed,         // kept: a file is not the one listed, or changed while compared
     CopyGone,        // kept: the other file of the pair is gone
+    SameFile,        // kept: both names lead to one file (seen through two mounts)
+    ThroughLink,     // kept: reached only through a link, which is never deleted through
+    TooRecent,       // kept: its timestamps are too recent (or ahead of the clock) to prove
+                     // that no write went unseen during the compare
     Failed,          // kept: the system refused (error says why)
 };
 
@@ -28,6 +33,8 @@ enum class Disposal : std::uint8_t { Delete, Trash };
 struct RemovalOutcome {
     RemovalVerdict verdict = RemovalVerdict::Failed;
     int error = 0;
+    // The error concerns the other file of the pair, not the file to be deleted.
+    bool aboutCopy = false;
 
     bool Removed() const {
         return verdict == RemovalVerdict::Deleted || verdict == RemovalVerdict::AlreadyGone;
@@ -39,8 +46,11 @@ struct RemovalOutcome {
 
 // Deletes copy when, at this moment, copy and original are both reached from
 // their named folders through real folders only, are the files listed, are two
-// different files, and hold the same bytes from start to end; and then only if
-// copy's name still refers to the file just compared.
+// different files, and hold the same bytes from start to end, compared when no
+// unseen write can have overlapped the compare. The name is first moved aside
+// (into the Trash, or to a private name in its folder); only once the moved file
+// is the one compared, and original is still there as it was, is it removed.
+// Anything else puts the name back and keeps the file.
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                 const CompareProgress& progress = {},
                                 Disposal disposal = Disposal::Delete);
@@ -49,11 +59,13 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
 // listed, reached through real folders only.
 RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal = Disposal::Delete);
 
-// Whether two listed files, reached as above, hold the same bytes.
+// Whether two listed files, reached as above (or through links, when the check
+// followed them), hold the same bytes.
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b,
-                      const CompareProgress& progress = {});
+                      const CompareProgress& progress = {}, bool followLinks = false);
 
-// A short English reason for a file that was kept.
-std::string ReasonText(const RemovalOutcome& outcome);
+// A short English reason for a file that was kept; copyPath names the other file
+// of the pair where the reason concerns it.
+std::string ReasonText(const RemovalOutcome& outcome, std::string_view copyPath = {});
 
 }  // namespace pairsift

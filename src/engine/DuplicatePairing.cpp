@@ -175,7 +175,8 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             for (std::size_t p = range.first; p < range.second; ++p) {
                 const auto& target = target_.At(bySize_[p]);
                 targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
-                plan.push_back({&target.text, target.value});
+                plan.push_back(
+                    {&target.text, target.value, options_.targetRootLength, options_.followLinks});
             }
         }
         // A base that is also a target of its size is read with its range.
@@ -184,7 +185,7 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             first, last, [&](std::uint32_t j) { return target_.At(j).value == base.value; });
         if (!screened) {
             baseReads_[i] = static_cast<std::uint32_t>(plan.size());
-            plan.push_back({&base.text, base.value});
+            plan.push_back({&base.text, base.value, options_.baseRootLength, options_.followLinks});
         }
     }
     if (plan.size() >= kNoRead) {
@@ -281,7 +282,8 @@ void DuplicatePairing::PairBase(std::size_t i) {
             }
         }
         ListedFile targetFile{target.text, options_.targetRootLength, target.identity};
-        if (options_.verifyContents && !ListedFilesEqual(baseFile, targetFile, tick)) {
+        if (options_.verifyContents &&
+            !ListedFilesEqual(baseFile, targetFile, tick, options_.followLinks)) {
             continue;
         }
         view_.AddDuplicatePair(baseFile, target.value, targetFile);

@@ -14,6 +14,8 @@ struct PairingOptions {
     std::uint32_t targetRootLength = 0;
     // A pair whose samples agree counts only once its whole contents do.
     bool verifyContents = false;
+    // The check followed links below the named folders: so does the verification.
+    bool followLinks = false;
     // Samples read at once; 1 reads one after another on the calling thread.
     unsigned ioThreads = 1;
 };

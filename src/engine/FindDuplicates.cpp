@@ -3,11 +3,13 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "DuplicatePairing.h"
 #include "FolderWalk.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
+#include "TrashCan.h"
 #include "WantedExtensions.h"
 #include "YieldPacer.h"
 #include "platform/Platform.h"
@@ -29,6 +31,31 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // may begin or end in a blank. Any other text is trimmed.
 std::string FolderText(const std::string& text) {
     return platform::IsExistingDirectory(text) ? text : Trim(text);
+}
+
+// The folder as an absolute path: the working folder put before a relative name,
+// once, so that every listed path is absolute. Links are not resolved and the
+// user's spelling is kept.
+std::string Absolute(const std::string& folder) {
+    if (folder.starts_with('/')) {
+        return folder;
+    }
+    int error = 0;
+    const std::string current = platform::CurrentFolder(error);
+    if (current.empty()) {
+        throw std::runtime_error("cannot tell the current folder: " + platform::ErrorText(error));
+    }
+    return current + (current.ends_with('/') ? "" : "/") + folder;
+}
+
+// The home Trash, never listed: its files are copies the user threw away.
+std::vector<FileIdentity> TrashFolders() {
+    const std::string dataHome = TrashCan::FromProcess().dataHome;
+    if (dataHome.empty()) {
+        return {};
+    }
+    const auto trash = platform::IdentityOf(dataHome + "/Trash");
+    return trash ? std::vector<FileIdentity>{*trash} : std::vector<FileIdentity>{};
 }
 
 std::uint32_t RootLength(const std::string& folder) {
@@ -76,15 +103,19 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     view.RepaintWindow();
     pacer.Yield();
 
-    const std::string baseFolder = NormalizedFolder(baseText);
-    const std::string targetFolder = NormalizedFolder(targetText);
+    const std::string baseFolder = NormalizedFolder(Absolute(baseText));
+    const std::string targetFolder = NormalizedFolder(Absolute(targetText));
     const bool sameFolder = SameFolder(baseFolder, targetFolder);
     const std::function<void()> tick = [&pacer] { pacer.Tick(); };
     WalkOptions walk;
     walk.followLinks = request.followLinks;
     walk.threads = tuning.ioThreads;
-    walk.unreadable = [&view](const std::string& path, int error) {
-        view.NoteUnreadable(path, platform::ErrorText(error));
+    walk.skipFolders = TrashFolders();
+    // A file of a kind the check does not want was never going to be compared.
+    walk.unreadable = [&view, &wanted](const std::string& path, LeftOut kind, int error) {
+        if (kind != LeftOut::File || IsWantedExt(ExtensionOf(path), wanted)) {
+            view.NoteUnreadable(path, platform::ErrorText(error));
+        }
     };
 
     KTStringList baseListing;
@@ -111,6 +142,7 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         .baseRootLength = RootLength(baseFolder),
         .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
         .verifyContents = request.verifyContents,
+        .followLinks = request.followLinks,
         .ioThreads = tuning.ioThreads,
     };
     PairDuplicates(view, pacer, baseSelection, sameFolder ? baseSelection : targetSelection,

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -18,19 +19,6 @@
 
 namespace pairsift {
 namespace {
-
-// One folder of the tree: read (in any order, by any reader), then listed in
-// depth-first order by the caller's thread.
-struct Node {
-    std::string name;  // empty for the named folder itself
-    Node* parent = nullptr;
-    FileIdentity identity;
-    int error = 0;        // errno of the open or of a read that failed part-way
-    bool opened = false;  // opened and identified
-    bool skip = false;    // not a folder to list: a link swapped in, or a loop
-    std::vector<platform::DirectoryEntry> entries;
-    std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
-};
 
 // A folder descriptor shared by the jobs that open that folder's subfolders,
 // counted while it is open.
@@ -52,9 +40,40 @@ class CountedFd {
 };
 using SharedFd = std::shared_ptr<CountedFd>;
 
+// One folder of the tree: read (in any order, by any reader), then listed in
+// depth-first order by the caller's thread.
+struct Node {
+    std::string name;  // empty for the named folder itself
+    Node* parent = nullptr;
+    FileIdentity identity;
+    int error = 0;        // errno of the open or of a read that failed part-way
+    bool opened = false;  // opened and identified
+    bool skip = false;    // not a folder to list: a link swapped in, a loop, a Trash
+    // The folder's descriptor while jobs of its subfolders hold it; set before
+    // they are queued and never again, so readers of its descendants may look.
+    std::weak_ptr<CountedFd> open;
+    std::vector<platform::DirectoryEntry> entries;
+    std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
+};
+
+// A Trash folder at the top of a file system, in the layout desktops share.
+bool IsTrashName(const std::string& name) {
+    return name == ".Trash" || name.starts_with(".Trash-");
+}
+
+// Descriptors a reader may hold at once: a folder, the copy its listing reads
+// from, and two on the way down from an ancestor.
+constexpr std::size_t kDescriptorsPerReader = 4;
+// Left to the rest of the program while the walk runs.
+constexpr std::size_t kSpareDescriptors = 8;
+// More open folders than this gain nothing but kernel memory.
+constexpr std::size_t kMostOpenFolders = 4096;
+// Attempts at an open or a listing that failed for want of descriptors.
+constexpr int kDescriptorRetries = 10;
+
 struct Job {
     Node* node;
-    SharedFd parent;  // empty: reach the folder from the root, component by component
+    SharedFd parent;  // empty: reach the folder from its nearest ancestor still open
 };
 
 class Walker {
@@ -63,17 +82,30 @@ class Walker {
         : list_(list), tick_(tick), options_(options) {}
 
     void Walk(const std::string& root) {
+        Budget();
         int error = 0;
-        platform::UniqueFd fd = platform::OpenFolder(root, error);
+        platform::UniqueFd fd;
+        for (int attempt = 0;; ++attempt) {
+            fd = platform::OpenFolder(root, error);
+            if (fd || !platform::OutOfDescriptors(error) || attempt == kDescriptorRetries) {
+                break;
+            }
+            Wait(attempt);
+        }
         if (!fd) {
-            Unreadable(root, error);
+            Unreadable(root, LeftOut::Folder, error);
             return;
         }
         rootFd_ = Share(std::move(fd));
         Node top;
-        Read(top, rootFd_->Get());
+        top.open = rootFd_;
+        for (int attempt = 0; platform::OutOfDescriptors(Read(top, rootFd_->Get())) &&
+                              top.entries.empty() && attempt < kDescriptorRetries;
+             ++attempt) {
+            Wait(attempt);
+        }
         Schedule(top, rootFd_);
-        if (options_.threads <= 1) {
+        if (readers_ <= 1) {
             while (!jobs_.empty()) {
                 Tick();
                 Job job = std::move(jobs_.back());
@@ -95,46 +127,105 @@ class Walker {
         }
     }
 
-    void Unreadable(const std::string& path, int error) const {
+    void Unreadable(const std::string& path, LeftOut kind, int error) const {
         if (options_.unreadable) {
-            options_.unreadable(path, error);
+            options_.unreadable(path, kind, error);
         }
+    }
+
+    // How many folders to keep open and how many readers to run: from the
+    // descriptors the process has left, half of them for the readers.
+    void Budget() {
+        const std::size_t free = platform::FreeDescriptors(kMostOpenFolders + kSpareDescriptors +
+                                                           kDescriptorsPerReader * 256);
+        const std::size_t usable = free > kSpareDescriptors ? free - kSpareDescriptors : 0;
+        readers_ = static_cast<unsigned>(std::clamp<std::size_t>(
+            usable / 2 / kDescriptorsPerReader, 1, std::max(options_.threads, 1U)));
+        std::size_t folders = options_.maxOpenFolders;
+        if (folders == 0) {
+            const std::size_t held = readers_ * kDescriptorsPerReader;
+            folders = std::min(usable > held ? usable - held : 0, kMostOpenFolders);
+        }
+        budget_ = std::max<std::size_t>(folders, 2);
+    }
+
+    // Out of descriptors: from now on fewer folders are kept open, those the queued
+    // jobs hold are let go (their folders are reached from an open ancestor
+    // instead), and the reader waits a little for others to close theirs.
+    void Relieve(int attempt) {
+        std::size_t budget = budget_.load();
+        const std::size_t lower =
+            std::max<std::size_t>(std::min(budget, openFolders_.load()) / 2, 2);
+        while (lower < budget && !budget_.compare_exchange_weak(budget, lower)) {
+        }
+        {
+            std::unique_lock lock(mutex_, std::defer_lock);
+            if (readers_ > 1) {
+                lock.lock();
+            }
+            for (Job& job : jobs_) {
+                job.parent.reset();
+            }
+        }
+        Wait(attempt);
+    }
+
+    static void Wait(int attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
     }
 
     SharedFd Share(platform::UniqueFd fd) {
         return std::make_shared<CountedFd>(std::move(fd), openFolders_);
     }
 
-    // Opens the job's folder and reads it.
+    // Opens the job's folder and reads it; retried while descriptors run out.
     void Run(const Job& job) {
         Node& node = *job.node;
+        platform::UniqueFd fd;
         int error = 0;
-        platform::UniqueFd fd = job.parent
-                                    ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
-                                                              options_.followLinks, error)
-                                    : OpenFromRoot(node, error);
+        for (int attempt = 0;; ++attempt) {
+            fd = job.parent ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
+                                                      options_.followLinks, error)
+                            : OpenFromNearest(node, error);
+            if (fd) {
+                error = Read(node, fd.Get());
+                if (!node.entries.empty()) {
+                    break;  // what a listing that failed part-way read is kept
+                }
+            }
+            if (!platform::OutOfDescriptors(error) || attempt == kDescriptorRetries) {
+                break;
+            }
+            fd.Reset();
+            Relieve(attempt);
+        }
         if (!fd) {
             node.error = error;
             // A link or a file swapped in for the folder is no folder to read.
             node.skip = error == ELOOP || error == ENOTDIR;
             return;
         }
-        Read(node, fd.Get());
         // Shared while few folders are open; past that, each subfolder is reached
-        // from the root instead, so open descriptors stay bounded at any depth.
-        const bool share = openFolders_ < std::max<std::size_t>(options_.maxOpenFolders, 2);
-        Schedule(node, share ? Share(std::move(fd)) : SharedFd());
+        // from its nearest ancestor still open, so descriptors stay bounded at any depth.
+        SharedFd shared;
+        if (!node.children.empty() && openFolders_ < budget_) {
+            shared = Share(std::move(fd));
+            node.open = shared;
+        }
+        Schedule(node, shared);
     }
 
-    // Reaches a folder through its ancestors' names, never through a link unless
-    // links are followed; used once too many folders are open to share them.
-    platform::UniqueFd OpenFromRoot(const Node& node, int& error) const {
+    // Reaches a folder by name from its nearest ancestor still open (at worst the
+    // named folder), never through a link unless links are followed.
+    platform::UniqueFd OpenFromNearest(const Node& node, int& error) const {
         std::vector<const Node*> chain;
-        for (const Node* n = &node; n->parent != nullptr; n = n->parent) {
+        SharedFd from;
+        for (const Node* n = &node; !from; n = n->parent) {
             chain.push_back(n);
+            from = n->parent->open.lock();
         }
         platform::UniqueFd fd;
-        int at = rootFd_->Get();
+        int at = from->Get();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks, error);
             if (!fd) {
@@ -145,32 +236,55 @@ class Walker {
         return fd;
     }
 
-    void Read(Node& node, int fd) const {
+    // Identifies and lists an open folder; returns the errno that ended the
+    // listing early, or 0.
+    int Read(Node& node, int fd) const {
+        node.entries.clear();
+        node.children.clear();
+        node.error = 0;
         const auto status = platform::StatusOf(fd);
         if (!status) {
             node.error = errno;
-            return;
+            return node.error;
         }
         node.opened = true;
         node.identity = status->identity;
+        if (node.parent != nullptr &&
+            std::find(options_.skipFolders.begin(), options_.skipFolders.end(), node.identity) !=
+                options_.skipFolders.end()) {
+            node.skip = true;
+            return 0;
+        }
         // A folder inside itself (a loop of links) is not read again.
         for (const Node* up = node.parent; up != nullptr; up = up->parent) {
             if (up->identity == node.identity) {
                 node.skip = true;
-                return;
+                return 0;
             }
         }
         node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries);
         std::sort(node.entries.begin(), node.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
-        for (const auto& entry : node.entries) {
-            if (entry.kind == platform::EntryKind::Directory) {
-                auto child = std::make_unique<Node>();
-                child->name = entry.name;
-                child->parent = &node;
-                node.children.push_back(std::move(child));
+        std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
+        for (auto& entry : node.entries) {
+            if (entry.kind != platform::EntryKind::Directory) {
+                continue;
             }
+            if (IsTrashName(entry.name)) {
+                if (!mountRoot) {
+                    mountRoot = platform::IsMountRoot(fd);
+                }
+                if (*mountRoot) {
+                    entry.kind = platform::EntryKind::Other;  // neither listed nor entered
+                    continue;
+                }
+            }
+            auto child = std::make_unique<Node>();
+            child->name = entry.name;
+            child->parent = &node;
+            node.children.push_back(std::move(child));
         }
+        return node.error;
     }
 
     // Queues the opening of a read folder's subfolders, relative to its descriptor
@@ -189,7 +303,7 @@ class Walker {
     }
 
     void Push(std::vector<Job> jobs) {
-        if (options_.threads <= 1) {
+        if (readers_ <= 1) {
             for (auto& job : jobs) {
                 jobs_.push_back(std::move(job));
             }
@@ -206,7 +320,7 @@ class Walker {
 
     void RunInParallel() {
         // A folder whose entries take this long each is read from the device.
-        ReaderCount count(options_.threads, std::chrono::microseconds(30));
+        ReaderCount count(readers_, std::chrono::microseconds(30));
         std::vector<std::jthread> readers;
         readers.reserve(count.Most());
         const auto start = [&](unsigned upTo) {
@@ -305,14 +419,15 @@ class Walker {
                 return false;
             }
             if (!node.opened) {
-                Unreadable(path, node.error);
+                Unreadable(path, LeftOut::Folder, node.error);
                 return false;
             }
             if (!visited.insert(node.identity).second) {
                 return false;  // met before: a loop or a second link to it
             }
             if (node.error != 0) {
-                Unreadable(path, node.error);  // what was read before the failure stays
+                // What was read before the failure stays.
+                Unreadable(path, LeftOut::Folder, node.error);
             }
             stack.push_back(Frame{&node, path.size()});
             return true;
@@ -332,7 +447,15 @@ class Walker {
                 continue;
             }
             const platform::DirectoryEntry& entry = node.entries[frame.next++];
-            if (entry.kind == platform::EntryKind::RegularFile) {
+            if (entry.error != 0) {
+                if (entry.error != ENOENT) {  // gone meanwhile: nothing was left out
+                    file.assign(path).append(entry.name);
+                    Unreadable(file,
+                               entry.kind == platform::EntryKind::RegularFile ? LeftOut::File
+                                                                              : LeftOut::Unknown,
+                               entry.error);
+                }
+            } else if (entry.kind == platform::EntryKind::RegularFile) {
                 file.assign(path).append(entry.name);
                 list_.Add(file, entry.size, entry.identity);
             } else if (entry.kind == platform::EntryKind::Directory) {
@@ -348,6 +471,8 @@ class Walker {
     KTStringList& list_;
     const std::function<void()>& tick_;
     const WalkOptions& options_;
+    unsigned readers_ = 1;
+    std::atomic<std::size_t> budget_{2};       // the most folders kept open
     std::atomic<std::size_t> openFolders_{0};  // before the descriptors it counts
     SharedFd rootFd_;
     std::vector<Job> jobs_;  // a stack: the newest folder is read first

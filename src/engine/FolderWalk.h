@@ -1,25 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "FileIdentity.h"
 #include "KTStringList.h"
 
 namespace pairsift {
+
+// What a left-out entry was, as far as its folder's listing tells.
+enum class LeftOut : std::uint8_t { File, Folder, Unknown };
 
 struct WalkOptions {
     // Off: links below the named folder are neither listed nor entered, so every
     // listed file lies in a real folder under it. The named folder is always followed.
     bool followLinks = false;
-    // How many folders are kept open at once to open their subfolders from; past
-    // that, subfolders are reached from the named folder, name by name.
-    std::size_t maxOpenFolders = 64;
+    // How many folders are kept open at once to open their subfolders from; 0: as
+    // many as the process's descriptor limit leaves room for. Past that, a
+    // subfolder is reached by name from its nearest ancestor still open.
+    std::size_t maxOpenFolders = 0;
     // Folders read at once; 1 reads them one after another on the calling thread.
+    // Fewer run when the descriptor limit leaves no room for them.
     unsigned threads = 1;
-    // Told of each folder that cannot be opened or read, and of each entry that
-    // vanished before it could be looked at, with the errno.
-    std::function<void(const std::string& path, int error)> unreadable;
+    // Folders below the named folder that are neither listed nor entered (the
+    // home Trash), by identity.
+    std::vector<FileIdentity> skipFolders;
+    // Told, on the calling thread and in listing order, of each folder that cannot
+    // be opened or read (its path ends in "/") and of each entry that cannot be
+    // looked at, with the errno. An entry that vanished (ENOENT) is not told of.
+    std::function<void(const std::string& path, LeftOut kind, int error)> unreadable;
 };
 
 // Appends every regular file under folder (which ends in "/"), depth first: the
@@ -29,8 +41,11 @@ struct WalkOptions {
 // its parent's descriptor, so a folder swapped for a link during the walk is not
 // entered, and depth is not limited by the system's path length. A folder that
 // cannot be read adds nothing; a folder met a second time (a loop) is not walked
-// again. tick is called on the calling thread between folders, or every few
-// milliseconds while readers work.
+// again. Trash folders are never entered: those of skipFolders, and at the top of
+// a file system (the named folder's too) each named ".Trash" or ".Trash-*". A
+// folder or file left out for want of descriptors is retried, with fewer folders
+// open, before it is told of. tick is called on the calling thread between
+// folders, or every few milliseconds while readers work.
 void ListFilesRecursive(KTStringList& list, const std::string& folder,
                         const std::function<void()>& tick = {}, const WalkOptions& options = {});
 

@@ -28,11 +28,11 @@ ReachedFile ReachedFile::Fail(State state, int error) {
     return reached;
 }
 
-ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading) {
+ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading, bool followLinks) {
     std::string_view name;
     int error = 0;
     platform::UniqueFd parent =
-        platform::OpenParentBelowRoot(file.path, file.rootLength, name, error);
+        platform::OpenParentBelowRoot(file.path, file.rootLength, name, error, followLinks);
     if (!parent) {
         return Fail(StateOfError(error), error);
     }
@@ -41,8 +41,8 @@ ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading) {
     reached.name_.assign(name);
     std::optional<platform::FileStatus> status;
     if (openForReading) {
-        reached.file_ =
-            platform::ReadOnlyFile::OpenAt(reached.parent_.Get(), reached.name_.c_str(), error);
+        reached.file_ = platform::ReadOnlyFile::OpenAt(reached.parent_.Get(), reached.name_.c_str(),
+                                                       error, followLinks);
         if (!reached.file_) {
             return Fail(StateOfError(error), error);
         }
@@ -62,19 +62,6 @@ ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading) {
     reached.status_ = *status;
     reached.state_ = State::Reached;
     return reached;
-}
-
-ReachedFile::State ReachedFile::CheckName() const {
-    int error = 0;
-    const auto now = platform::StatusAt(parent_.Get(), name_.c_str(), error);
-    if (!now) {
-        return StateOfError(error);
-    }
-    return now->identity == status_.identity ? State::Reached : State::Replaced;
-}
-
-int ReachedFile::Unlink() const {
-    return platform::UnlinkAt(parent_.Get(), name_.c_str());
 }
 
 }  // namespace pairsift

@@ -25,8 +25,9 @@ class ReachedFile {
     };
 
     // With openForReading the file itself is opened; otherwise only its entry in
-    // its folder is looked at, which needs no read permission.
-    static ReachedFile Reach(const ListedFile& file, bool openForReading);
+    // its folder is looked at, which needs no read permission. followLinks reaches
+    // it as a check that followed links listed it: for reading, never for deleting.
+    static ReachedFile Reach(const ListedFile& file, bool openForReading, bool followLinks = false);
 
     State GetState() const { return state_; }
     int Error() const { return error_; }
@@ -34,10 +35,6 @@ class ReachedFile {
     // Only after Reach with openForReading.
     const platform::ReadOnlyFile& File() const { return *file_; }
 
-    // Whether the file's name in its folder still refers to the file reached.
-    State CheckName() const;
-    // Removes the file's name from its folder; 0 or the errno.
-    int Unlink() const;
     // The folder that holds the file, and the file's name in it.
     int Folder() const { return parent_.Get(); }
     const std::string& Name() const { return name_; }

@@ -36,7 +36,8 @@ SampleReadAhead::~SampleReadAhead() {
 SampleFingerprint SampleReadAhead::Read(const Request& request) {
     SampleBuffer buffer{};
     SampleFingerprint print;
-    if (!ReadSample(buffer, *request.path, request.size, &print.error)) {
+    const SampleSource source{*request.path, request.rootLength, request.followLinks};
+    if (!ReadSample(buffer, source, request.size, &print.error)) {
         print.state = SampleFingerprint::State::Unreadable;
         return print;
     }

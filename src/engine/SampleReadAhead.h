@@ -40,6 +40,8 @@ class SampleReadAhead {
     struct Request {
         const std::string* path;
         std::uint64_t size;
+        std::uint32_t rootLength = 0;  // of the named folder, to reach a deep path from
+        bool followLinks = false;      // as the walk did below that folder
     };
 
     // ioThreads is the most readers; fewer run while reads come from the cache.

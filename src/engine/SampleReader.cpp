@@ -1,6 +1,11 @@
 #include "SampleReader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include "platform/ReadOnlyFile.h"
 
@@ -23,16 +28,50 @@ SampleLayout SampleLayout::For(std::uint64_t size) {
     return layout;
 }
 
-bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size, int* error) {
+namespace {
+
+// Opens the file by its whole path where the system takes it (the fast way), else
+// from its named folder, folder by folder.
+std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
+    if (source.path.size() < platform::kLongestPath || source.rootLength == 0) {
+        auto file = platform::ReadOnlyFile::Open(source.path);
+        error = file ? 0 : errno;
+        return file;
+    }
+    std::string_view name;
+    const platform::UniqueFd folder = platform::OpenParentBelowRoot(
+        source.path, source.rootLength, name, error, source.followLinks);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return platform::ReadOnlyFile::OpenAt(folder.Get(), std::string(name).c_str(), error,
+                                          source.followLinks);
+}
+
+// Attempts at an open that failed for want of descriptors: other readers and
+// other parts of the program close theirs meanwhile.
+constexpr int kOpenAttempts = 10;
+
+}  // namespace
+
+bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t size, int* error) {
     const auto failed = [error](int code) {
         if (error != nullptr) {
             *error = code;
         }
         return false;
     };
-    const auto file = platform::ReadOnlyFile::Open(path);
+    int openError = 0;
+    std::optional<platform::ReadOnlyFile> file;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        file = OpenListed(source, openError);
+        if (file || !platform::OutOfDescriptors(openError)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
+    }
     if (!file) {
-        return failed(errno);
+        return failed(openError);
     }
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.

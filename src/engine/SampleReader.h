@@ -24,11 +24,27 @@ struct SampleLayout {
     static SampleLayout For(std::uint64_t size);
 };
 
-// Fills the caller's zeroed buffer with the sample of the file at path, placed by
-// the listed size rather than the size on disk now. Returns false when the file
+// A listed file as a reader finds it again: its full path, how many leading bytes
+// of it are the named folder (0: none known), and whether the walk followed links
+// below that folder.
+struct SampleSource {
+    const std::string& path;
+    std::size_t rootLength = 0;
+    bool followLinks = false;
+};
+
+// Fills the caller's zeroed buffer with the sample of the file, placed by the
+// listed size rather than the size on disk now. A path too long to open whole is
+// reached from its named folder, folder by folder. Returns false when the file
 // could not be opened, a read failed, or it delivered fewer bytes than the size
 // asks for; error, when given, then receives the errno, or 0 for a short read.
-bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size,
+// An open that fails for want of descriptors is tried again a few times first.
+bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t size,
                 int* error = nullptr);
+
+inline bool ReadSample(SampleBuffer& buffer, const std::string& path, std::uint64_t size,
+                       int* error = nullptr) {
+    return ReadSample(buffer, SampleSource{path}, size, error);
+}
 
 }  // namespace pairsift

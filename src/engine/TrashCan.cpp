@@ -1,55 +1,21 @@
 #include "TrashCan.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <vector>
 
-#include "platform/UniqueFd.h"
+#include "platform/FileOps.h"
+#include "platform/Mounts.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
 
-std::string Parent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-// A folder of ours: made with mode 0700 if missing, and never a link.
-bool EnsureFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool EnsureTrash(const std::string& trash) {
-    return EnsureFolder(trash) && EnsureFolder(trash + "/files") && EnsureFolder(trash + "/info");
-}
-
-bool MakeFolders(const std::string& path) {
-    if (path.empty() || path == "/") {
-        return true;
-    }
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        return S_ISDIR(st.st_mode);
-    }
-    return MakeFolders(Parent(path)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
-}
+constexpr std::size_t kNameMax = 255;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 std::string LocalDate() {
     const std::time_t now = std::time(nullptr);
@@ -60,6 +26,79 @@ std::string LocalDate() {
     return text;
 }
 
+// A folder of the user's own inside parent, made with mode 0700 when missing:
+// never a link, never another user's (who could otherwise empty it).
+platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error) {
+    const int made = platform::MakeFolderAt(parent, name, 0700);
+    if (made != 0 && made != EEXIST) {
+        error = made;
+        return {};
+    }
+    platform::UniqueFd fd = platform::OpenSubfolder(parent, name, false, error);
+    if (!fd) {
+        return fd;
+    }
+    const auto owner = platform::EntryOwnerOf(fd.Get());
+    if (!owner || !owner->directory || owner->owner != uid) {
+        error = EACCES;
+        return {};
+    }
+    return fd;
+}
+
+// A trash folder of the user's own, with its files/ and info/ of the user's own.
+platform::UniqueFd OwnTrash(int parent, const char* name, uid_t uid, int& error) {
+    platform::UniqueFd trash = OwnFolder(parent, name, uid, error);
+    if (!trash || !OwnFolder(trash.Get(), "files", uid, error) ||
+        !OwnFolder(trash.Get(), "info", uid, error)) {
+        return {};
+    }
+    return trash;
+}
+
+// Opens a folder path, making the missing folders on its way with mode 0700.
+platform::UniqueFd OpenOrMakeFolders(const std::string& path, int& error) {
+    platform::UniqueFd fd = platform::OpenFolder(path, error);
+    if (fd || error != ENOENT) {
+        return fd;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        return {};
+    }
+    const platform::UniqueFd parent = OpenOrMakeFolders(path.substr(0, slash), error);
+    if (!parent) {
+        return {};
+    }
+    const std::string name = path.substr(slash + 1);
+    const int made = platform::MakeFolderAt(parent.Get(), name.c_str(), 0700);
+    if (made != 0 && made != EEXIST) {
+        error = made;
+        return {};
+    }
+    return platform::OpenSubfolder(parent.Get(), name.c_str(), true, error);
+}
+
+// How many bytes of text, at most limit, end on a whole UTF-8 character; a name
+// that is not UTF-8 is cut where the limit falls.
+std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    for (std::size_t back = 0; back < 4 && back < limit; ++back) {
+        const auto c = static_cast<unsigned char>(text[limit - back]);
+        if ((c & 0xC0) != 0x80) {
+            return limit - back;
+        }
+    }
+    return limit;
+}
+
+// Errors that say why a trash folder could not be used better than "none usable".
+bool WorthReporting(int error) {
+    return error == EROFS || error == ENOSPC || error == EDQUOT || error == EIO;
+}
+
 }  // namespace
 
 TrashCan::Environment TrashCan::FromProcess() {
@@ -68,17 +107,12 @@ TrashCan::Environment TrashCan::FromProcess() {
     if (data != nullptr && data[0] == '/') {
         env.dataHome = data;
     } else {
-        const char* home = std::getenv("HOME");
-        env.dataHome = std::string(home != nullptr ? home : "") + "/.local/share";
-    }
-    env.uid = getuid();
-    env.deviceOf = [](const std::string& path) -> std::optional<std::uint64_t> {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) {
-            return std::nullopt;
+        const std::string home = platform::UserHome();
+        if (!home.empty()) {
+            env.dataHome = (home == "/" ? std::string() : home) + "/.local/share";
         }
-        return static_cast<std::uint64_t>(st.st_dev);
-    };
+    }
+    env.uid = platform::UserId();
     return env;
 }
 
@@ -103,99 +137,165 @@ std::string TrashCan::EncodePath(const std::string& path) {
     return out;
 }
 
-std::optional<std::pair<std::string, std::string>> TrashCan::FolderFor(const std::string& path,
-                                                                       std::uint64_t device) {
-    // The home trash, when the file is on its file system.
-    if (!env_.dataHome.empty() && MakeFolders(env_.dataHome)) {
-        const std::string home = env_.dataHome + "/Trash";
-        if (env_.deviceOf(env_.dataHome) == device && EnsureTrash(home)) {
-            return std::pair{home, std::string()};
-        }
+std::string TrashCan::EntryName(const std::string& name, int attempt) {
+    const std::string unique = attempt <= 1 ? std::string() : "." + std::to_string(attempt);
+    const std::size_t room = kNameMax - kInfoSuffix.size();
+    if (name.size() + unique.size() <= room) {
+        return name + unique;
     }
-    // Else the top folder of the file's own file system: the highest folder above
-    // the file that is still on it.
-    std::string top = Parent(path);
-    while (top != "/") {
-        const std::string up = Parent(top);
-        if (env_.deviceOf(up) != device) {
-            break;
-        }
-        top = up;
-    }
-    if (env_.deviceOf(top) != device) {
+    // Too long for its .trashinfo: shortened, keeping a short extension.
+    const std::size_t dot = name.find_last_of('.');
+    const std::string ext =
+        dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : "";
+    const std::string_view stem(name.data(), name.size() - ext.size());
+    // Never empty, never only an extension: a name of its own.
+    const std::size_t keep =
+        std::max<std::size_t>(Utf8Cut(stem, room - unique.size() - ext.size()), 1);
+    return std::string(stem.substr(0, keep)) + unique + ext;
+}
+
+std::optional<TrashCan::Place> TrashCan::HomeTrash(int folder, const std::string& originalPath,
+                                                   int& error) {
+    if (env_.dataHome.empty()) {
         return std::nullopt;
     }
+    // A rename works within one mount only: a bind mount of the home's own file
+    // system is another mount.
+    const auto fileMount = platform::MountOf(folder);
+    const std::string trashPath = env_.dataHome + "/Trash";
+    const auto homeMount = platform::MountOfPath(trashPath);
+    if (!fileMount || !homeMount || !(*fileMount == *homeMount)) {
+        return std::nullopt;
+    }
+    const platform::UniqueFd data = OpenOrMakeFolders(env_.dataHome, error);
+    if (!data) {
+        return std::nullopt;
+    }
+    Place place;
+    place.trash = OwnTrash(data.Get(), "Trash", env_.uid, error);
+    if (!place.trash) {
+        return std::nullopt;
+    }
+    place.trashPath = trashPath;
+    // Desktops read a path in the home trash as absolute, and by its text: the
+    // folder as the kernel names it now (no links, no "..") where it can say.
+    const std::string folderPath = platform::FolderPathOf(folder);
+    const std::size_t slash = originalPath.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? originalPath : originalPath.substr(slash + 1);
+    if (!folderPath.empty()) {
+        place.recorded = (folderPath == "/" ? "" : folderPath) + "/" + name;
+    } else if (originalPath.starts_with('/')) {
+        place.recorded = originalPath;
+    } else {
+        place.recorded = platform::CurrentFolder() + "/" + originalPath;
+    }
+    return place;
+}
+
+std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string& name, int& error) {
+    const platform::UniqueFd top = platform::TopOfMount(folder, error);
+    if (!top) {
+        return std::nullopt;
+    }
+    const auto below = platform::PathBelow(top.Get(), folder);
+    if (!below) {
+        error = EXDEV;
+        return std::nullopt;
+    }
+    Place place;
+    // Paths in a file system's own trash are relative to its top folder.
+    place.recorded = below->empty() ? name : *below + "/" + name;
+    const std::string topPath = platform::FolderPathOf(top.Get());
     const std::string uid = std::to_string(env_.uid);
-    // $topdir/.Trash/$uid, only when .Trash is a real folder with the sticky bit.
-    struct stat st {};
-    const std::string shared = Join(top, ".Trash");
-    if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
-        const std::string mine = shared + "/" + uid;
-        if (EnsureTrash(mine)) {
-            return std::pair{mine, top};
+    // $top/.Trash/$uid, when .Trash is a real folder with the sticky bit.
+    int shared = 0;
+    const auto owner = platform::EntryOwnerAt(top.Get(), ".Trash", shared);
+    if (owner && owner->directory && !owner->link && owner->sticky) {
+        int ignored = 0;
+        const platform::UniqueFd dotTrash =
+            platform::OpenSubfolder(top.Get(), ".Trash", false, ignored);
+        const auto opened = dotTrash ? platform::EntryOwnerOf(dotTrash.Get()) : std::nullopt;
+        if (opened && opened->directory && opened->sticky) {
+            place.trash = OwnTrash(dotTrash.Get(), uid.c_str(), env_.uid, ignored);
+            if (place.trash) {
+                place.trashPath = topPath + "/.Trash/" + uid;
+                return place;
+            }
         }
     }
-    // Else $topdir/.Trash-$uid, ours alone.
-    const std::string own = Join(top, ".Trash-" + uid);
-    if (EnsureTrash(own) && lstat(own.c_str(), &st) == 0 && st.st_uid == env_.uid) {
-        return std::pair{own, top};
+    // Else $top/.Trash-$uid, the user's alone.
+    const std::string own = ".Trash-" + uid;
+    place.trash = OwnTrash(top.Get(), own.c_str(), env_.uid, error);
+    if (!place.trash) {
+        return std::nullopt;
     }
+    place.trashPath = (topPath == "/" ? "" : topPath) + "/" + own;
+    return place;
+}
+
+std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& name,
+                                                const std::string& originalPath, int& error) {
+    error = 0;
+    std::optional<Place> place = HomeTrash(folder, originalPath, error);
+    const int homeError = error;
+    if (!place) {
+        error = 0;
+        place = TopTrash(folder, name, error);
+    }
+    if (!place) {
+        // No trash on this mount: never copied elsewhere.
+        error = WorthReporting(error) ? error : WorthReporting(homeError) ? homeError : EXDEV;
+        return std::nullopt;
+    }
+    Entry entry;
+    entry.trash_ = place->trashPath;
+    entry.files_ = platform::OpenSubfolder(place->trash.Get(), "files", false, error);
+    if (entry.files_) {
+        entry.info_ = platform::OpenSubfolder(place->trash.Get(), "info", false, error);
+    }
+    if (!entry.info_) {
+        return std::nullopt;
+    }
+    const std::string info = "[Trash Info]\nPath=" + EncodePath(place->recorded) +
+                             "\nDeletionDate=" + LocalDate() + "\n";
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        entry.name_ = EntryName(name, attempt);
+        const std::string infoName = entry.name_ + std::string(kInfoSuffix);
+        // The .trashinfo reserves the name: made only if no other has it.
+        platform::UniqueFd infoFile =
+            platform::CreateExclusiveAt(entry.info_.Get(), infoName.c_str(), 0600, error);
+        if (!infoFile) {
+            if (error == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        error = platform::WriteAllAndSync(infoFile.Get(), info);
+        infoFile.Reset();
+        if (error == 0) {
+            error = platform::RenameNoReplace(folder, name.c_str(), entry.files_.Get(),
+                                              entry.name_.c_str());
+        }
+        if (error == 0) {
+            return entry;
+        }
+        platform::UnlinkAt(entry.info_.Get(), infoName.c_str());  // no info without its file
+        if (error != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    error = EEXIST;
     return std::nullopt;
 }
 
-int TrashCan::Move(int folder, const std::string& name, const std::string& originalPath,
-                   std::uint64_t device) {
-    const auto trash = FolderFor(originalPath, device);
-    if (!trash) {
-        return EXDEV;
+int TrashCan::TakeBack(const Entry& entry, int folder, const std::string& name) {
+    const int error =
+        platform::RenameNoReplace(entry.files_.Get(), entry.name_.c_str(), folder, name.c_str());
+    if (error == 0) {
+        platform::UnlinkAt(entry.info_.Get(), (entry.name_ + std::string(kInfoSuffix)).c_str());
     }
-    const auto& [trashFolder, top] = *trash;
-    std::string recorded = originalPath;
-    if (!top.empty()) {
-        recorded = originalPath.substr(top == "/" ? 1 : top.size() + 1);
-    }
-    const std::string info =
-        "[Trash Info]\nPath=" + EncodePath(recorded) + "\nDeletionDate=" + LocalDate() + "\n";
-    platform::UniqueFd files(
-        open((trashFolder + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    platform::UniqueFd infos(
-        open((trashFolder + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!files || !infos) {
-        return errno;
-    }
-    for (int attempt = 1; attempt < 10000; ++attempt) {
-        const std::string entry = attempt == 1 ? name : name + "." + std::to_string(attempt);
-        const std::string infoName = entry + ".trashinfo";
-        // The .trashinfo reserves the name: made only if no other has it.
-        platform::UniqueFd infoFile(openat(infos.Get(), infoName.c_str(),
-                                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                           0600));
-        if (!infoFile) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return errno;
-        }
-        const bool written =
-            write(infoFile.Get(), info.data(), info.size()) == static_cast<ssize_t>(info.size()) &&
-            fsync(infoFile.Get()) == 0;
-        infoFile.Reset();
-        int error = 0;
-        if (!written) {
-            error = EIO;
-        } else if (renameat2(folder, name.c_str(), files.Get(), entry.c_str(), RENAME_NOREPLACE) !=
-                   0) {
-            error = errno;
-        }
-        if (error == 0) {
-            return 0;
-        }
-        unlinkat(infos.Get(), infoName.c_str(), 0);  // no .trashinfo without its file
-        if (error != EEXIST) {
-            return error;
-        }
-    }
-    return EEXIST;
+    return error;
 }
 
 }  // namespace pairsift

@@ -5,44 +5,73 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/UniqueFd.h"
 
 namespace pairsift {
 
 class TrashCan {
   public:
-    // What the Trash depends on outside the file: where the home trash lives, who
-    // the user is, and which file system a folder is on (a seam for tests).
+    // What the Trash depends on outside the file: where the home trash lives and
+    // who the user is.
     struct Environment {
-        std::string dataHome;  // $XDG_DATA_HOME, else $HOME/.local/share
+        // $XDG_DATA_HOME, else the home folder's .local/share; empty: no home trash.
+        std::string dataHome;
         uid_t uid = 0;
-        std::function<std::optional<std::uint64_t>(const std::string& path)> deviceOf;
     };
 
     static Environment FromProcess();
 
+    // A file moved into a trash folder: kept there, or taken back to its place.
+    class Entry {
+      public:
+        // The trash's files folder, and the file's name in it.
+        int Folder() const { return files_.Get(); }
+        const std::string& Name() const { return name_; }
+        // The trash folder itself (holding files/ and info/).
+        const std::string& TrashFolder() const { return trash_; }
+
+      private:
+        friend class TrashCan;
+        platform::UniqueFd files_;
+        platform::UniqueFd info_;
+        std::string name_;
+        std::string trash_;
+    };
+
     explicit TrashCan(Environment environment);
 
-    // Moves the entry name of folder (a descriptor) into the trash of the file
-    // system it is on, writing its .trashinfo first and removing that again if the
-    // move fails. originalPath is the file's full path; device its file system.
-    // Returns 0 or an errno: EXDEV when no trash folder on that file system can be
-    // used. Never copies.
-    int Move(int folder, const std::string& name, const std::string& originalPath,
-             std::uint64_t device);
+    // Moves the entry name of folder (a descriptor) into a trash folder on the same
+    // mount: the home trash when the file is on its mount, else the top folder of
+    // the file's own mount. Its .trashinfo is written first and removed again if
+    // the move fails. originalPath is the path the file was known by. Never
+    // copies: error gets EXDEV when no trash folder on that mount can be used.
+    std::optional<Entry> MoveIn(int folder, const std::string& name,
+                                const std::string& originalPath, int& error);
 
-    // The trash folder for a file at path on device, made if need be; nullopt
-    // when none on that file system can be used. The second member is the folder
-    // the .trashinfo path is relative to, empty for an absolute path.
-    std::optional<std::pair<std::string, std::string>> FolderFor(const std::string& path,
-                                                                 std::uint64_t device);
+    // Moves an entry back to name in folder (never over another file) and removes
+    // its .trashinfo; 0 or the errno.
+    static int TakeBack(const Entry& entry, int folder, const std::string& name);
 
     // Percent-encodes a path for a .trashinfo file, keeping "/" and the unreserved.
     static std::string EncodePath(const std::string& path);
 
+    // The name a file gets in the trash at the given attempt (1, 2, ...): short
+    // enough for its .trashinfo to be a valid name, keeping the extension.
+    static std::string EntryName(const std::string& name, int attempt);
+
   private:
+    struct Place {
+        platform::UniqueFd trash;
+        std::string trashPath;  // for the caller's information only
+        std::string recorded;   // the path the .trashinfo holds
+    };
+
+    std::optional<Place> HomeTrash(int folder, const std::string& originalPath, int& error);
+    std::optional<Place> TopTrash(int folder, const std::string& name, int& error);
+
     Environment env_;
 };
 

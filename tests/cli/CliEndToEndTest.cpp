@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "CliView.h"
-#include "DeepChain.h"
 #include "ScratchDataHome.h"
 #include "TempDir.h"
 #include "Undeletable.h"
@@ -34,8 +33,15 @@ struct Result {
 
 // Runs the command-line tool with its output in files; no shell in between, so any
 // byte in an argument arrives as it is.
+// Where to start it (empty: here), and whether as an ordinary user (as root,
+// through setpriv).
+struct RunAs {
+    std::string folder;
+    bool user = false;
+};
+
 Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
-              const std::string& stdoutPath = "") {
+              const std::string& stdoutPath = "", const RunAs& as = {}) {
     const std::string out = stdoutPath.empty() ? scratch / "stdout" : stdoutPath;
     const std::string err = scratch / "stderr";
     posix_spawn_file_actions_t actions;
@@ -43,7 +49,14 @@ Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!as.folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, as.folder.c_str());
+    }
     std::vector<std::string> all{PAIRSIFT_CLI_PATH};
+    if (as.user && geteuid() == 0) {
+        all.insert(all.begin(),
+                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) {
@@ -52,7 +65,7 @@ Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = 0;
     Result result;
-    if (posix_spawn(&pid, PAIRSIFT_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -235,6 +248,42 @@ TEST(CliEndToEnd, VerifyAndDelete) {
     }
 }
 
+// Checks that follow links verify and delete as they listed: a pair behind a link
+// is verified through it, and never deleted through it.
+TEST(CliEndToEnd, FollowedLinksAreVerifiedButNeverDeletedThrough) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    dir.Write("b/a.jpg", bytes);
+    const std::string outside = dir.Write("outside/real.jpg", bytes);
+    dir.MakeDir("t");
+    std::filesystem::create_symlink(outside, dir / "t/link.jpg");
+    const Result verified = RunCli(dir, {"--follow-links", "--verify", dir / "b", dir / "t"});
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out, "1\t20000\t" + dir / "b/a.jpg" + "\t" + dir / "t/link.jpg\n");
+    const Result deleting = RunCli(dir, {"--follow-links", "--delete", dir / "b", dir / "t"});
+    EXPECT_EQ(deleting.status, 0) << deleting.err;
+    EXPECT_NE(deleting.err.find("pairsift-cli: kept " + dir / "t/link.jpg" +
+                                ": reached through a link\n"),
+              std::string::npos)
+        << deleting.err;
+    EXPECT_EQ(Slurp(outside), bytes);
+}
+
+TEST(CliEndToEnd, RelativeFoldersAreMadeAbsolute) {
+    TempDir dir;
+    const test::ScratchDataHome home(dir / "data");
+    const std::string bytes = PatternBytes(20000);
+    dir.Write("b/a.jpg", bytes);
+    dir.Write("t/c.jpg", bytes);
+    const Result r = RunCli(dir, {"--delete", "--trash", "b", "t"}, "", {dir.Path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t20000\t" + dir / "b/a.jpg" + "\t" + dir / "t/c.jpg\n");
+    // Desktops restore from the home trash by an absolute path.
+    EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
+                    .starts_with("[Trash Info]\nPath=" + dir / "t/c.jpg" + "\n"))
+        << Slurp(dir / "data/Trash/info/c.jpg.trashinfo");
+}
+
 TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
     TempDir dir;
     // Enough pairs to fill the output buffer many times over...
@@ -243,23 +292,27 @@ TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
         dir.Write("b/a/" + std::to_string(10000 + i) + "-1.jpg", bytes);
         dir.Write("b/a/" + std::to_string(10000 + i) + "-2.jpg", bytes);
     }
-    // ...then, last in the listing, a file that cannot be opened by its name.
+    // ...then, last in the listing, a file the user may not read (as root, the
+    // tool runs as an ordinary user).
     const std::string late = PatternBytes(777);
     dir.Write("b/zy.jpg", late);
-    const test::DeepChain deep(dir / "b/", "z\t" + std::string(200, 'z'), 25, "far.jpg", late);
+    const std::string locked = dir.Write("b/z\tlocked.jpg", late);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    const RunAs user{"", true};
 
-    const Result whole = RunCli(dir, {dir / "b"});
+    const Result whole = RunCli(dir, {dir / "b"}, dir / "pairs", user);
     EXPECT_EQ(whole.status, 0);
     std::string escaped;
-    cli::AppendEscapedPath(escaped, deep.FilePath());
-    EXPECT_NE(whole.err.find("pairsift-cli: cannot read " + escaped + ": File name too long\n"),
+    cli::AppendEscapedPath(escaped, locked);
+    EXPECT_NE(whole.err.find("pairsift-cli: cannot read " + escaped + ": Permission denied\n"),
               std::string::npos)
         << whole.err.substr(0, 300);
     EXPECT_NE(whole.err.find("찾은 갯수: 1500\n"), std::string::npos);
 
     // On a full disk the check stops at the first failed write, long before the
     // last file is reached.
-    const Result full = RunCli(dir, {dir / "b"}, "/dev/full");
+    const Result full = RunCli(dir, {dir / "b"}, "/dev/full", user);
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.err.find("writing the pairs: No space left on device"), std::string::npos)
         << full.err;

@@ -48,6 +48,7 @@ TEST(CliOptions, ParseTable) {
         {{"--delete", "--verify", "--follow-links", "b"},
          "delete verify follow IVaZM ext[exe msi ] base[b] target[]"},
         {{"--trash", "--delete", "b"}, "delete trash IVaZM ext[exe msi ] base[b] target[]"},
+        {{"--trash", "b"}, "error: --trash goes with --delete: it says where deleted copies go"},
         {{"--", "-dash", "--help"}, "IVaZM ext[exe msi ] base[-dash] target[--help]"},
         {{"-", "b"}, "IVaZM ext[exe msi ] base[-] target[b]"},
         {{"-h"}, "help IVaZM ext[exe msi ] base[] target[]"},

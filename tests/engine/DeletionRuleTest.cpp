@@ -8,13 +8,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ListedFiles.h"
+#include "RacyStamps.h"
+#include "ScratchDataHome.h"
+#include "ScratchMount.h"
 #include "TempDir.h"
 
 namespace pairsift {
@@ -23,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ListedUnder;
 using test::PatternBytes;
+using test::Slurp;
 using test::TempDir;
 
 constexpr std::size_t kSize = 20000;
@@ -90,7 +101,7 @@ TEST(DeletionRule, DeletesOnlyAProvenCopy) {
              fs::remove(s.original);
              fs::create_hard_link(s.copy, s.original);
          },
-         RemovalVerdict::Changed},
+         RemovalVerdict::Changed},  // not the file listed as the partner
         {"named base folder swapped for a link to an equal file",
          [](Scene& s) {
              fs::rename(s.baseRoot, s.dir / "old-base");
@@ -185,7 +196,7 @@ TEST(DeletionRule, SingleFileGoesOnlyWhileItIsTheListedFile) {
              s.mustStay.push_back(s.dir / "moved/x.jpg");
              fs::create_directory_symlink(s.dir / "moved", s.targetRoot + "sub");
          },
-         RemovalVerdict::Changed},
+         RemovalVerdict::ThroughLink},  // the file listed, but never deleted through a link
     };
     for (const auto& c : cases) {
         Scene s;
@@ -241,17 +252,235 @@ TEST(DeletionRule, ASystemRefusalKeepsTheFileWithItsError) {
         AsUser([&] { return DeleteProvenCopy(s.copyListed, s.originalListed); });
     EXPECT_EQ(proven.verdict, RemovalVerdict::Failed);
     EXPECT_EQ(proven.error, EACCES);
-    EXPECT_EQ(ReasonText(proven), "Permission denied");
+    EXPECT_FALSE(proven.aboutCopy);
+    EXPECT_EQ(ReasonText(proven, "BASE"), "Permission denied");
     const RemovalOutcome single = AsUser([&] { return DeleteListedFile(s.copyListed); });
     EXPECT_EQ(single.verdict, RemovalVerdict::Failed);
     EXPECT_TRUE(fs::exists(s.copy));
     fs::permissions(s.targetRoot + "sub", fs::perms(0755));
+
+    // An unreadable original is named as the file the error is about.
+    fs::permissions(s.original, fs::perms(0));
+    const RemovalOutcome base =
+        AsUser([&] { return DeleteProvenCopy(s.copyListed, s.originalListed); });
+    EXPECT_EQ(base.verdict, RemovalVerdict::Failed);
+    EXPECT_TRUE(base.aboutCopy);
+    EXPECT_EQ(ReasonText(base, "BASE"), "cannot read its copy BASE: Permission denied");
+    EXPECT_TRUE(fs::exists(s.copy));
+}
+
+// Another process that only swaps names (as sync clients do) must never make the
+// deletion remove a file that was not compared. Each round tries a fresh copy
+// while the names swap at random moments; between rounds the swapping waits
+// while the test takes stock.
+TEST(DeletionRule, ANameSwapNeverRemovesAFileThatWasNotCompared) {
+    Scene s;
+    const std::string precious = PatternBytes(kSize, 77);
+    const std::string outside = s.dir.Write("outside/precious.jpg", precious);
+    std::atomic<bool> stop{false};
+    std::mutex stock;
+    std::thread swapper([&] {
+        std::mt19937 random(7);
+        while (!stop) {
+            {
+                const std::lock_guard hold(stock);
+                renameat2(AT_FDCWD, s.copy.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+        }
+    });
+    for (int round = 0; round < 400; ++round) {
+        (void)DeleteProvenCopy(s.copyListed, s.originalListed);
+        const std::lock_guard hold(stock);
+        // The file never compared is still at one of the two names.
+        const bool atOutside = Slurp(outside) == precious;
+        ASSERT_TRUE(atOutside || Slurp(s.copy) == precious) << "round " << round;
+        if (!atOutside) {
+            ASSERT_EQ(renameat2(AT_FDCWD, s.copy.c_str(), AT_FDCWD, outside.c_str(),
+                                fs::exists(outside) ? RENAME_EXCHANGE : RENAME_NOREPLACE),
+                      0);
+        }
+        if (!fs::exists(s.copy)) {
+            s.dir.Write("target/sub/x.jpg", s.bytes);
+            s.copyListed = ListedUnder(s.targetRoot, s.copy);
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(Slurp(s.original), s.bytes);
+}
+
+// One file seen through two mounts has two identities; deleting it through one
+// takes it from the other. With metadata-only copy-up the overlay even shows a
+// change time of its own.
+TEST(DeletionRule, OneFileSeenThroughTwoMountsIsNeverItsOwnCopy) {
+    const struct {
+        const char* what;
+        std::string options;
+        bool touchMetadata;
+    } cases[] = {
+        {"a plain overlay", "", false},
+        {"metadata copied up alone", "metacopy=on", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const test::ScratchMount layers = test::ScratchMount::Tmpfs(dir / "layers");
+        if (!layers.Mounted()) {
+            GTEST_SKIP() << layers.Why();
+        }
+        const std::string bytes = PatternBytes(kSize);
+        const std::string lower = dir.Write("lower/a.jpg", bytes);
+        fs::create_directories(dir / "layers/upper");
+        fs::create_directories(dir / "layers/work");
+        const test::ScratchMount overlay = test::ScratchMount::Overlay(
+            dir / "lower", dir / "layers/upper", dir / "layers/work", dir / "merged", c.options);
+        if (!overlay.Mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << overlay.Why() << "\n";
+            continue;
+        }
+        const std::string merged = dir / "merged/a.jpg";
+        if (c.touchMetadata) {
+            fs::permissions(merged, fs::perms(0600));
+        }
+        for (const Disposal disposal : {Disposal::Delete, Disposal::Trash}) {
+            const test::ScratchDataHome home(dir / "data");
+            // The lower layer's file as the copy, the overlay's view of it as the base.
+            const RemovalOutcome outcome =
+                DeleteProvenCopy(ListedUnder(dir / "lower/", lower),
+                                 ListedUnder(dir / "merged/", merged), {}, disposal);
+            EXPECT_EQ(outcome.verdict, RemovalVerdict::SameFile) << c.what;
+            EXPECT_EQ(ReasonText(outcome), "the same file as its copy");
+            EXPECT_EQ(Slurp(lower), bytes) << c.what;
+            EXPECT_EQ(Slurp(merged), bytes) << c.what;
+        }
+    }
+}
+
+// A timestamp ahead of the clock can never be shown to be past: such a file is
+// kept at once, saying why, without a wait.
+TEST(DeletionRule, StampsAheadOfTheClockKeepTheFileAtOnce) {
+    for (const char* date : {"2100-01-01", "2300-01-01"}) {
+        Scene s;
+        const std::string touch = std::string("touch -d ") + date + " '" + s.copy + "'";
+        ASSERT_EQ(std::system(touch.c_str()), 0);
+        const auto began = std::chrono::steady_clock::now();
+        const RemovalOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
+        EXPECT_EQ(outcome.verdict, RemovalVerdict::TooRecent) << date;
+        EXPECT_EQ(ReasonText(outcome), "changed too recently to be proven");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << date;
+        EXPECT_TRUE(fs::exists(s.copy)) << date;
+    }
+}
+
+TEST(DeletionRule, AMirrorOfOneFileIsNeverItsOwnCopy) {
+    if (std::system("command -v bindfs >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "bindfs is not installed";
+    }
+    TempDir dir;
+    const std::string bytes = PatternBytes(kSize);
+    const std::string real = dir.Write("real/a.jpg", bytes);
+    fs::create_directories(dir / "mirror");
+    const std::string mount = "bindfs --no-allow-other " + dir / "real" + " " + dir / "mirror";
+    if (std::system((mount + " >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "bindfs cannot mount here";
+    }
+    const std::string mirrored = dir / "mirror/a.jpg";
+    for (const bool mirrorIsCopy : {false, true}) {
+        const ListedFile onDisk = ListedUnder(dir / "real/", real);
+        const ListedFile seen = ListedUnder(dir / "mirror/", mirrored);
+        const RemovalOutcome outcome =
+            mirrorIsCopy ? DeleteProvenCopy(seen, onDisk) : DeleteProvenCopy(onDisk, seen);
+        EXPECT_NE(outcome.verdict, RemovalVerdict::Deleted) << mirrorIsCopy;
+        EXPECT_EQ(Slurp(real), bytes) << mirrorIsCopy;
+    }
+    EXPECT_EQ(std::system(("fusermount3 -u " + dir / "mirror" + " 2>/dev/null || fusermount -u " +
+                           dir / "mirror")
+                              .c_str()),
+              0);
+}
+
+// On a file system that keeps whole seconds, a write in the same second as the
+// file's last change leaves size and timestamps as they were.
+TEST(DeletionRule, AWriteHiddenByACoarseClockIsNeverMissed) {
+    TempDir dir;
+    const test::ScratchMount disk =
+        test::ScratchMount::Ext4Image(dir / "disk.img", 64, {"-I", "128"}, dir / "mnt");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string bytes = PatternBytes(4 << 20, 5);
+    const struct {
+        const char* what;
+        bool writeDuringCompare;
+    } cases[] = {
+        {"the original rewritten during the compare", true},
+        {"nothing written", false},
+    };
+    for (const auto& c : cases) {
+        const std::string original = dir.Write("mnt/base/a.jpg", bytes);
+        const std::string copy = dir.Write("mnt/t/a.jpg", bytes);
+        const ListedFile originalListed = ListedUnder(dir / "mnt/base/", original);
+        bool written = false;
+        // Once the first block was compared, the original's first byte changes.
+        const RemovalOutcome outcome =
+            DeleteProvenCopy(ListedUnder(dir / "mnt/t/", copy), originalListed, [&](std::uint64_t) {
+                if (c.writeDuringCompare && !written) {
+                    written = true;
+                    std::fstream f(original, std::ios::in | std::ios::out | std::ios::binary);
+                    f.put(static_cast<char>(bytes[0] ^ 1));
+                }
+            });
+        // Kept as different, or as changed where the write fell in a new second.
+        EXPECT_EQ(outcome.Removed(), !c.writeDuringCompare)
+            << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(fs::exists(copy), c.writeDuringCompare) << c.what;
+        fs::remove_all(dir / "mnt/base");
+        fs::remove_all(dir / "mnt/t");
+    }
+}
+
+TEST(DeletionRule, StampsAreTrustedOnlyOnceTheirTickHasPassed) {
+    constexpr std::int64_t s = 1'000'000'000;
+    const auto status = [](std::int64_t modified, std::int64_t changed) {
+        platform::FileStatus st;
+        st.modifiedNs = modified;
+        st.changedNs = changed;
+        return st;
+    };
+    const struct {
+        const char* what;
+        platform::FileStatus status;
+        std::int64_t start;
+        std::int64_t bound;
+        bool racy;
+    } cases[] = {
+        {"whole seconds: two-second ticks", status(100 * s, 100 * s), 101 * s + 5, 2 * s, true},
+        {"whole seconds, tick passed", status(100 * s, 100 * s), 102 * s, 2 * s, false},
+        {"ten milliseconds", status(100 * s + 120'000'000, 100 * s), 100 * s + 150'000'000,
+         100'000'000, true},
+        {"ten milliseconds, tick passed", status(100 * s + 120'000'000, 100 * s),
+         100 * s + 200'000'000, 100'000'000, false},
+        {"nanoseconds", status(100 * s + 123'456'789, 100 * s + 123'456'781), 100 * s + 123'456'790,
+         10, false},
+        {"nanoseconds, same tick", status(100 * s + 123'456'789, 100 * s + 123'456'781),
+         100 * s + 123'456'785, 10, true},
+        {"a stamp ahead of the clock", status(200 * s + 1, 100 * s + 1), 150 * s, 10, true},
+        {"before 1970", status(-3 * s + 500'000'000, -3 * s + 500'000'000), 10 * s, s, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StampResolutionBound(c.status), c.bound) << c.what;
+        EXPECT_EQ(StampsRacy(c.status, c.start), c.racy) << c.what;
+    }
 }
 
 TEST(DeletionRule, ReasonsForKeptFiles) {
     EXPECT_EQ(ReasonText({RemovalVerdict::ContentsDiffer, 0}), "contents differ");
     EXPECT_EQ(ReasonText({RemovalVerdict::Changed, 0}), "changed since the check");
     EXPECT_EQ(ReasonText({RemovalVerdict::CopyGone, 0}), "its copy is gone");
+    EXPECT_EQ(ReasonText({RemovalVerdict::ThroughLink, 0}), "reached through a link");
+    EXPECT_EQ(ReasonText({RemovalVerdict::Failed, ENOSPC}), "No space left on device");
+    EXPECT_EQ(ReasonText({RemovalVerdict::Failed, EXDEV}),
+              "no Trash can be used on its file system");
     EXPECT_TRUE((RemovalOutcome{RemovalVerdict::AlreadyGone, 0}.Removed()));
     EXPECT_TRUE((RemovalOutcome{RemovalVerdict::CopyGone, 0}.Unproven()));
     EXPECT_FALSE((RemovalOutcome{RemovalVerdict::Failed, EIO}.Unproven()));

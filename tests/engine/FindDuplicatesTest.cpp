@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "AsUser.h"
 #include "DeepChain.h"
 #include "DeletionRule.h"
 #include "RecordingView.h"
+#include "ScratchDataHome.h"
+#include "ScratchMount.h"
 #include "SearchTexts.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
@@ -408,7 +411,8 @@ TEST(FindDuplicates, LinksBelowTheFoldersAreLeftOutUnlessAsked) {
     const auto check = RunCheck(request);
     ASSERT_FALSE(check->view.listed.empty());
     for (const auto& [base, target] : check->view.listed) {
-        EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::Changed) << target.path;
+        EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::ThroughLink)
+            << target.path;
     }
     EXPECT_TRUE(std::filesystem::exists(a) && std::filesystem::exists(b));
 }
@@ -464,16 +468,144 @@ TEST(FindDuplicates, AFileWithSeveralNamesIsABaseOnce) {
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 2 2 6000");
 }
 
-TEST(FindDuplicates, FilesThatCannotBeReadAreNamed) {
+TEST(FindDuplicates, FilesDeeperThanAnyPathArePaired) {
     TempDir dir;
     const std::string bytes = PatternBytes(3000);
     const std::string a = dir.Write("tree/a.jpg", bytes);
-    // Listed through the folders, but too long a path to open by name.
+    const std::string t = dir.Write("t/t.jpg", bytes);
+    // Listed through the folders, too long a path to open by name.
     const test::DeepChain deep(dir / "tree/", std::string(200, 'd'), 25, "far.jpg", bytes);
+    ASSERT_GT(deep.FilePath().size(), 4096U);
+    for (const unsigned readers : {1U, 8U}) {
+        // One tree: the deep file is a target; then the base of another tree.
+        const auto one =
+            RunCheck(Folders(dir / "tree"), SearchTuning{std::chrono::hours(1), readers});
+        EXPECT_EQ(one->view.pairs, (std::vector<ReportedPair>{{a, 3000, deep.FilePath()}}));
+        EXPECT_EQ(one->view.LastCall("NoteUnreadable"), "");
+        const auto two = RunCheck(Folders(dir / "tree/" + std::string(200, 'd'), dir / "t"),
+                                  SearchTuning{std::chrono::hours(1), readers});
+        EXPECT_EQ(two->view.pairs, (std::vector<ReportedPair>{{deep.FilePath(), 3000, t}}));
+        EXPECT_EQ(two->view.LastCall("NoteUnreadable"), "");
+    }
+}
+
+// Changes the working folder for as long as it lives.
+class WorkingFolder {
+  public:
+    explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+
+  private:
+    std::filesystem::path saved_;
+};
+
+TEST(FindDuplicates, RelativeFolderNamesAreListedAsAbsolutePaths) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    dir.Write("b/a.jpg", bytes);
+    dir.Write("t/c.jpg", bytes);
+    const WorkingFolder here(dir.Path());
+    const std::string cwd = std::filesystem::current_path().string() + "/";
+    const struct {
+        std::string base;
+        std::string target;
+        ReportedPair pair;
+        std::uint32_t baseRoot;
+        std::uint32_t targetRoot;
+    } cases[] = {
+        {"b", "./t/", {cwd + "b/a.jpg", 3000, cwd + "./t/c.jpg"}, 2, 4},
+        {" b", "t", {cwd + "b/a.jpg", 3000, cwd + "t/c.jpg"}, 2, 2},  // trimmed first
+        {".", "", {cwd + "./b/a.jpg", 3000, cwd + "./t/c.jpg"}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const auto check = RunCheck(Folders(c.base, c.target));
+        ASSERT_EQ(check->view.pairs, std::vector<ReportedPair>{c.pair})
+            << c.base << " " << c.target;
+        const auto& [b, t] = check->view.listed[0];
+        EXPECT_EQ(b.rootLength, cwd.size() + c.baseRoot) << c.base;
+        EXPECT_EQ(t.rootLength, cwd.size() + c.targetRoot) << c.target;
+    }
+    // The window shows the base as the user wrote it for an empty target.
+    const auto same = RunCheck(Folders("b/../b"));
+    EXPECT_TRUE(same->view.Called("SetTargetFolderText b/../b"));
+}
+
+TEST(FindDuplicates, TheHomeTrashIsNeverListed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    const test::ScratchDataHome home(dir / "tree/home/data");
+    dir.Write("tree/home/data/Trash/files/a.jpg", bytes);
+    dir.Write("tree/home/data/Trash/files/b.jpg", bytes);
+    // Not at the top of a file system: an ordinary folder.
+    const std::string top = dir.Write("tree/home/data/.Trash-0/c.jpg", bytes);
     const auto check = RunCheck(Folders(dir / "tree"));
-    EXPECT_TRUE(check->view.pairs.empty());
-    EXPECT_TRUE(check->view.Called("NoteUnreadable " + deep.FilePath() + ": File name too long"));
-    EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 2 2 0 0");
+    EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{a, 3000, top}}));
+    EXPECT_EQ(check->view.LastCall("NoteUnreadable"), "");
+}
+
+TEST(FindDuplicates, TrashFoldersAtTheTopOfAFileSystemAreNeverListed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    dir.Write("outside/.Trash-0/files/bound.jpg", bytes);
+    dir.MakeDir("tree/mnt");
+    dir.MakeDir("tree/bound");
+    const auto tmpfs = test::ScratchMount::Tmpfs(dir / "tree/mnt");
+    if (!tmpfs.Mounted()) {
+        GTEST_SKIP() << tmpfs.Why();
+    }
+    // A bind mount's top, on the same device as its parent.
+    const auto bind = test::ScratchMount::Bind(dir / "outside", dir / "tree/bound");
+    if (!bind.Mounted()) {
+        GTEST_SKIP() << bind.Why();
+    }
+    dir.Write("tree/mnt/.Trash-0/files/a.jpg", bytes);
+    dir.Write("tree/mnt/.Trash/0/files/a.jpg", bytes);
+    const std::string trashy = dir.Write("tree/mnt/.Trashy/e.jpg", bytes);
+    const std::string deeper = dir.Write("tree/mnt/deeper/.Trash-0/b.jpg", bytes);
+
+    const auto whole = RunCheck(Folders(dir / "tree"));
+    EXPECT_EQ(whole->view.pairs, (std::vector<ReportedPair>{{a, 3000, trashy}, {a, 3000, deeper}}));
+    EXPECT_EQ(whole->view.LastCall("NoteUnreadable"), "");
+    // A named folder at the top of its file system has its Trash left out too.
+    const auto mount = RunCheck(Folders(dir / "tree/mnt"));
+    EXPECT_EQ(mount->view.pairs, (std::vector<ReportedPair>{{trashy, 3000, deeper}}));
+}
+
+TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    dir.Write("tree/a.jpg", bytes);
+    dir.Write("tree/shut/b.jpg", bytes);
+    dir.Write("tree/shut/notes.txt", "not wanted");
+    dir.Write("tree/shut/sub/c.jpg", bytes);
+    namespace fs = std::filesystem;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    // Listed, but its entries cannot be looked at nor entered.
+    fs::permissions(dir / "tree/shut", fs::perms(0444));
+    const auto told = test::AsUser([&] {
+        const auto check = RunCheck(Folders(dir / "tree"));
+        std::string text;
+        for (const auto& call : check->view.calls) {
+            if (call.starts_with("NoteUnreadable")) {
+                text += call + "\n";
+            }
+        }
+        return text + check->view.LastCall("ShowCounts");
+    });
+    fs::permissions(dir / "tree/shut", fs::perms(0755));
+    if (!told) {
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    }
+    // The file of an unwanted kind is no loss; the copy and the folder are.
+    EXPECT_EQ(*told, "NoteUnreadable " + dir / "tree/shut/b.jpg: Permission denied\n" +
+                         "NoteUnreadable " + dir / "tree/shut/sub/: Permission denied\n" +
+                         "ShowCounts 1 1 0 0");
 }
 
 }  // namespace

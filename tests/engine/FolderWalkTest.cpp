@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -165,13 +167,104 @@ TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
     EXPECT_EQ(listed, (Listing{{chain.FilePath(), 3}}));
 }
 
+// Lowers the process's descriptor limit for as long as it lives.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(rlim_t soft) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = soft;
+        set_ = setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool Set() const { return set_; }
+
+  private:
+    rlimit saved_{};
+    bool set_ = false;
+};
+
+// A comb: each level holds the next level ("n") and a side folder ("s") with one
+// file, so a depth-first walk holds every level until its side folder is read.
+void MakeComb(const TempDir& dir, int levels) {
+    std::string path;
+    for (int i = 0; i < levels; ++i) {
+        dir.Write(path + "s/" + std::to_string(i) + ".jpg", "x");
+        path += "n/";
+    }
+}
+
+TEST(FolderWalk, ALowDescriptorLimitLeavesNothingOut) {
+    TempDir dir;
+    MakeComb(dir, 150);
+    const Listing all = Walk(dir.Path());
+    ASSERT_EQ(all.size(), 150U);
+    for (const unsigned readers : {1U, 8U}) {
+        std::vector<std::string> told;
+        WalkOptions options;
+        options.threads = readers;
+        options.unreadable = [&](const std::string& path, LeftOut, int error) {
+            told.push_back(path + ": " + platform::ErrorText(error));
+        };
+        Listing listed;
+        {
+            const DescriptorLimit limit(48);  // far below the depth
+            ASSERT_TRUE(limit.Set());
+            listed = Walk(dir.Path(), options);
+        }
+        EXPECT_EQ(listed, all) << readers << " readers";
+        EXPECT_TRUE(told.empty()) << told.front();
+    }
+}
+
+TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        dir.Write("f" + std::to_string(i) + "/g/" + std::to_string(i) + ".jpg", "x");
+    }
+    const Listing all = Walk(dir.Path());
+    ASSERT_EQ(all.size(), 40U);
+    const DescriptorLimit limit(256);
+    ASSERT_TRUE(limit.Set());
+    // Some way into the walk every descriptor is taken, and given back a little later.
+    std::vector<UniqueFd> hog;
+    std::jthread giveBack;
+    int ticks = 0;
+    const std::function<void()> tick = [&] {
+        if (++ticks != 10) {
+            return;
+        }
+        for (UniqueFd fd(open("/dev/null", O_RDONLY)); fd;
+             fd = UniqueFd(open("/dev/null", O_RDONLY))) {
+            hog.push_back(std::move(fd));
+        }
+        giveBack = std::jthread([&hog] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            hog.clear();
+        });
+    };
+    std::vector<std::string> told;
+    WalkOptions options;
+    options.unreadable = [&](const std::string& path, LeftOut, int error) {
+        told.push_back(path + ": " + platform::ErrorText(error));
+    };
+    KTStringList list;
+    ListFilesRecursive(list, dir.Path(), tick, options);
+    giveBack = {};
+    ASSERT_GE(ticks, 10);
+    EXPECT_EQ(list.Count(), all.size());
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
 TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     TempDir dir;
     dir.Write("open/a.jpg", "a");
     dir.Write("shut/b.jpg", "b");
     std::vector<std::string> told;
     WalkOptions options;
-    options.unreadable = [&](const std::string& path, int error) {
+    options.unreadable = [&](const std::string& path, LeftOut, int error) {
         told.push_back(path + ": " + std::to_string(error));
     };
     if (geteuid() != 0) {  // root reads any folder

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "DeepChain.h"
 #include "TempDir.h"
 
 namespace pairsift {
@@ -123,6 +125,40 @@ TEST(SampleReader, AFileShorterThanListedGivesNoSample) {
     SampleBuffer buffer{};
     ASSERT_TRUE(ReadSample(buffer, path, 5000));
     EXPECT_EQ(buffer, Expected(bytes));
+}
+
+TEST(SampleReader, ReachesAPathTooLongToOpenFromItsNamedFolder) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    const std::string folder(200, 'd');
+    const test::DeepChain deep(dir.Path(), folder, 25, "far.jpg", bytes);
+    ASSERT_EQ(symlink(folder.c_str(), (dir / "link").c_str()), 0);
+    const std::string root = dir.Path();
+    const std::string linked = root + "link" + deep.FilePath().substr(root.size() + folder.size());
+    const struct {
+        std::string path;
+        std::size_t rootLength;
+        bool followLinks;
+        int error;  // 0: read; -1: refused as a link (ELOOP or ENOTDIR)
+    } cases[] = {
+        {deep.FilePath(), 0, false, ENAMETOOLONG},  // by the whole path alone
+        {deep.FilePath(), root.size(), false, 0},
+        {linked, root.size(), false, -1},  // below the named folder, links only if followed
+        {linked, root.size(), true, 0},
+    };
+    for (const auto& c : cases) {
+        SampleBuffer buffer{};
+        int error = 0;
+        const bool read =
+            ReadSample(buffer, SampleSource{c.path, c.rootLength, c.followLinks}, 5000, &error);
+        EXPECT_EQ(read, c.error == 0) << c.rootLength << " " << c.followLinks;
+        if (c.error < 0) {
+            EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+        } else {
+            EXPECT_EQ(error, c.error) << c.rootLength << " " << c.followLinks;
+        }
+        EXPECT_EQ(buffer, read ? Expected(bytes) : SampleBuffer{});
+    }
 }
 
 }  // namespace

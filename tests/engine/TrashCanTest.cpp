@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,16 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "DeepChain.h"
 #include "DeletionRule.h"
 #include "ListedFiles.h"
 #include "ScratchDataHome.h"
+#include "ScratchMount.h"
 #include "TempDir.h"
 #include "Undeletable.h"
+#include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
 namespace pairsift {
@@ -101,74 +106,396 @@ TEST(TrashCan, AFailedMoveLeavesNoInfoBehind) {
     EXPECT_TRUE(fs::is_empty(dir / "data/Trash/files"));
 }
 
-// A file system of its own for everything under top, through the seam.
-TrashCan OnAnotherFileSystem(const std::string& dataHome, const std::string& top) {
-    TrashCan::Environment env;
-    env.dataHome = dataHome;
-    env.uid = getuid();
-    env.deviceOf = [top](const std::string& path) -> std::optional<std::uint64_t> {
-        return path.starts_with(top) ? 2 : 1;
+TEST(TrashCan, LongNamesAreShortenedKeepingTheirExtension) {
+    const std::string korean = "사진";  // three bytes a character
+    const struct {
+        std::string name;
+        int attempt;
+        std::string expected;
+    } cases[] = {
+        {"a.jpg", 1, "a.jpg"},
+        {"a.jpg", 3, "a.jpg.3"},
+        {std::string(245, 'x'), 1, std::string(245, 'x')},
+        {std::string(250, 'x') + ".jpg", 1, std::string(241, 'x') + ".jpg"},
+        {std::string(250, 'x') + ".jpg", 2, std::string(239, 'x') + ".2.jpg"},
+        // Never cut inside a character.
+        [&] {
+            std::string name = "y";
+            while (name.size() < 260) {
+                name += korean;
+            }
+            std::string cut = "y";
+            while (cut.size() + 3 <= 241) {
+                cut += korean;
+            }
+            return decltype(cases[0]){name + ".png", 1, cut + ".png"};
+        }(),
+        // Not UTF-8 at all: cut where the limit falls, never to nothing.
+        {"." + std::string(254, '\x80'), 1, "." + std::string(244, '\x80')},
+        {std::string(250, '\x80') + ".jpg", 1, std::string(241, '\x80') + ".jpg"},
     };
-    return TrashCan(env);
+    for (const auto& c : cases) {
+        const std::string entry = TrashCan::EntryName(c.name, c.attempt);
+        EXPECT_EQ(entry, c.expected) << c.name.size() << " bytes, attempt " << c.attempt;
+        EXPECT_LE(entry.size() + std::string(".trashinfo").size(), 255U);
+    }
+
+    // Such a file goes to the Trash, and its .trashinfo keeps the whole path.
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    const std::string bytes = PatternBytes(9000);
+    const std::string original = dir.Write("base/a.jpg", bytes);
+    const std::string longName = std::string(250, 'z') + ".jpg";
+    const std::string copy = dir.Write("t/" + longName, bytes);
+    EXPECT_EQ(DeleteProvenCopy(ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original),
+                               {}, Disposal::Trash)
+                  .verdict,
+              RemovalVerdict::Deleted);
+    const std::string entry = TrashCan::EntryName(longName, 1);
+    EXPECT_EQ(Slurp(dir / "data/Trash/files/" + entry), bytes);
+    EXPECT_TRUE(Slurp(dir / ("data/Trash/info/" + entry + ".trashinfo"))
+                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"));
 }
 
-TEST(TrashCan, AFileElsewhereUsesItsOwnFileSystemsTrashOrNone) {
+// Sets an environment variable, or unsets it, for as long as the object lives.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            saved_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        if (saved_) {
+            setenv(name_, saved_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(TrashCan, WithoutHomeTheHomeTrashComesFromThePasswordDatabase) {
+    const ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    const ScopedEnv noHome("HOME", nullptr);
+    const TrashCan::Environment env = TrashCan::FromProcess();
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') {
+        EXPECT_TRUE(env.dataHome.empty());  // no home trash at all
+        return;
+    }
+    const std::string home = user->pw_dir;
+    EXPECT_EQ(env.dataHome, (home == "/" ? "" : home) + "/.local/share");
+    EXPECT_NE(env.dataHome, "/.local/share");
+}
+
+// A file in photos/ on a tmpfs of its own; the home trash lies on another mount.
+struct OtherMount {
+    TempDir dir;
+    test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt");
+    std::string top = dir / "mnt";
+    std::string file;
+    const ScratchDataHome home{dir / "data"};
+
+    OtherMount() {
+        if (mount.Mounted()) {
+            file = dir.Write("mnt/photos/a.jpg", "a");
+        }
+    }
+    // Moves the file to the Trash; the trash folder it went to, or the errno.
+    std::pair<std::string, int> Trash(const std::string& name = "a.jpg") const {
+        const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
+        int error = 0;
+        const auto entry = TrashCan(TrashCan::FromProcess())
+                               .MoveIn(photos.Get(), name, top + "/photos/" + name, error);
+        return {entry ? entry->TrashFolder() : std::string(), error};
+    }
+};
+
+TEST(TrashCan, AFileOnAnotherMountUsesThatMountsTrashOrNone) {
+    const std::string uid = std::to_string(getuid());
+    const auto sharedTrash = [](const std::string& top) {
+        fs::create_directory(top + "/.Trash");
+        chmod((top + "/.Trash").c_str(), 01777);
+    };
     const struct {
         const char* what;
         std::function<void(const std::string& top)> prepare;
         std::string folder;  // under top; empty: no trash can be used
+        bool needsRoot = false;
     } cases[] = {
-        {"a shared sticky .Trash",
-         [](const std::string& top) {
-             fs::create_directory(top + "/.Trash");
-             chmod((top + "/.Trash").c_str(), 01777);
-         },
-         "/.Trash/" + std::to_string(getuid())},
+        {"a shared sticky .Trash", sharedTrash, "/.Trash/" + uid},
         {"a .Trash without the sticky bit",
-         [](const std::string& top) { fs::create_directory(top + "/.Trash"); },
-         "/.Trash-" + std::to_string(getuid())},
+         [](const std::string& top) { fs::create_directory(top + "/.Trash"); }, "/.Trash-" + uid},
         {"a .Trash that is a link",
          [](const std::string& top) {
              fs::create_directory(top + "/elsewhere");
              chmod((top + "/elsewhere").c_str(), 01777);
              fs::create_directory_symlink(top + "/elsewhere", top + "/.Trash");
          },
-         "/.Trash-" + std::to_string(getuid())},
-        {"no .Trash", [](const std::string&) {}, "/.Trash-" + std::to_string(getuid())},
-        {"its .Trash-UID is a file",
-         [](const std::string& top) {
-             std::ofstream(top + "/.Trash-" + std::to_string(getuid())) << "x";
+         "/.Trash-" + uid},
+        {"no .Trash", [](const std::string&) {}, "/.Trash-" + uid},
+        {"a .Trash/UID made by another user",
+         [&](const std::string& top) {
+             sharedTrash(top);
+             fs::create_directory(top + "/.Trash/" + uid);
+             EXPECT_EQ(chown((top + "/.Trash/" + uid).c_str(), 65534, 65534), 0);
          },
-         ""},
+         "/.Trash-" + uid, true},
+        {"a .Trash/UID/files that is a link",
+         [&](const std::string& top) {
+             sharedTrash(top);
+             fs::create_directories(top + "/.Trash/" + uid + "/info");
+             fs::create_directory(top + "/away");
+             fs::create_directory_symlink(top + "/away", top + "/.Trash/" + uid + "/files");
+         },
+         "/.Trash-" + uid},
+        {"its .Trash-UID is a file",
+         [&](const std::string& top) { std::ofstream(top + "/.Trash-" + uid) << "x"; }, ""},
+    };
+    for (const auto& c : cases) {
+        OtherMount m;
+        if (!m.mount.Mounted()) {
+            GTEST_SKIP() << m.mount.Why();
+        }
+        if (c.needsRoot && getuid() != 0) {
+            continue;
+        }
+        c.prepare(m.top);
+        const auto [folder, error] = m.Trash();
+        EXPECT_FALSE(fs::exists(m.dir / "data/Trash")) << c.what;  // not the home trash
+        if (c.folder.empty()) {
+            EXPECT_EQ(folder, "") << c.what;
+            EXPECT_EQ(error, EXDEV) << c.what;
+            EXPECT_TRUE(fs::exists(m.file)) << c.what;  // nothing moved, nothing copied
+            continue;
+        }
+        EXPECT_EQ(folder, m.top + c.folder) << c.what;
+        EXPECT_FALSE(fs::exists(m.file)) << c.what;
+        // Relative to the top folder, as desktops record it for these trash folders.
+        EXPECT_TRUE(Slurp(m.top + c.folder + "/info/a.jpg.trashinfo")
+                        .starts_with("[Trash Info]\nPath=photos/a.jpg\n"))
+            << c.what;
+    }
+}
+
+// The trash a proven copy went to, found from where its file now lies.
+TEST(TrashCan, TheTopFolderIsTheMountsNotTheNamedFoldersPath) {
+    const std::string uid = std::to_string(getuid());
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    const std::string bytes = PatternBytes(9000);
+    const std::string original = dir.Write("base/a.jpg", bytes);
+    const struct {
+        const char* what;
+        // Makes the named target folder; returns the mount's top.
+        std::function<std::string(std::vector<test::ScratchMount>&)> make;
+        std::string recorded;  // the .trashinfo's path
+    } cases[] = {
+        {"a named folder that is a link onto another file system",
+         [&](std::vector<test::ScratchMount>& mounts) {
+             mounts.push_back(test::ScratchMount::Tmpfs(dir / "mnt"));
+             fs::create_directories(dir / "mnt/deep/pics");
+             fs::create_directory_symlink(dir / "mnt/deep/pics", dir / "photos");
+             return dir / "mnt";
+         },
+         "deep/pics/x.jpg"},
+        {"a folder bind-mounted inside the home's own file system",
+         [&](std::vector<test::ScratchMount>& mounts) {
+             fs::create_directories(dir / "real");
+             mounts.push_back(test::ScratchMount::Bind(dir / "real", dir / "photos"));
+             return dir / "photos";
+         },
+         "x.jpg"},
+    };
+    for (const auto& c : cases) {
+        std::vector<test::ScratchMount> mounts;
+        const std::string top = c.make(mounts);
+        if (!mounts.back().Mounted()) {
+            GTEST_SKIP() << mounts.back().Why();
+        }
+        const std::string copy = dir.Write("photos/x.jpg", bytes);
+        const RemovalOutcome outcome =
+            DeleteProvenCopy(ListedUnder(dir / "photos/", copy),
+                             ListedUnder(dir / "base/", original), {}, Disposal::Trash);
+        EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted) << c.what;
+        EXPECT_EQ(Slurp(top + "/.Trash-" + uid + "/files/x.jpg"), bytes) << c.what;
+        EXPECT_TRUE(Slurp(top + "/.Trash-" + uid + "/info/x.jpg.trashinfo")
+                        .starts_with("[Trash Info]\nPath=" + c.recorded + "\n"))
+            << c.what;
+        if (top != dir / "photos") {
+            EXPECT_FALSE(fs::exists(dir / "mnt/deep/pics/.Trash-" + uid)) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(dir / "data/Trash/files/x.jpg")) << c.what;
+        mounts.clear();
+        fs::remove(dir / "photos");
+    }
+}
+
+TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
+    OtherMount m;
+    if (!m.mount.Mounted()) {
+        GTEST_SKIP() << m.mount.Why();
+    }
+    const std::string uid = std::to_string(getuid());
+    const fs::path before = fs::current_path();
+    fs::current_path(m.top);
+    const platform::UniqueFd photos(open("photos", O_RDONLY | O_DIRECTORY));
+    int error = 0;
+    // No home trash: the file system's own, found from the mount, not by climbing
+    // the text "photos/a.jpg".
+    const auto entry = TrashCan(TrashCan::Environment{"", getuid()})
+                           .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg", error);
+    fs::current_path(before);
+    ASSERT_TRUE(entry.has_value()) << platform::ErrorText(error);
+    EXPECT_TRUE(Slurp(m.top + "/.Trash-" + uid + "/info/a.jpg.trashinfo")
+                    .starts_with("[Trash Info]\nPath=photos/a.jpg\n"));
+
+    // The home trash records an absolute path.
+    TempDir dir;
+    dir.Write("t/b.jpg", "b");
+    fs::current_path(dir.Path());
+    const platform::UniqueFd t(open("t", O_RDONLY | O_DIRECTORY));
+    const auto home = TrashCan(TrashCan::Environment{dir / "data", getuid()})
+                          .MoveIn(t.Get(), "b.jpg", "t/b.jpg", error);
+    fs::current_path(before);
+    ASSERT_TRUE(home.has_value()) << platform::ErrorText(error);
+    EXPECT_TRUE(
+        Slurp(dir / "data/Trash/info/b.jpg.trashinfo")
+            .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(dir / "t/b.jpg") + "\n"));
+}
+
+// A listed file as the check finds it, also where its path is too long for the
+// system to take whole.
+ListedFile ListedDeep(const std::string& root, const std::string& path) {
+    ListedFile file{path, static_cast<std::uint32_t>(root.size()), {}};
+    std::string_view name;
+    int error = 0;
+    const platform::UniqueFd folder = platform::OpenParentBelowRoot(path, root.size(), name, error);
+    const std::string entry(name);
+    if (const auto status = platform::StatusAt(folder.Get(), entry.c_str(), error)) {
+        file.identity = status->identity;
+    }
+    return file;
+}
+
+TEST(TrashCan, AFileDeeperThanAnyPathIsTrashedOrDeleted) {
+    const std::string uid = std::to_string(getuid());
+    const std::string bytes = PatternBytes(9000);
+    const struct {
+        const char* what;
+        Disposal disposal;
+        bool ownMount;  // the chain on a tmpfs: that mount's trash, path relative to it
+    } cases[] = {
+        {"deleted", Disposal::Delete, false},
+        {"to the home trash", Disposal::Trash, false},
+        {"to its mount's trash", Disposal::Trash, true},
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const std::string top = dir / "mnt";
-        const std::string file = dir.Write("mnt/photos/a.jpg", "a");
-        c.prepare(top);
-        TrashCan trash = OnAnotherFileSystem(dir / "data", top);
-        const auto folder = trash.FolderFor(file, 2);
-        if (c.folder.empty()) {
-            EXPECT_FALSE(folder.has_value()) << c.what;
-            // Nothing moved, nothing copied.
-            const platform::UniqueFd photos(
-                open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
-            EXPECT_EQ(trash.Move(photos.Get(), "a.jpg", file, 2), EXDEV) << c.what;
-            EXPECT_TRUE(fs::exists(file)) << c.what;
-            EXPECT_FALSE(fs::exists(dir / "data/Trash")) << c.what;
+        const ScratchDataHome home(dir / "data");
+        std::optional<test::ScratchMount> mount;
+        if (c.ownMount) {
+            mount.emplace(test::ScratchMount::Tmpfs(dir / "t"));
+            if (!mount->Mounted()) {
+                GTEST_SKIP() << mount->Why();
+            }
+        }
+        const std::string original = dir.Write("base/a.jpg", bytes);
+        const std::string folder(200, 'd');
+        const test::DeepChain chain(dir.MakeDir("t"), folder, 25, "x.jpg", bytes);
+        ASSERT_GT(chain.FilePath().size(), 4096U);
+        const ListedFile copy = ListedDeep(dir / "t/", chain.FilePath());
+        const RemovalOutcome outcome =
+            DeleteProvenCopy(copy, ListedUnder(dir / "base/", original), {}, c.disposal);
+        EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted)
+            << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(ListedDeep(dir / "t/", chain.FilePath()).identity, FileIdentity{}) << c.what;
+        if (c.disposal == Disposal::Delete) {
             continue;
         }
-        ASSERT_TRUE(folder.has_value()) << c.what;
-        EXPECT_EQ(folder->first, top + c.folder) << c.what;
-        EXPECT_EQ(folder->second, top) << c.what;
-        const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
-        ASSERT_EQ(trash.Move(photos.Get(), "a.jpg", file, 2), 0) << c.what;
-        // Relative to the top folder, as desktops record it for these trash folders.
-        EXPECT_TRUE(Slurp(top + c.folder + "/info/a.jpg.trashinfo")
-                        .starts_with("[Trash Info]\nPath=photos/a.jpg\n"))
+        const std::string trash = c.ownMount ? dir / ("t/.Trash-" + uid) : dir / "data/Trash";
+        EXPECT_EQ(Slurp(trash + "/files/x.jpg"), bytes) << c.what;
+        const std::string recorded =
+            c.ownMount ? chain.FilePath().substr((dir / "t/").size()) : chain.FilePath();
+        EXPECT_TRUE(Slurp(trash + "/info/x.jpg.trashinfo")
+                        .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(recorded) + "\n"))
             << c.what;
-        EXPECT_FALSE(fs::exists(dir / "data/Trash")) << c.what;  // not the home trash
     }
+}
+
+TEST(TrashCan, AFullOrReadOnlyFileSystemIsReportedAsSuch) {
+    const std::string uid = std::to_string(getuid());
+    const struct {
+        const char* what;
+        bool readOnly;
+        std::string reason;
+    } cases[] = {
+        {"full", false, "No space left on device"},
+        {"read-only", true, "Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt", "size=256k");
+        if (!mount.Mounted()) {
+            GTEST_SKIP() << mount.Why();
+        }
+        const ScratchDataHome home(dir / "data");
+        const std::string bytes = PatternBytes(9000);
+        const std::string original = dir.Write("base/a.jpg", bytes);
+        const std::string copy = dir.Write("mnt/t/a.jpg", bytes);
+        if (c.readOnly) {
+            ASSERT_TRUE(mount.MakeReadOnly());
+        } else {
+            // Made before the disk is full: what fails is writing the .trashinfo.
+            fs::create_directories(dir / ("mnt/.Trash-" + uid) + "/info");
+            fs::create_directories(dir / ("mnt/.Trash-" + uid) + "/files");
+            std::ofstream filler(dir / "mnt/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        }
+        const RemovalOutcome outcome =
+            DeleteProvenCopy(ListedUnder(dir / "mnt/t/", copy),
+                             ListedUnder(dir / "base/", original), {}, Disposal::Trash);
+        EXPECT_EQ(outcome.verdict, RemovalVerdict::Failed) << c.what;
+        EXPECT_EQ(ReasonText(outcome), c.reason) << c.what;
+        EXPECT_TRUE(fs::exists(copy)) << c.what;
+        if (!c.readOnly) {
+            EXPECT_TRUE(fs::is_empty(dir / ("mnt/.Trash-" + uid) + "/info")) << c.what;
+        }
+    }
+}
+
+// Desktops take the path by its text: a named folder spelled through a link and
+// ".." is recorded as the folder really is.
+TEST(TrashCan, TheHomeTrashRecordsTheFoldersRealPath) {
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    const std::string bytes = PatternBytes(9000);
+    const std::string original = dir.Write("base/a.jpg", bytes);
+    fs::create_directories(dir / "real/sub");
+    const std::string copy = dir.Write("real/t/c.jpg", bytes);
+    fs::create_directory_symlink(dir / "real/sub", dir / "lnk");
+    const std::string named = dir / "lnk/../t/";
+    const ListedFile listed = ListedUnder(named, named + "c.jpg");
+    ASSERT_EQ(listed.identity, ListedUnder(dir / "real/t/", copy).identity);
+    EXPECT_EQ(
+        DeleteProvenCopy(listed, ListedUnder(dir / "base/", original), {}, Disposal::Trash).verdict,
+        RemovalVerdict::Deleted);
+    EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
+                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"))
+        << Slurp(dir / "data/Trash/info/c.jpg.trashinfo");
 }
 
 }  // namespace

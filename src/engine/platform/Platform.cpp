@@ -2,14 +2,29 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace pairsift::platform {
 namespace {
+
+// Nanoseconds since 1970, held at the ends of the range for a stamp beyond year
+// 2262 or before 1677 rather than wrapping.
+std::int64_t StampNs(const timespec& t) {
+    std::int64_t ns = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(t.tv_sec), 1'000'000'000, &ns) ||
+        __builtin_add_overflow(ns, static_cast<std::int64_t>(t.tv_nsec), &ns)) {
+        return t.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
+                            : std::numeric_limits<std::int64_t>::max();
+    }
+    return ns;
+}
 
 FileStatus StatusFromStat(const struct stat& st) {
     FileStatus status;
@@ -18,10 +33,8 @@ FileStatus StatusFromStat(const struct stat& st) {
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.regular = S_ISREG(st.st_mode);
     status.directory = S_ISDIR(st.st_mode);
-    status.modifiedNs =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    status.changedNs =
-        static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    status.modifiedNs = StampNs(st.st_mtim);
+    status.changedNs = StampNs(st.st_ctim);
     return status;
 }
 
@@ -94,15 +107,16 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
         }
         DirectoryEntry entry;
         entry.name = name;
-        // The entry type saves a stat for folders and for links that are not followed.
-        if (ent->d_type == DT_DIR) {
+        // The entry type saves a stat for folders, for links that are not followed
+        // and for what is never a file (FIFOs, sockets, devices).
+        const unsigned char type = ent->d_type;
+        if (type == DT_DIR) {
             entry.kind = EntryKind::Directory;
-        } else if (ent->d_type == DT_LNK && !followLinks) {
+        } else if ((type == DT_LNK && !followLinks) || type == DT_FIFO || type == DT_SOCK ||
+                   type == DT_CHR || type == DT_BLK) {
             entry.kind = EntryKind::Other;
         } else {
             struct stat st {};
-            // An entry that cannot be stat'ed (a dangling link, a race) is neither
-            // file nor folder.
             if (fstatat(folder, name, &st, statFlags) == 0) {
                 entry.kind = KindFromMode(st.st_mode);
                 if (entry.kind == EntryKind::RegularFile) {
@@ -110,6 +124,11 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
                     entry.size = status.size;
                     entry.identity = status.identity;
                 }
+            } else {
+                // Neither file nor folder for the walk, but the caller learns why
+                // and what the listing said it was.
+                entry.error = errno;
+                entry.kind = type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
             }
         }
         entries.push_back(std::move(entry));
@@ -139,7 +158,7 @@ int UnlinkAt(int folder, const char* name) {
 }
 
 UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error) {
+                             std::string_view& name, int& error, bool followLinks) {
     if (rootLength == 0 || rootLength >= path.size()) {
         error = EINVAL;
         return {};
@@ -167,7 +186,7 @@ UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
             return folder;
         }
         component.assign(part);
-        folder = OpenSubfolder(folder.Get(), component.c_str(), false, error);
+        folder = OpenSubfolder(folder.Get(), component.c_str(), followLinks, error);
         if (!folder) {
             return {};
         }
@@ -176,6 +195,58 @@ UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
             error = EINVAL;  // a path ending in "/" names no file
             return {};
         }
+    }
+}
+
+bool IsMountRoot(int folder) {
+    struct statx sx {};
+    if (statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+    struct stat self {};
+    struct stat parent {};
+    if (fstat(folder, &self) != 0 || fstatat(folder, "..", &parent, 0) != 0) {
+        return false;
+    }
+    // "/" is its own parent.
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+std::size_t FreeDescriptors(std::size_t cap) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 0;
+    }
+    const std::size_t most =
+        limit.rlim_cur == RLIM_INFINITY ? cap : std::min<std::size_t>(limit.rlim_cur, cap);
+    // Counted from the process's own list; the stream that reads it is one of them.
+    std::size_t open = 0;
+    if (DIR* raw = opendir("/proc/self/fd"); raw != nullptr) {
+        const DirHandle dir(raw);
+        while (const dirent* ent = readdir(dir.get())) {
+            open += ent->d_name[0] != '.' ? 1 : 0;
+        }
+        open -= open > 0 ? 1 : 0;
+    } else {
+        open = 16;  // no /proc: a guess at what a program holds
+    }
+    return most > open ? most - open : 0;
+}
+
+std::string CurrentFolder(int& error) {
+    std::string folder(256, '\0');
+    for (;;) {
+        if (getcwd(folder.data(), folder.size()) != nullptr) {
+            folder.resize(std::strlen(folder.c_str()));
+            error = 0;
+            return folder;
+        }
+        if (errno != ERANGE) {
+            error = errno;
+            return {};
+        }
+        folder.resize(folder.size() * 2);
     }
 }
 

@@ -2,6 +2,7 @@
 // port to another system replaces platform/ alone.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,10 @@ struct DirectoryEntry {
     EntryKind kind = EntryKind::Other;
     std::uint64_t size = 0;
     FileIdentity identity;
+    // The errno of a stat that failed (a folder that may be listed but not
+    // entered, a race). kind then says what the folder's listing told: RegularFile,
+    // or Other when the type is unknown.
+    int error = 0;
 };
 
 struct FileStatus {
@@ -33,6 +38,10 @@ struct FileStatus {
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
 };
+
+// Paths this long or longer cannot be opened whole; they are reached folder by
+// folder instead.
+inline constexpr std::size_t kLongestPath = 4096;
 
 // Opens a folder by path, following links: the folders the user names may be
 // links. error receives errno on failure.
@@ -56,10 +65,27 @@ std::optional<FileStatus> StatusAt(int folder, const char* name, int& error);
 int UnlinkAt(int folder, const char* name);
 
 // Opens, from the folder of the first rootLength bytes of path, each folder of
-// the rest of path through real folders only, and returns the folder that holds
-// the last component, whose name goes to name. Fails on "." or ".." components.
+// the rest of path through real folders only (unless followLinks), and returns the folder that
+// holds the last component, whose name goes to name. Fails on "." or ".." components.
 UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error);
+                             std::string_view& name, int& error, bool followLinks = false);
+
+// Whether an open folder is the top of a file system (bind mounts included).
+// Where the system does not say, a folder on another device than its parent is.
+bool IsMountRoot(int folder);
+
+// Whether an errno says the process or the system has no descriptor left: a
+// failure that passes once others are closed.
+inline bool OutOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
+}
+
+// How many more descriptors this process may open now: its limit (capped at
+// cap) less those open.
+std::size_t FreeDescriptors(std::size_t cap);
+
+// The current working folder, or empty with error set.
+std::string CurrentFolder(int& error);
 
 bool IsExistingDirectory(const std::string& path);
 

@@ -24,8 +24,9 @@ std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
     return ReadOnlyFile(std::move(fd));
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, int& error) {
-    UniqueFd fd(openat(folder, name, kReadFlags | O_NOFOLLOW));
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, int& error,
+                                                 bool followLinks) {
+    UniqueFd fd(openat(folder, name, kReadFlags | (followLinks ? 0 : O_NOFOLLOW)));
     if (!fd) {
         error = errno;
         return std::nullopt;

@@ -17,9 +17,10 @@ class ReadOnlyFile {
     // gives a failed read rather than a read that blocks forever.
     static std::optional<ReadOnlyFile> Open(const std::string& path);
 
-    // Opens the entry name inside folder, never through a link; error receives
-    // errno on failure (ELOOP for a link).
-    static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error);
+    // Opens the entry name inside folder, never through a link unless followLinks;
+    // error receives errno on failure (ELOOP for a link).
+    static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error,
+                                              bool followLinks = false);
 
     // Reads up to size bytes at offset; returns the count read, stopping early at
     // the end of the file. Returns -1 on a read error, with errno set.

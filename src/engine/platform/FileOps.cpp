@@ -1,0 +1,114 @@
+#include "FileOps.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace pairsift::platform {
+namespace {
+
+EntryOwner OwnerFromStat(const struct stat& st) {
+    return EntryOwner{S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), (st.st_mode & S_ISVTX) != 0,
+                      st.st_uid};
+}
+
+}  // namespace
+
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int MakeFolderAt(int folder, const char* name, mode_t mode) {
+    return mkdirat(folder, name, mode) == 0 ? 0 : errno;
+}
+
+UniqueFd CreateExclusiveAt(int folder, const char* name, mode_t mode, int& error) {
+    UniqueFd fd(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    error = fd ? 0 : errno;
+    return fd;
+}
+
+int WriteAllAndSync(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+std::optional<EntryOwner> EntryOwnerAt(int folder, const char* name, int& error) {
+    struct stat st {};
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    error = 0;
+    return OwnerFromStat(st);
+}
+
+std::optional<EntryOwner> EntryOwnerOf(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return OwnerFromStat(st);
+}
+
+UniqueFd OpenParentFolder(int folder, int& error) {
+    UniqueFd fd(openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    error = fd ? 0 : errno;
+    return fd;
+}
+
+std::int64_t FileClockNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+uid_t UserId() {
+    return getuid();
+}
+
+std::string UserHome() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            return buffer.data();
+        }
+        if (errno != ERANGE || buffer.size() > (1U << 20)) {
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace pairsift::platform

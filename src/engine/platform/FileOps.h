@@ -1,0 +1,55 @@
+// The calls that change folders: renames, new folders and files, and what the
+// Trash and the deletion need to know about folders and the clock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "UniqueFd.h"
+
+namespace pairsift::platform {
+
+// An entry as it stands in its folder, never what a link there points to.
+struct EntryOwner {
+    bool directory = false;
+    bool link = false;
+    bool sticky = false;
+    uid_t owner = 0;
+};
+
+// Renames from/fromFolder to to/toFolder unless to exists; 0 or the errno.
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+
+// Makes the folder name in folder with mode; 0, or the errno (EEXIST included).
+int MakeFolderAt(int folder, const char* name, mode_t mode);
+
+// Creates name in folder for writing, failing if it exists; error gets the errno.
+UniqueFd CreateExclusiveAt(int folder, const char* name, mode_t mode, int& error);
+
+// Writes all of bytes and flushes them to the device; 0 or the errno.
+int WriteAllAndSync(int fd, std::string_view bytes);
+
+std::optional<EntryOwner> EntryOwnerAt(int folder, const char* name, int& error);
+std::optional<EntryOwner> EntryOwnerOf(int fd);
+
+// The folder above an open folder ("..", which climbs out of a mount).
+UniqueFd OpenParentFolder(int folder, int& error);
+
+// The current time as the kernel stamps files with it: the coarse real-time clock,
+// which a file written after this call never reads as earlier.
+std::int64_t FileClockNs();
+
+uid_t UserId();
+
+// The user's home folder: $HOME when it is absolute, else the password database's;
+// empty when neither says.
+std::string UserHome();
+
+// The current folder, absolute; empty when it cannot be told.
+std::string CurrentFolder();
+
+}  // namespace pairsift::platform

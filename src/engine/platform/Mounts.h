@@ -1,0 +1,48 @@
+// Which mount a folder is on, and where that mount begins. A rename works only
+// within one mount, so the Trash a file can go to is decided by mounts, not by
+// path text: a bind mount, a link onto another file system or an overlay all
+// look like plain folders by their paths.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "UniqueFd.h"
+
+namespace pairsift::platform {
+
+struct MountPlace {
+    // The mount's id where the kernel reports one, else the file system's device
+    // (then two mounts of one file system look alike).
+    std::uint64_t mount = 0;
+    bool byDevice = false;
+};
+
+std::optional<MountPlace> MountOf(int fd);
+
+// The mount of the nearest existing folder on the way to path (which itself may
+// not exist yet), following links as the path does.
+std::optional<MountPlace> MountOfPath(const std::string& path);
+
+// The root folder of the mount that folder is on, found by climbing ".." until the
+// mount changes or there is nowhere higher to go.
+UniqueFd TopOfMount(int folder, int& error);
+
+// The path by which an open folder is reached now, as the kernel names it; empty
+// when it cannot say (too long, or the folder was removed).
+std::string FolderPathOf(int folder);
+
+inline bool operator==(const MountPlace& a, const MountPlace& b) {
+    return a.mount == b.mount && a.byDevice == b.byDevice;
+}
+
+}  // namespace pairsift::platform
+
+namespace pairsift::platform {
+
+// The path of folder below top (an ancestor on the same mount), without a
+// leading "/"; empty for top itself; nullopt when top is not above folder.
+std::optional<std::string> PathBelow(int top, int folder);
+
+}  // namespace pairsift::platform
