@@ -188,7 +188,8 @@ std::optional<TrashCan::Place> TrashCan::HomeTrash(int folder, const std::string
     } else if (originalPath.starts_with('/')) {
         place.recorded = originalPath;
     } else {
-        place.recorded = platform::CurrentFolder() + "/" + originalPath;
+        int ignored = 0;
+        place.recorded = platform::CurrentFolder(ignored) + "/" + originalPath;
     }
     return place;
 }

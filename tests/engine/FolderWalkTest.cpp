@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -229,8 +230,22 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     const DescriptorLimit limit(256);
     ASSERT_TRUE(limit.Set());
     // Some way into the walk every descriptor is taken, and given back a little later.
+    // The thread that gives them back runs before they are taken: starting a thread
+    // (and a sanitizer's checks) may itself want a descriptor.
     std::vector<UniqueFd> hog;
-    std::jthread giveBack;
+    std::atomic<bool> hogged{false};
+    std::atomic<bool> started{false};
+    std::jthread giveBack([&] {
+        started = true;
+        while (!hogged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hog.clear();
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
     int ticks = 0;
     const std::function<void()> tick = [&] {
         if (++ticks != 10) {
@@ -240,10 +255,7 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
              fd = UniqueFd(open("/dev/null", O_RDONLY))) {
             hog.push_back(std::move(fd));
         }
-        giveBack = std::jthread([&hog] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            hog.clear();
-        });
+        hogged = true;
     };
     std::vector<std::string> told;
     WalkOptions options;
@@ -252,7 +264,8 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     };
     KTStringList list;
     ListFilesRecursive(list, dir.Path(), tick, options);
-    giveBack = {};
+    hogged = true;  // also when the walk ended before it took them
+    giveBack.join();
     ASSERT_GE(ticks, 10);
     EXPECT_EQ(list.Count(), all.size());
     EXPECT_TRUE(told.empty()) << told.front();

@@ -98,17 +98,4 @@ std::string UserHome() {
     return {};
 }
 
-std::string CurrentFolder() {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
-            return buffer.data();
-        }
-        if (errno != ERANGE || buffer.size() > (1U << 20)) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace pairsift::platform

@@ -49,7 +49,4 @@ uid_t UserId();
 // empty when neither says.
 std::string UserHome();
 
-// The current folder, absolute; empty when it cannot be told.
-std::string CurrentFolder();
-
 }  // namespace pairsift::platform
