@@ -138,7 +138,11 @@ std::string TrashCan::EncodePath(const std::string& path) {
 }
 
 std::string TrashCan::EntryName(const std::string& name, int attempt) {
-    const std::string unique = attempt <= 1 ? std::string() : "." + std::to_string(attempt);
+    std::string unique;
+    if (attempt > 1) {
+        unique.push_back('.');
+        unique.append(std::to_string(attempt));
+    }
     const std::size_t room = kNameMax - kInfoSuffix.size();
     if (name.size() + unique.size() <= room) {
         return name + unique;

@@ -223,7 +223,8 @@ TEST(FolderWalk, ALowDescriptorLimitLeavesNothingOut) {
 TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     TempDir dir;
     for (int i = 0; i < 40; ++i) {
-        dir.Write("f" + std::to_string(i) + "/g/" + std::to_string(i) + ".jpg", "x");
+        const std::string n = std::to_string(i);
+        dir.Write(std::string("f").append(n).append("/g/").append(n).append(".jpg"), "x");
     }
     const Listing all = Walk(dir.Path());
     ASSERT_EQ(all.size(), 40U);

@@ -58,7 +58,7 @@ TEST(SampleReader, ReadsTheSampleOfRealFiles) {
     TempDir dir;
     for (const std::size_t size : {0, 1, 4096, 5000, 8191, 8192, 8193, 10000}) {
         const std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(size));
-        const std::string path = dir.Write("f" + std::to_string(size), bytes);
+        const std::string path = dir.Write(std::string("f").append(std::to_string(size)), bytes);
         SampleBuffer buffer{};
         ASSERT_TRUE(ReadSample(buffer, path, size)) << size;
         EXPECT_EQ(buffer, Expected(bytes)) << size;

@@ -49,17 +49,20 @@ std::optional<MountPlace> MountOf(int fd) {
 std::optional<MountPlace> MountOfPath(const std::string& path) {
     std::string at = path;
     for (;;) {
-        if (const auto mount = MountAt(AT_FDCWD, at.empty() ? "/" : at.c_str(), 0)) {
+        if (const auto mount = MountAt(AT_FDCWD, at.empty() ? "." : at.c_str(), 0)) {
             return mount;
         }
-        if (errno != ENOENT || at.empty() || at == "/") {
+        if (errno != ENOENT || at.empty()) {
             return std::nullopt;
         }
         const std::size_t slash = at.find_last_of('/');
-        at.resize(slash == std::string::npos ? 0 : slash);
-        if (at.empty() && path[0] != '/') {
-            at = ".";
+        if (slash == std::string::npos) {
+            return MountAt(AT_FDCWD, ".", 0);
         }
+        if (slash == 0) {
+            return MountAt(AT_FDCWD, "/", 0);
+        }
+        at.resize(slash);
     }
 }
 
