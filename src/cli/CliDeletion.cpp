@@ -2,35 +2,56 @@
 
 #include <string>
 
+#include "CopyBatch.h"
 #include "DeletionRule.h"
 
 namespace pairsift::cli {
+namespace {
 
-DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  Disposal disposal) {
-    DeletionCounts counts;
-    std::string line;
-    for (const auto& pair : pairs) {
-        const RemovalOutcome outcome = DeleteProvenCopy(pair.target, pair.base, {}, disposal);
-        if (outcome.verdict == RemovalVerdict::Deleted) {
-            ++counts.deleted;
-        }
+// Names each file kept on err as soon as its pair is settled.
+class KeptLines final : public BatchProgress {
+  public:
+    KeptLines(const std::vector<CliView::ListedPair>& pairs, std::FILE* err)
+        : pairs_(pairs), err_(err) {}
+
+    void Report(std::uint64_t, std::uint64_t) override {}
+
+    void PairDone(std::size_t index, const RemovalOutcome& outcome) override {
         if (outcome.Removed()) {
-            continue;  // a target listed twice is gone at its second pair
+            return;  // a target listed twice is gone at its second pair
         }
-        ++counts.kept;
-        if (outcome.SystemFailure()) {
-            ++counts.failed;
-        }
-        line.assign("pairsift-cli: kept ");
-        AppendEscapedPath(line, pair.target.path);
+        const CliView::ListedPair& pair = pairs_[index];
         std::string copy;
         if (outcome.aboutCopy) {
             AppendEscapedPath(copy, pair.base.path);
         }
-        line.append(": ").append(ReasonText(outcome, copy)).push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), err);
+        line_.assign("pairsift-cli: kept ");
+        AppendEscapedPath(line_, pair.target.path);
+        line_.append(": ").append(ReasonText(outcome, copy)).push_back('\n');
+        std::fwrite(line_.data(), 1, line_.size(), err_);
     }
+
+  private:
+    const std::vector<CliView::ListedPair>& pairs_;
+    std::FILE* err_;
+    std::string line_;
+};
+
+}  // namespace
+
+DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
+                                  Disposal disposal) {
+    std::vector<BatchPair> batch;
+    batch.reserve(pairs.size());
+    for (const auto& pair : pairs) {
+        batch.push_back(BatchPair{pair.target, pair.base, pair.size});
+    }
+    KeptLines kept(pairs, err);
+    const BatchResult result = pairsift::DeleteTargetCopies(batch, disposal, kept);
+    DeletionCounts counts;
+    counts.deleted = result.deleted;
+    counts.failed = result.failed;
+    counts.kept = result.failed + result.unproven;
     std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);
     return counts;
 }

@@ -91,7 +91,7 @@ void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::
 void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
                                const ListedFile& target) {
     if (keepPairs_) {
-        pairs_.push_back(ListedPair{base, target});
+        pairs_.push_back(ListedPair{base, target, size});
     }
     const std::string& basePath = base.path;
     const std::string& targetPath = target.path;

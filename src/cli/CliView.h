@@ -15,6 +15,7 @@ class CliView final : public SearchView {
     struct ListedPair {
         ListedFile base;
         ListedFile target;
+        std::uint64_t size = 0;
     };
 
     // With keepPairs the pairs are also kept, for deleting afterwards.

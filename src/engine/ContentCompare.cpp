@@ -14,7 +14,7 @@ constexpr std::uint64_t kBlock = std::uint64_t{1} << 20;
 
 ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::ReadOnlyFile& b,
                              std::uint64_t size, const CompareProgress& progress, int& error,
-                             bool* failedB) {
+                             bool* failedB, const std::stop_token& stop) {
     error = 0;
     const auto failed = [&](bool second) {
         error = errno;
@@ -32,6 +32,9 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
     std::vector<unsigned char> bufferB(block);
     std::uint64_t done = 0;
     while (done < size) {
+        if (stop.stop_requested()) {
+            return ContentMatch::Stopped;
+        }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - done));
         const std::ptrdiff_t gotA = a.ReadAt(bufferA.data(), want, done);
         if (gotA < 0) {

@@ -65,7 +65,8 @@ RemovalOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
 // compare begun then sees any later write. False when that will not come soon
 // (a stamp dated ahead of the clock).
 bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b,
-                    const CompareProgress& progress, std::uint64_t done) {
+                    const CompareProgress& progress, std::uint64_t done,
+                    const std::stop_token& stop) {
     const std::int64_t latest = std::max({a.modifiedNs, a.changedNs, b.modifiedNs, b.changedNs});
     const std::int64_t tick = std::max(StampResolutionBound(a), StampResolutionBound(b));
     const std::int64_t waitNs =
@@ -79,7 +80,7 @@ bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b
         if (!StampsRacy(a, now) && !StampsRacy(b, now)) {
             return true;
         }
-        if (std::chrono::steady_clock::now() >= until) {
+        if (std::chrono::steady_clock::now() >= until || stop.stop_requested()) {
             return false;
         }
         if (progress) {
@@ -92,7 +93,7 @@ bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b
 // Compares two reached files of equal size from their open descriptors, and trusts
 // an equal result only when no write can have gone unseen during it.
 RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
-                          const CompareProgress& progress) {
+                          const CompareProgress& progress, const std::stop_token& stop) {
     const std::uint64_t size = target.Status().size;
     // A second compare does not take the progress shown back.
     std::uint64_t shown = 0;
@@ -106,8 +107,11 @@ RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
         const std::int64_t start = platform::FileClockNs();
         int error = 0;
         bool partnerFailed = false;
-        const ContentMatch match =
-            CompareContents(target.File(), partner.File(), size, forward, error, &partnerFailed);
+        const ContentMatch match = CompareContents(target.File(), partner.File(), size, forward,
+                                                   error, &partnerFailed, stop);
+        if (match == ContentMatch::Stopped) {
+            return Kept(RemovalVerdict::Stopped);
+        }
         if (match == ContentMatch::ReadFailed) {
             return Kept(RemovalVerdict::Failed, error, partnerFailed);
         }
@@ -126,8 +130,9 @@ RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
         }
         // Changed so recently that a write during the compare could hide in the
         // same timestamp: compare once more when that tick has passed.
-        if (attempt > 0 || !WaitPastStamps(*targetAfter, *partnerAfter, progress, size)) {
-            return Kept(RemovalVerdict::TooRecent);
+        if (attempt > 0 || !WaitPastStamps(*targetAfter, *partnerAfter, progress, size, stop)) {
+            return Kept(stop.stop_requested() ? RemovalVerdict::Stopped
+                                              : RemovalVerdict::TooRecent);
         }
     }
 }
@@ -215,7 +220,8 @@ RemovalOutcome Dispose(const ReachedFile& file, const ListedFile& listed, Dispos
 }  // namespace
 
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
-                                const CompareProgress& progress, Disposal disposal) {
+                                const CompareProgress& progress, Disposal disposal,
+                                std::stop_token stop) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
         return NotReached(target, copy, RemovalVerdict::AlreadyGone, false);
@@ -231,7 +237,7 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
     if (target.Status().size != partner.Status().size) {
         return Kept(RemovalVerdict::ContentsDiffer);
     }
-    const RemovalOutcome proof = ProveEqual(target, partner, progress);
+    const RemovalOutcome proof = ProveEqual(target, partner, progress, stop);
     if (proof.verdict != RemovalVerdict::Deleted) {
         return proof;
     }
@@ -291,6 +297,8 @@ std::string ReasonText(const RemovalOutcome& outcome, std::string_view copyPath)
             return "reached through a link";
         case RemovalVerdict::TooRecent:
             return "changed too recently to be proven";
+        case RemovalVerdict::Stopped:
+            return "stopped before it was proven";
         case RemovalVerdict::Failed:
             break;
     }

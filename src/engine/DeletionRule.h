@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,7 @@ enum class RemovalVerdict : std::uint8_t {
     ThroughLink,     // kept: reached only through a link, which is never deleted through
     TooRecent,       // kept: its timestamps are too recent (or ahead of the clock) to prove
                      // that no write went unseen during the compare
+    Stopped,         // kept: a stop came before it was proven
     Failed,          // kept: the system refused (error says why)
 };
 
@@ -51,9 +53,10 @@ struct RemovalOutcome {
 // (into the Trash, or to a private name in its folder); only once the moved file
 // is the one compared, and original is still there as it was, is it removed.
 // Anything else puts the name back and keeps the file.
+// A stop requested meanwhile abandons the compare and keeps the file (Stopped).
 RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                 const CompareProgress& progress = {},
-                                Disposal disposal = Disposal::Delete);
+                                Disposal disposal = Disposal::Delete, std::stop_token stop = {});
 
 // Deletes one listed file on the user's word alone, but only while it is the file
 // listed, reached through real folders only.

@@ -1,0 +1,58 @@
+#include "CopyBatch.h"
+
+#include <algorithm>
+
+namespace pairsift {
+
+BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, Disposal disposal,
+                               BatchProgress& progress, std::stop_token stop) {
+    std::uint64_t total = 0;
+    for (const BatchPair& pair : pairs) {
+        total += pair.size;
+    }
+    BatchResult result;
+    result.outcomes.resize(pairs.size());
+    std::uint64_t done = 0;
+    progress.Report(0, total);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (stop.stop_requested()) {
+            result.stopped = true;
+            break;
+        }
+        const BatchPair& pair = pairs[i];
+        const std::uint64_t before = done;
+        const RemovalOutcome outcome = DeleteProvenCopy(
+            pair.target, pair.base,
+            [&](std::uint64_t bytes) {
+                progress.Report(before + std::min(bytes, pair.size), total);
+            },
+            disposal, stop);
+        done = before + pair.size;
+        result.outcomes[i] = outcome;
+        switch (outcome.verdict) {
+            case RemovalVerdict::Deleted:
+                ++result.deleted;
+                break;
+            case RemovalVerdict::AlreadyGone:
+                ++result.gone;
+                break;
+            case RemovalVerdict::Failed:
+                ++result.failed;
+                break;
+            case RemovalVerdict::Stopped:
+                result.stopped = true;
+                break;
+            default:
+                ++result.unproven;
+                break;
+        }
+        progress.PairDone(i, outcome);
+        if (result.stopped) {
+            break;
+        }
+        progress.Report(done, total);
+    }
+    return result;
+}
+
+}  // namespace pairsift
