@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Times pairsift-cli against the I/O floor of ../shared/tools (sample_read: the
-# walk and one read of each sample that shares its size, serial, or with -t N
-# reading threads) in one hyperfine run per figure, and prints the ratios:
+# Times pairsift-cli against the I/O floor (bench/FloorReader.cpp: the walk and one
+# read of each sample that shares its size, serial, or with -t N reading threads)
+# in one hyperfine run per figure, and prints the ratios:
 #   - warm: the 100,000-file tree and a 3,000-file media tree, page cache full;
 #   - cold: the 100,000-file tree with the page cache dropped before each run (root);
-#   - share: the media tree served by slowfs answering each request after 1 ms.
+#   - share: the media tree served by slowfs answering each request after 1 ms
+#     (slowfs.c from TOOLS; skipped with a message where it is not there).
 #   bench/io.sh [warm|cold|share|all]      (default: all)
 # Set RUNS (default 5), WORK for the scratch folder, TOOLS for ../shared/tools.
 # The walk alone is timed as a check that selects nothing (it ends with a notice).
@@ -13,18 +14,20 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh hyperfine fuse3 libfuse3-dev pkg-config
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target pairsift-cli pairsift-bench-tree >/dev/null
+cmake --build build-bench --target pairsift-cli pairsift-bench-tree pairsift-bench-floor >/dev/null
 
 RUNS=${RUNS:-5}
 WORK=${WORK:-/tmp/pairsift-bench}
 TOOLS=${TOOLS:-$PWD/../shared/tools}
 CLI=$PWD/build-bench/src/cli/pairsift-cli
 GEN=$PWD/build-bench/bench/pairsift-bench-tree
+FLOOR=$PWD/build-bench/bench/pairsift-bench-floor
 ALL=(--image --video --audio --zip --ext "txt exe" --no-match-ext)
 what=${1:-all}
 mkdir -p "$WORK"
-cc -O2 -Wall -pthread -o "$WORK/sample_read" "$TOOLS/sample_read.c"
-cc -O2 -Wall -o "$WORK/slowfs" "$TOOLS/slowfs.c" $(pkg-config --cflags --libs fuse3)
+if [ -f "$TOOLS/slowfs.c" ]; then
+  cc -O2 -Wall -o "$WORK/slowfs" "$TOOLS/slowfs.c" $(pkg-config --cflags --libs fuse3)
+fi
 [ -d "$WORK/tree-100000" ] || "$GEN" "$WORK/tree-100000" 100000 42 >/dev/null
 [ -d "$WORK/media-3000" ] || "$GEN" "$WORK/media-3000" 3000 7 --media >/dev/null
 
@@ -45,13 +48,13 @@ quote() { printf '%q ' "$@"; }
 run_set() {  # run_set TITLE PREPARE TREE
   local title=$1 prepare=$2 tree=$3
   read -r floor floor8 cli serial find walk < <(measure "$prepare" \
-    "$WORK/sample_read -q -c $tree" "$WORK/sample_read -q -c -t 8 $tree" \
+    "$FLOOR -c $tree" "$FLOOR -c -t 8 $tree" \
     "$(quote "$CLI" "${ALL[@]}" "$tree")" "$(quote "$CLI" "${ALL[@]}" --io-threads 1 "$tree")" \
     "find $tree -type f -printf %s\\n" \
     "$(quote "$CLI" --no-image --no-video --no-zip --ext zzz "$tree")")
   echo "== $title: mean of $RUNS runs, ratio to the serial floor"
-  row "sample_read -q -c (serial floor)" "$floor" "$floor"
-  row "sample_read -q -c -t 8 (parallel floor)" "$floor8" "$floor"
+  row "floor reader -c (serial floor)" "$floor" "$floor"
+  row "floor reader -c -t 8 (parallel floor)" "$floor8" "$floor"
   row "pairsift-cli (default readers)" "$cli" "$floor"
   row "pairsift-cli --io-threads 1" "$serial" "$floor"
   echo "-- the walk alone, ratio to find"
@@ -68,7 +71,9 @@ fi
 if [ "$what" = cold ] || [ "$what" = all ]; then
   run_set "cold, tree-100000" "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'" "$WORK/tree-100000"
 fi
-if [ "$what" = share ] || [ "$what" = all ]; then
+if { [ "$what" = share ] || [ "$what" = all ]; } && [ ! -x "$WORK/slowfs" ]; then
+  echo "== 1 ms share: skipped, no slowfs.c in $TOOLS"
+elif [ "$what" = share ] || [ "$what" = all ]; then
   share=$WORK/share
   mkdir -p "$share"
   remount="sh -c 'fusermount3 -u $share 2>/dev/null; $WORK/slowfs $WORK/media-3000 $share 1; sleep 0.3'"

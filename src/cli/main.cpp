@@ -17,9 +17,7 @@ constexpr int kExitCompleted = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitWarned = 2;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace pairsift;
     try {
         std::string error;
@@ -69,4 +67,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairsift-cli: unexpected failure\n");
     }
     return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // Counters and kept files that never reached stderr make a run that cannot be
+    // trusted to have said what it did.
+    if (status == kExitCompleted && (std::fflush(stderr) != 0 || std::ferror(stderr) != 0)) {
+        return kExitFailure;
+    }
+    return status;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,17 +34,18 @@ struct Result {
 
 // Runs the command-line tool with its output in files; no shell in between, so any
 // byte in an argument arrives as it is.
-// Where to start it (empty: here), and whether as an ordinary user (as root,
-// through setpriv).
+// Where to start it (empty: here), whether as an ordinary user (as root, through
+// setpriv), and where its stderr goes (empty: a file that is read back).
 struct RunAs {
     std::string folder;
     bool user = false;
+    std::string stderrPath;
 };
 
 Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
               const std::string& stdoutPath = "", const RunAs& as = {}) {
     const std::string out = stdoutPath.empty() ? scratch / "stdout" : stdoutPath;
-    const std::string err = scratch / "stderr";
+    const std::string err = as.stderrPath.empty() ? scratch / "stderr" : as.stderrPath;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -74,7 +76,9 @@ Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
     if (stdoutPath.empty()) {
         result.out = Slurp(out);
     }
-    result.err = Slurp(err);
+    if (as.stderrPath.empty()) {
+        result.err = Slurp(err);
+    }
     return result;
 }
 
@@ -148,6 +152,9 @@ TEST(CliEndToEnd, ExitStatus) {
     // Pairs that cannot be written are a failure, not a result.
     dir.Write("b/copy.jpg", "x");
     EXPECT_EQ(RunCli(dir, {dir / "b"}, "/dev/full").status, 1);
+    // So are counters that cannot be written; a usage error stays one.
+    EXPECT_EQ(RunCli(dir, {dir / "b"}, "", {"", false, "/dev/full"}).status, 1);
+    EXPECT_EQ(RunCli(dir, {"--bogus"}, "", {"", false, "/dev/full"}).status, 2);
 }
 
 TEST(CliEndToEnd, PathEscaping) {
@@ -199,7 +206,10 @@ TEST(CliEndToEnd, VerifyAndDelete) {
             // In a folder of its own: for a user the lock is a read-only folder.
             lock.emplace(dir.Write("t/l/locked.jpg", bytes));
             if (!lock->Active()) {
-                GTEST_SKIP() << "no way to make a file undeletable here";
+                // Only this case needs the lock: the others still run.
+                std::cout
+                    << "[ SKIPPED  ] the locked case: no way to make a file undeletable here\n";
+                continue;
             }
         }
         std::vector<std::string> args = c.options;
@@ -239,7 +249,12 @@ TEST(CliEndToEnd, VerifyAndDelete) {
         const std::string totals = "삭제한 파일수: " + std::to_string(deletedCount) +
                                    "\n남긴 파일수: " + std::to_string(keptCount) + "\n";
         EXPECT_EQ(r.err.ends_with(totals), deleting) << what << "\n" << r.err;
-        EXPECT_EQ(r.err.find("찾은 갯수: ") < r.err.find("pairsift-cli: kept"), true) << what;
+        // Kept lines come after the counters, and only when a file was kept.
+        const std::size_t keptAt = r.err.find("pairsift-cli: kept");
+        EXPECT_EQ(keptAt != std::string::npos, !c.kept.empty()) << what;
+        if (keptAt != std::string::npos) {
+            EXPECT_LT(r.err.find("찾은 갯수: "), keptAt) << what;
+        }
         EXPECT_EQ(std::filesystem::exists(copy), c.deleted.empty()) << what;
         // With --trash the copy is in the Trash, not gone.
         const bool trashed = c.options.front() == "--trash";
@@ -275,7 +290,7 @@ TEST(CliEndToEnd, RelativeFoldersAreMadeAbsolute) {
     const std::string bytes = PatternBytes(20000);
     dir.Write("b/a.jpg", bytes);
     dir.Write("t/c.jpg", bytes);
-    const Result r = RunCli(dir, {"--delete", "--trash", "b", "t"}, "", {dir.Path()});
+    const Result r = RunCli(dir, {"--delete", "--trash", "b", "t"}, "", {dir.Path(), false, ""});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\t20000\t" + dir / "b/a.jpg" + "\t" + dir / "t/c.jpg\n");
     // Desktops restore from the home trash by an absolute path.
@@ -299,7 +314,7 @@ TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
     const std::string locked = dir.Write("b/z\tlocked.jpg", late);
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
-    const RunAs user{"", true};
+    const RunAs user{"", true, ""};
 
     const Result whole = RunCli(dir, {dir / "b"}, dir / "pairs", user);
     EXPECT_EQ(whole.status, 0);
