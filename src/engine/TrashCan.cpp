@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -103,8 +102,8 @@ bool WorthReporting(int error) {
 
 TrashCan::Environment TrashCan::FromProcess() {
     Environment env;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
+    const std::string data = platform::EnvironmentValue("XDG_DATA_HOME");
+    if (data.starts_with('/')) {
         env.dataHome = data;
     } else {
         const std::string home = platform::UserHome();

@@ -83,6 +83,11 @@ uid_t UserId() {
     return getuid();
 }
 
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 std::string UserHome() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {

@@ -45,6 +45,9 @@ std::int64_t FileClockNs();
 
 uid_t UserId();
 
+// An environment variable's value; empty when it is unset.
+std::string EnvironmentValue(const char* name);
+
 // The user's home folder: $HOME when it is absolute, else the password database's;
 // empty when neither says.
 std::string UserHome();
