@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     pairsift::KTStringList list;
     pairsift::WalkOptions options;
-    options.threads = pairsift::kDefaultIoThreads;  // as a check walks
+    options.ioThreads = pairsift::kDefaultIoThreads;  // as a check walks
     pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]), {}, options);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < list.Count(); ++i) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeletionRule.h"
@@ -203,7 +204,10 @@ void DuplicatePairing::Run() {
     view_.SetCompareProgress(texts::kFirstProgress);
 
     BuildIndexes();
-    reads_ = std::make_unique<SampleReadAhead>(PlanReads(), options_.ioThreads);
+    SampleReadAhead::Options reading;
+    reading.ioThreads = options_.ioThreads;
+    reading.stop = options_.stop;
+    reads_ = std::make_unique<SampleReadAhead>(PlanReads(), std::move(reading));
     for (std::size_t i = 0; i < base_.Count(); ++i) {
         pacer_.Tick();
         if (base_.At(i).value == 0 || retired_[i] != 0) {
@@ -218,6 +222,7 @@ void DuplicatePairing::Run() {
         }
     }
 
+    reads_->Finish();  // a read that failed unasked fails the check too
     view_.ShowCounts(n, m, found_, bytes_);
     view_.SetCompareProgress("");
     view_.SetStatus(texts::kStatusDone);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 #include "KTStringList.h"
 #include "SearchView.h"
@@ -18,6 +19,8 @@ struct PairingOptions {
     bool followLinks = false;
     // Samples read at once; 1 reads one after another on the calling thread.
     unsigned ioThreads = 1;
+    // Once requested, the readers end and the pairing throws CheckStopped.
+    std::stop_token stop;
 };
 
 // The second half of a check: reports every base-target pair of distinct files

@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "CheckStopped.h"
 #include "DuplicatePairing.h"
 #include "FolderWalk.h"
 #include "SearchTexts.h"
+#include "StoppableView.h"
 #include "TextUtils.h"
 #include "TrashCan.h"
 #include "WantedExtensions.h"
@@ -65,9 +67,7 @@ std::uint32_t RootLength(const std::string& folder) {
     return static_cast<std::uint32_t>(folder.size());
 }
 
-}  // namespace
-
-SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
+SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     view.ShowCounts(0, 0, 0, 0);
     view.ClearResults();
 
@@ -98,7 +98,7 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         return warn(texts::kBadTargetFolder);
     }
 
-    YieldPacer pacer(view, tuning.yieldInterval);
+    YieldPacer pacer(view, tuning.yieldInterval, tuning.stop);
     view.SetStatus(texts::kStatusListing);
     view.RepaintWindow();
     pacer.Yield();
@@ -109,7 +109,8 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
     const std::function<void()> tick = [&pacer] { pacer.Tick(); };
     WalkOptions walk;
     walk.followLinks = request.followLinks;
-    walk.threads = tuning.ioThreads;
+    walk.ioThreads = tuning.ioThreads;
+    walk.stop = tuning.stop;
     walk.skipFolders = TrashFolders();
     // A file of a kind the check does not want was never going to be compared.
     walk.unreadable = [&view, &wanted](const std::string& path, LeftOut kind, int error) {
@@ -144,10 +145,22 @@ SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
         .verifyContents = request.verifyContents,
         .followLinks = request.followLinks,
         .ioThreads = tuning.ioThreads,
+        .stop = tuning.stop,
     };
     PairDuplicates(view, pacer, baseSelection, sameFolder ? baseSelection : targetSelection,
                    options);
     return SearchOutcome::Completed;
+}
+
+}  // namespace
+
+SearchOutcome FindDuplicates(SearchView& view, const SearchTuning& tuning) {
+    StoppableView stoppable(view, tuning.stop);
+    try {
+        return Check(stoppable, tuning);
+    } catch (const CheckStopped&) {
+        return SearchOutcome::Stopped;
+    }
 }
 
 }  // namespace pairsift

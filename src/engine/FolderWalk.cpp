@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "ReaderCount.h"
+#include "CheckStopped.h"
+#include "IoPool.h"
+#include "ReaderThresholds.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -83,6 +83,7 @@ class Walker {
 
     void Walk(const std::string& root) {
         Budget();
+        ThrowIfStopped();
         int error = 0;
         platform::UniqueFd fd;
         for (int attempt = 0;; ++attempt) {
@@ -99,19 +100,22 @@ class Walker {
         rootFd_ = Share(std::move(fd));
         Node top;
         top.open = rootFd_;
-        for (int attempt = 0; platform::OutOfDescriptors(Read(top, rootFd_->Get())) &&
-                              top.entries.empty() && attempt < kDescriptorRetries;
+        for (int attempt = 0;
+             platform::OutOfDescriptors(Read(top, rootFd_->Get(), options_.stop)) &&
+             top.entries.empty() && attempt < kDescriptorRetries;
              ++attempt) {
             Wait(attempt);
         }
         Schedule(top, rootFd_);
         if (readers_ <= 1) {
             while (!jobs_.empty()) {
+                ThrowIfStopped();
                 Tick();
                 Job job = std::move(jobs_.back());
                 jobs_.pop_back();
-                Run(job);
+                Run(job, options_.stop);
             }
+            ThrowIfStopped();
         } else {
             RunInParallel();
         }
@@ -121,6 +125,12 @@ class Walker {
     }
 
   private:
+    void ThrowIfStopped() const {
+        if (options_.stop.stop_requested()) {
+            throw CheckStopped();
+        }
+    }
+
     void Tick() const {
         if (tick_) {
             tick_();
@@ -140,7 +150,7 @@ class Walker {
                                                            kDescriptorsPerReader * 256);
         const std::size_t usable = free > kSpareDescriptors ? free - kSpareDescriptors : 0;
         readers_ = static_cast<unsigned>(std::clamp<std::size_t>(
-            usable / 2 / kDescriptorsPerReader, 1, std::max(options_.threads, 1U)));
+            usable / 2 / kDescriptorsPerReader, 1, std::max(options_.ioThreads, 1U)));
         std::size_t folders = options_.maxOpenFolders;
         if (folders == 0) {
             const std::size_t held = readers_ * kDescriptorsPerReader;
@@ -159,9 +169,9 @@ class Walker {
         while (lower < budget && !budget_.compare_exchange_weak(budget, lower)) {
         }
         {
-            std::unique_lock lock(mutex_, std::defer_lock);
-            if (readers_ > 1) {
-                lock.lock();
+            std::unique_lock<std::mutex> lock;
+            if (pool_ != nullptr) {
+                lock = pool_->Lock();
             }
             for (Job& job : jobs_) {
                 job.parent.reset();
@@ -179,7 +189,7 @@ class Walker {
     }
 
     // Opens the job's folder and reads it; retried while descriptors run out.
-    void Run(const Job& job) {
+    void Run(const Job& job, const std::stop_token& stop) {
         Node& node = *job.node;
         platform::UniqueFd fd;
         int error = 0;
@@ -188,12 +198,13 @@ class Walker {
                                                       options_.followLinks, error)
                             : OpenFromNearest(node, error);
             if (fd) {
-                error = Read(node, fd.Get());
+                error = Read(node, fd.Get(), stop);
                 if (!node.entries.empty()) {
                     break;  // what a listing that failed part-way read is kept
                 }
             }
-            if (!platform::OutOfDescriptors(error) || attempt == kDescriptorRetries) {
+            if (!platform::OutOfDescriptors(error) || attempt == kDescriptorRetries ||
+                stop.stop_requested()) {
                 break;
             }
             fd.Reset();
@@ -238,7 +249,7 @@ class Walker {
 
     // Identifies and lists an open folder; returns the errno that ended the
     // listing early, or 0.
-    int Read(Node& node, int fd) const {
+    int Read(Node& node, int fd, const std::stop_token& stop) const {
         node.entries.clear();
         node.children.clear();
         node.error = 0;
@@ -262,7 +273,7 @@ class Walker {
                 return 0;
             }
         }
-        node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries);
+        node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop);
         std::sort(node.entries.begin(), node.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
         std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
@@ -303,59 +314,41 @@ class Walker {
     }
 
     void Push(std::vector<Job> jobs) {
-        if (readers_ <= 1) {
+        if (pool_ == nullptr) {
             for (auto& job : jobs) {
                 jobs_.push_back(std::move(job));
             }
             return;
         }
         {
-            const std::lock_guard lock(mutex_);
+            const auto lock = pool_->Lock();
             for (auto& job : jobs) {
                 jobs_.push_back(std::move(job));
             }
         }
-        wake_.notify_all();
+        pool_->WakeReaders();
     }
 
     void RunInParallel() {
-        // A folder whose entries take this long each is read from the device.
-        ReaderCount count(readers_, std::chrono::microseconds(30));
-        std::vector<std::jthread> readers;
-        readers.reserve(count.Most());
-        const auto start = [&](unsigned upTo) {
-            while (readers.size() < upTo) {
-                readers.emplace_back([this, &count] { ReaderLoop(count); });
-            }
-        };
-        start(count.Initial());
-        std::unique_lock lock(mutex_);
-        if (jobs_.empty()) {
-            finished_ = true;
-            wake_.notify_all();
-        }
-        while (!finished_) {
-            done_.wait_for(lock, std::chrono::milliseconds(5));
-            lock.unlock();
-            Tick();
-            if (count.WantsMore()) {
-                start(count.Most());
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        readers.clear();  // joins
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
+        IoPool pool(readers_, kSlowFolderUnit, options_.stop);
+        pool_ = &pool;
+        pool.Start([this](const std::stop_token& stop, ReaderCount::Tally& tally) {
+            ReaderLoop(stop, tally);
+        });
+        // Whatever ends the wait (the walk's end, the stop, a failure, a throwing
+        // tick), the pool stops its readers and joins them before the tree goes.
+        pool.Await([this] { return jobs_.empty() && busy_ == 0; }, tick_);
+        pool.Finish();
+        pool_ = nullptr;
     }
 
     // One reader's loop: takes the newest job until nothing is queued or read.
-    void ReaderLoop(ReaderCount& count) {
-        ReaderCount::Tally tally(count);
-        std::unique_lock lock(mutex_);
+    void ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& tally) {
+        auto lock = pool_->Lock();
         for (;;) {
-            wake_.wait(lock, [this] { return !jobs_.empty() || busy_ == 0; });
+            if (!pool_->WaitForWork(lock, stop, [this] { return !jobs_.empty() || busy_ == 0; })) {
+                return;  // stopped
+            }
             if (jobs_.empty()) {
                 return;  // nothing queued and nobody reading: done
             }
@@ -364,23 +357,15 @@ class Walker {
             ++busy_;
             lock.unlock();
             const auto began = std::chrono::steady_clock::now();
-            try {
-                Run(job);
-            } catch (...) {
-                const std::lock_guard failed(mutex_);
-                if (!failure_) {
-                    failure_ = std::current_exception();
-                }
-                jobs_.clear();  // the walk ends with the first failure
-            }
-            tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size());
+            Run(job, stop);  // a failure ends the pool, and so the walk
+            // The folder itself is a unit of work beside its entries.
+            tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
             job.parent.reset();
             lock.lock();
             --busy_;
             if (jobs_.empty() && busy_ == 0) {
-                finished_ = true;
-                wake_.notify_all();
-                done_.notify_all();
+                pool_->WakeReaders();
+                pool_->WakeCallerLocked();
             }
         }
     }
@@ -475,13 +460,9 @@ class Walker {
     std::atomic<std::size_t> budget_{2};       // the most folders kept open
     std::atomic<std::size_t> openFolders_{0};  // before the descriptors it counts
     SharedFd rootFd_;
-    std::vector<Job> jobs_;  // a stack: the newest folder is read first
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    std::vector<Job> jobs_;   // a stack: the newest folder is read first
+    IoPool* pool_ = nullptr;  // while readers run; its lock guards jobs_ and busy_
     std::size_t busy_ = 0;
-    bool finished_ = false;
-    std::exception_ptr failure_;
 };
 
 }  // namespace

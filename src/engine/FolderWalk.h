@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct WalkOptions {
     std::size_t maxOpenFolders = 0;
     // Folders read at once; 1 reads them one after another on the calling thread.
     // Fewer run when the descriptor limit leaves no room for them.
-    unsigned threads = 1;
+    unsigned ioThreads = 1;
+    // Once requested, the walk ends within a request or two of each reader and
+    // throws CheckStopped.
+    std::stop_token stop;
     // Folders below the named folder that are neither listed nor entered (the
     // home Trash), by identity.
     std::vector<FileIdentity> skipFolders;
@@ -45,7 +49,8 @@ struct WalkOptions {
 // a file system (the named folder's too) each named ".Trash" or ".Trash-*". A
 // folder or file left out for want of descriptors is retried, with fewer folders
 // open, before it is told of. tick is called on the calling thread between
-// folders, or every few milliseconds while readers work.
+// folders, or every few milliseconds while readers work; when it throws, the
+// readers stop at once and the exception passes on.
 void ListFilesRecursive(KTStringList& list, const std::string& folder,
                         const std::function<void()>& tick = {}, const WalkOptions& options = {});
 

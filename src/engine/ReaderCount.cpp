@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <thread>
 
+#include "ReaderThresholds.h"
+
 namespace pairsift {
 
 ReaderCount::ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit)
     : most_(std::max(most, 1U)), slowUnitNs_(slowUnit.count()) {
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1U);
     initial_ = std::min(most_, cores + 1);
-    wantsMore_ = initial_ == most_;  // nothing left to add
 }
 
 void ReaderCount::Tally::Add(std::chrono::nanoseconds took, std::size_t units) {
-    if (count_.WantsMore()) {
+    if (!count_.Judging()) {
         return;
     }
     ++jobs_;
-    units_ += units + 1;
+    units_ += units;
     nanoseconds_ += took.count();
     if (jobs_ == kJobsPerTally) {
         count_.Record(jobs_, units_, nanoseconds_);
@@ -39,7 +40,7 @@ void ReaderCount::Record(std::uint64_t jobs, std::uint64_t units, std::int64_t n
     const std::uint64_t u =
         std::max<std::uint64_t>(units_.exchange(0, std::memory_order_relaxed), 1);
     if (ns / static_cast<std::int64_t>(u) > slowUnitNs_) {
-        wantsMore_.store(true, std::memory_order_relaxed);
+        deviceWaits_.store(true, std::memory_order_relaxed);
     }
 }
 

@@ -14,18 +14,24 @@ namespace pairsift {
 // caller adds the rest. Readers record; only the caller adds threads.
 class ReaderCount {
   public:
-    // most: the most readers wanted; slowUnit: the time per unit of work (a sample,
-    // a folder entry) past which the device, not the CPU, is what is waited for.
+    // most: the most readers wanted; slowUnit: the time per unit of work past
+    // which the device, not the CPU, is what is waited for.
     ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit);
 
     unsigned Initial() const { return initial_; }
     unsigned Most() const { return most_; }
+    // The readers the work wants now: Initial() until jobs showed device waits,
+    // Most() from then on.
+    unsigned Wanted() const {
+        return deviceWaits_.load(std::memory_order_relaxed) ? most_ : initial_;
+    }
 
     // What one reader saw, told to the count a batch at a time so that readers do
     // not contend for it after every job.
     class Tally {
       public:
         explicit Tally(ReaderCount& count) : count_(count) {}
+        // One job that took took for units units of work.
         void Add(std::chrono::nanoseconds took, std::size_t units);
 
       private:
@@ -34,13 +40,12 @@ class ReaderCount {
         std::uint64_t units_ = 0;
         std::int64_t nanoseconds_ = 0;
     };
-    // Once true, stays true.
-    bool WantsMore() const { return wantsMore_.load(std::memory_order_relaxed); }
 
   private:
-    static constexpr std::uint64_t kJobsJudged = 32;
-    static constexpr std::uint64_t kJobsPerTally = 8;
-
+    // Whether jobs are still worth timing: more readers could be added and have not been.
+    bool Judging() const {
+        return initial_ < most_ && !deviceWaits_.load(std::memory_order_relaxed);
+    }
     void Record(std::uint64_t jobs, std::uint64_t units, std::int64_t nanoseconds);
 
     unsigned most_;
@@ -49,7 +54,7 @@ class ReaderCount {
     std::atomic<std::uint64_t> jobs_{0};
     std::atomic<std::uint64_t> units_{0};
     std::atomic<std::int64_t> nanoseconds_{0};
-    std::atomic<bool> wantsMore_{false};
+    std::atomic<bool> deviceWaits_{false};  // once set, stays set
 };
 
 }  // namespace pairsift

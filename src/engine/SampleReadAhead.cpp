@@ -9,28 +9,18 @@
 
 namespace pairsift {
 
-SampleReadAhead::SampleReadAhead(std::vector<Request> plan, unsigned ioThreads)
+SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     : plan_(std::move(plan)),
       results_(plan_.size()),
-      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())),
-      // A read that waits this long per sample is waiting on the device.
-      readers_(ioThreads, std::chrono::microseconds(250)) {
-    if (ioThreads > 1) {
-        StartReaders(readers_.Initial());
+      read_(options.read ? std::move(options.read) : Read),
+      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
+    if (options.ioThreads > 1 && !plan_.empty()) {
+        const auto most =
+            static_cast<unsigned>(std::min<std::size_t>(options.ioThreads, plan_.size()));
+        pool_ = std::make_unique<IoPool>(most, kSlowSample, options.stop, options.answerEvery);
+        pool_->Start(
+            [this](const std::stop_token& stop, ReaderCount::Tally& tally) { Work(stop, tally); });
     }
-}
-
-void SampleReadAhead::StartReaders(std::size_t count) {
-    count = std::min(count, plan_.size());
-    threads_.reserve(count);
-    while (threads_.size() < count) {
-        threads_.emplace_back([this] { Work(); });
-    }
-}
-
-SampleReadAhead::~SampleReadAhead() {
-    stop_ = true;
-    threads_.clear();  // joins
 }
 
 SampleFingerprint SampleReadAhead::Read(const Request& request) {
@@ -52,49 +42,52 @@ SampleFingerprint SampleReadAhead::Read(const Request& request) {
     return print;
 }
 
-void SampleReadAhead::Work() {
-    ReaderCount::Tally tally(readers_);
-    for (;;) {
+// The hand-over needs no lock per sample. The reader stores written_[k] and then
+// loads awaited_; the caller stores awaited_ and then, under the pool's lock, loads
+// written_[k]. All four are seq_cst, so they fall in one total order that keeps
+// each thread's own order. If the reader's load does not see k, the caller's store
+// comes after it in that order, so the caller's load comes after the reader's store
+// and sees true: it never waits. If the reader sees k, it takes the lock to wake
+// the caller, which holds that lock from its load until its wait begins: either it
+// is already waiting and is woken, or it takes the lock after the reader and sees
+// the store through the lock. Either way no wake-up is lost.
+void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tally) {
+    while (!stop.stop_requested()) {
         const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-        if (k >= plan_.size() || stop_.load(std::memory_order_relaxed)) {
+        if (k >= plan_.size()) {
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        results_[k] = Read(plan_[k]);
+        results_[k] = read_(plan_[k]);
         tally.Add(std::chrono::steady_clock::now() - start, 1);
-        written_[k].store(true, std::memory_order_release);
-        if (awaited_.load(std::memory_order_acquire) == k) {
-            const std::lock_guard lock(mutex_);  // the caller is between check and wait
-            done_.notify_one();
+        written_[k].store(true, std::memory_order_seq_cst);
+        if (awaited_.load(std::memory_order_seq_cst) == k) {
+            pool_->WakeCaller();
         }
     }
 }
 
 SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void()>& whileWaiting) {
-    if (threads_.empty()) {
+    if (!pool_) {
         if (results_[k].state == SampleFingerprint::State::Pending) {
-            results_[k] = Read(plan_[k]);
+            results_[k] = read_(plan_[k]);
         }
         return results_[k];
     }
-    if (readers_.WantsMore() && threads_.size() < readers_.Most()) {
-        StartReaders(readers_.Most());
-    }
+    pool_->Grow();
     if (!written_[k].load(std::memory_order_acquire)) {
-        constexpr auto kAnswerEvery = std::chrono::milliseconds(5);
-        std::unique_lock lock(mutex_);
-        awaited_.store(k, std::memory_order_release);
-        while (!written_[k].load(std::memory_order_acquire)) {
-            done_.wait_for(lock, kAnswerEvery);
-            if (!written_[k].load(std::memory_order_acquire)) {
-                lock.unlock();
-                whileWaiting();  // the view answers even while the disk is slow
-                lock.lock();
-            }
-        }
+        awaited_.store(k, std::memory_order_seq_cst);
+        pool_->Await([this, k] { return written_[k].load(std::memory_order_seq_cst); },
+                     whileWaiting);
         awaited_.store(kNobody, std::memory_order_relaxed);
     }
     return results_[k];
+}
+
+void SampleReadAhead::Finish() {
+    if (pool_) {
+        pool_->Finish();
+    }
 }
 
 }  // namespace pairsift

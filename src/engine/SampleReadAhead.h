@@ -1,17 +1,17 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "ReaderCount.h"
+#include "IoPool.h"
+#include "ReaderThresholds.h"
 
 namespace pairsift {
 
@@ -44,39 +44,49 @@ class SampleReadAhead {
         bool followLinks = false;      // as the walk did below that folder
     };
 
-    // ioThreads is the most readers; fewer run while reads come from the cache.
-    SampleReadAhead(std::vector<Request> plan, unsigned ioThreads);
-    ~SampleReadAhead();
+    struct Options {
+        // The most readers; fewer run while reads come from the cache.
+        unsigned ioThreads = 1;
+        // Once requested, the readers end after the sample in hand and Take throws
+        // CheckStopped.
+        std::stop_token stop;
+        // How often Take lets the caller answer while it waits.
+        std::chrono::nanoseconds answerEvery = kAnswerEvery;
+        // Reads one sample; Read unless a test puts another in.
+        std::function<SampleFingerprint(const Request&)> read;
+    };
+
+    SampleReadAhead(std::vector<Request> plan, Options options);
     SampleReadAhead(const SampleReadAhead&) = delete;
     SampleReadAhead& operator=(const SampleReadAhead&) = delete;
 
     // The fingerprint of plan entry k. While it is still being read, whileWaiting
-    // is called every few milliseconds on the caller's thread.
+    // is called every few milliseconds on the caller's thread. A read that threw
+    // on an I/O thread throws here.
     SampleFingerprint Take(std::size_t k, const std::function<void()>& whileWaiting);
 
     // A fingerprint already taken.
     const SampleFingerprint& Taken(std::size_t k) const { return results_[k]; }
 
+    // Ends the reading ahead; throws what a read threw that no Take has.
+    void Finish();
+
     static SampleFingerprint Read(const Request& request);
 
   private:
-    void Work();
-    void StartReaders(std::size_t count);
+    void Work(const std::stop_token& stop, ReaderCount::Tally& tally);
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
 
     std::vector<Request> plan_;
     std::vector<SampleFingerprint> results_;
-    // Set once a result is written (release), read before it is (acquire): no
-    // lock is taken unless the caller has to wait.
+    std::function<SampleFingerprint(const Request&)> read_;
+    // Set once a result is written, read before it is: no lock is taken unless
+    // the caller has to wait (see Work for why no wake-up is missed).
     std::unique_ptr<std::atomic<bool>[]> written_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> awaited_{kNobody};
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable done_;
-    ReaderCount readers_;
-    std::vector<std::jthread> threads_;  // last: they stop before the rest goes
+    std::unique_ptr<IoPool> pool_;  // last: its readers stop before the rest goes
 };
 
 }  // namespace pairsift

@@ -1,11 +1,16 @@
 #include "YieldPacer.h"
 
+#include "CheckStopped.h"
+
 namespace pairsift {
 
-YieldPacer::YieldPacer(SearchView& view, Clock::duration interval)
-    : view_(view), interval_(interval), last_(Clock::now()) {}
+YieldPacer::YieldPacer(SearchView& view, Clock::duration interval, std::stop_token stop)
+    : view_(view), interval_(interval), last_(Clock::now()), stop_(std::move(stop)) {}
 
 void YieldPacer::Tick() {
+    if (stop_.stop_requested()) {
+        throw CheckStopped();
+    }
     if (Clock::now() - last_ >= interval_) {
         Yield();
     }

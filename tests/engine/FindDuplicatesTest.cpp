@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "AsUser.h"
@@ -17,6 +21,7 @@
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "SearchTexts.h"
+#include "SlowShare.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 
@@ -28,11 +33,20 @@ using test::RecordingView;
 using test::ReportedPair;
 using test::TempDir;
 
+// A tuning with the given pacing and readers.
+SearchTuning Tuning(std::chrono::steady_clock::duration yieldInterval,
+                    unsigned ioThreads = kDefaultIoThreads) {
+    SearchTuning tuning;
+    tuning.yieldInterval = yieldInterval;
+    tuning.ioThreads = ioThreads;
+    return tuning;
+}
+
 // No paced yields: only the fixed ones show in the record.
-const SearchTuning kNoPacing{std::chrono::hours(1)};
+const SearchTuning kNoPacing = Tuning(std::chrono::hours(1));
 // A yield at every step, and each sample read only when the pairing asks for it,
 // so that a test can change a file between the listing and its read.
-const SearchTuning kReadWhenAsked{std::chrono::nanoseconds(0), 1};
+const SearchTuning kReadWhenAsked = Tuning(std::chrono::nanoseconds(0), 1);
 
 struct Check {
     RecordingView view;
@@ -237,7 +251,7 @@ TEST(FindDuplicates, PacedYieldsKeepTheWindowAnswering) {
                   PatternBytes(50, static_cast<std::uint32_t>(i)));
     }
     // A zero interval yields at every step of the walk and the pairing.
-    const auto check = RunCheck(Folders(dir / "b"), SearchTuning{std::chrono::nanoseconds(0)});
+    const auto check = RunCheck(Folders(dir / "b"), Tuning(std::chrono::nanoseconds(0)));
     const auto yields = std::count(check->view.calls.begin(), check->view.calls.end(), "Yield");
     EXPECT_GT(yields, 40);
 }
@@ -344,7 +358,7 @@ TEST(FindDuplicates, OneTreeIsWalkedOnce) {
     bool added = false;
     // A file that appears during the walk shows on both sides or on neither.
     const auto check = RunCheck(Folders(dir / "tree", dir / "tree/"),
-                                SearchTuning{std::chrono::nanoseconds(0)}, [&](RecordingView& v) {
+                                Tuning(std::chrono::nanoseconds(0)), [&](RecordingView& v) {
                                     if (!added && v.calls.size() > 8) {
                                         dir.Write("tree/zz.jpg", PatternBytes(300, 1));
                                         added = true;
@@ -478,12 +492,11 @@ TEST(FindDuplicates, FilesDeeperThanAnyPathArePaired) {
     ASSERT_GT(deep.FilePath().size(), 4096U);
     for (const unsigned readers : {1U, 8U}) {
         // One tree: the deep file is a target; then the base of another tree.
-        const auto one =
-            RunCheck(Folders(dir / "tree"), SearchTuning{std::chrono::hours(1), readers});
+        const auto one = RunCheck(Folders(dir / "tree"), Tuning(std::chrono::hours(1), readers));
         EXPECT_EQ(one->view.pairs, (std::vector<ReportedPair>{{a, 3000, deep.FilePath()}}));
         EXPECT_EQ(one->view.LastCall("NoteUnreadable"), "");
         const auto two = RunCheck(Folders(dir / "tree/" + std::string(200, 'd'), dir / "t"),
-                                  SearchTuning{std::chrono::hours(1), readers});
+                                  Tuning(std::chrono::hours(1), readers));
         EXPECT_EQ(two->view.pairs, (std::vector<ReportedPair>{{deep.FilePath(), 3000, t}}));
         EXPECT_EQ(two->view.LastCall("NoteUnreadable"), "");
     }
@@ -606,6 +619,188 @@ TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {
     EXPECT_EQ(*told, "NoteUnreadable " + dir / "tree/shut/b.jpg: Permission denied\n" +
                          "NoteUnreadable " + dir / "tree/shut/sub/: Permission denied\n" +
                          "ShowCounts 1 1 0 0");
+}
+
+// Asks for the stop from inside the nth call of one kind, as a window's stop
+// button does while the check yields to it.
+class StoppingView : public RecordingView {
+  public:
+    StoppingView(std::string call, int nth) : call_(std::move(call)), nth_(nth) {}
+
+    std::stop_source source;
+    std::size_t callsAtStop = 0;
+
+    void Yield() override {
+        RecordingView::Yield();
+        Count("Yield");
+    }
+    void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
+                          const ListedFile& target) override {
+        RecordingView::AddDuplicatePair(base, size, target);
+        Count("AddDuplicatePair");
+    }
+    void NoteUnreadable(const std::string& path, const std::string& reason) override {
+        RecordingView::NoteUnreadable(path, reason);
+        Count("NoteUnreadable");
+    }
+
+  private:
+    void Count(const std::string& call) {
+        if (call == call_ && ++seen_ == nth_) {
+            source.request_stop();
+            callsAtStop = calls.size();
+        }
+    }
+
+    std::string call_;
+    int nth_;
+    int seen_ = 0;
+};
+
+TEST(FindDuplicates, AStopEndsTheCheckAndTheViewHearsNoMore) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        const std::string bytes = PatternBytes(1000 + static_cast<std::size_t>(i), 9);
+        dir.Write("b/" + std::to_string(i) + "/f.jpg", bytes);
+        dir.Write("t/" + std::to_string(i) + ".jpg", bytes);
+    }
+    const struct {
+        const char* call;
+        int nth;
+        std::size_t pairs;  // kept by the view
+    } cases[] = {
+        {"Yield", 1, 0},  // the yield that starts the walk
+        {"AddDuplicatePair", 3, 3},
+        {"AddDuplicatePair", 40, 40},  // the last: not even the final counters follow
+    };
+    for (const unsigned readers : {1U, 8U}) {
+        for (const auto& c : cases) {
+            StoppingView view(c.call, c.nth);
+            view.request = Folders(dir / "b", dir / "t");
+            SearchTuning tuning = Tuning(std::chrono::hours(1), readers);
+            tuning.stop = view.source.get_token();
+            EXPECT_EQ(FindDuplicates(view, tuning), SearchOutcome::Stopped) << c.call << c.nth;
+            EXPECT_EQ(view.calls.size(), view.callsAtStop) << c.call << c.nth << " " << readers;
+            EXPECT_EQ(view.pairs.size(), c.pairs) << c.call << c.nth << " " << readers;
+        }
+        // Stopped before it began: the view is not called at all.
+        StoppingView early("", 0);
+        early.request = Folders(dir / "b", dir / "t");
+        early.source.request_stop();
+        SearchTuning tuning = Tuning(std::chrono::hours(1), readers);
+        tuning.stop = early.source.get_token();
+        EXPECT_EQ(FindDuplicates(early, tuning), SearchOutcome::Stopped);
+        EXPECT_TRUE(early.calls.empty());
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Tells another thread how far the check has come.
+class PhaseView : public RecordingView {
+  public:
+    enum Phase { Before, Listing, Comparing };
+    std::atomic<Phase> phase{Before};
+
+    void SetStatus(const std::string& text) override {
+        RecordingView::SetStatus(text);
+        if (text == texts::kStatusListing) {
+            phase = Listing;
+        } else if (text == texts::kStatusComparing) {
+            phase = Comparing;
+        }
+    }
+};
+
+// Few folders of many files: on a 5 ms share each folder takes its reader
+// seconds to list, however many readers run.
+void MakeWideTree(const TempDir& dir, const std::string& name) {
+    for (int folder = 0; folder < 8; ++folder) {
+        for (int file = 0; file < 400; ++file) {
+            dir.Write(name + "/" + std::to_string(folder) + "/" + std::to_string(file) + ".jpg",
+                      "x");
+        }
+    }
+}
+
+// Many small folders, quick to list in parallel, of 3000 files of one size: the
+// reading of their samples takes seconds.
+void MakeSampledTree(const TempDir& dir, const std::string& name) {
+    for (int file = 0; file < 3000; ++file) {
+        dir.Write(name + "/" + std::to_string(file % 200) + "/" + std::to_string(file) + ".jpg",
+                  PatternBytes(5000, static_cast<std::uint32_t>(file % 2900)));
+    }
+}
+
+TEST(FindDuplicates, AStopEndsACheckOnASlowSharePromptly) {
+    TempDir dir;
+    MakeWideTree(dir, "wide");
+    MakeSampledTree(dir, "sampled");
+    const struct {
+        const char* tree;
+        unsigned readers;
+        PhaseView::Phase phase;  // stopped 300 ms into it
+    } cases[] = {
+        {"wide", kDefaultIoThreads, PhaseView::Listing},
+        {"wide", 1, PhaseView::Listing},
+        {"sampled", kDefaultIoThreads, PhaseView::Comparing},
+    };
+    int shares = 0;
+    for (const auto& c : cases) {
+        // A fresh share each time: nothing the last check read is cached.
+        const std::string point = dir / ("share" + std::to_string(shares++));
+        const test::SlowShare share(dir / c.tree, point, 5);
+        if (!share.Mounted()) {
+            GTEST_SKIP() << share.Why();
+        }
+        PhaseView view;
+        view.request = Folders(point);
+        std::stop_source source;
+        SearchTuning tuning = Tuning(std::chrono::milliseconds(10), c.readers);
+        tuning.stop = source.get_token();
+        std::atomic<bool> ended{false};
+        Clock::time_point requested{};
+        std::jthread stopper([&] {
+            while (view.phase < c.phase && !ended) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            requested = Clock::now();
+            source.request_stop();
+        });
+        const SearchOutcome outcome = FindDuplicates(view, tuning);
+        const auto returned = Clock::now();
+        ended = true;
+        stopper.join();
+        EXPECT_EQ(outcome, SearchOutcome::Stopped) << c.tree << " " << c.readers;
+        // Its readers alone would have taken seconds more.
+        EXPECT_LT(returned - requested, std::chrono::seconds(1)) << c.tree << " " << c.readers;
+    }
+}
+
+TEST(FindDuplicates, AViewThatThrowsDoesNotWaitForTheWholeTree) {
+    TempDir dir;
+    MakeWideTree(dir, "wide");
+    const test::SlowShare share(dir / "wide", dir / "share", 5);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    RecordingView view;
+    view.request = Folders(dir / "share");
+    Clock::time_point listing{};
+    Clock::time_point thrown{};
+    view.onYield = [&](RecordingView&) {
+        const auto now = Clock::now();
+        if (listing == Clock::time_point{}) {
+            listing = now;  // the yield that starts the walk
+        } else if (now - listing > std::chrono::milliseconds(300)) {
+            thrown = now;
+            throw std::runtime_error("the window is gone");
+        }
+    };
+    EXPECT_THROW(FindDuplicates(view, Tuning(std::chrono::milliseconds(10))), std::runtime_error);
+    // Each folder alone takes its reader seconds to list.
+    EXPECT_LT(Clock::now() - thrown, std::chrono::seconds(1));
 }
 
 }  // namespace

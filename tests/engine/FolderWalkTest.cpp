@@ -145,7 +145,7 @@ TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
     for (const unsigned readers : {1U, 2U, 8U}) {
         for (const std::size_t open : {1U, 2U, 3U, 64U}) {
             WalkOptions options = AtMostOpen(open);
-            options.threads = readers;
+            options.ioThreads = readers;
             EXPECT_EQ(Walk(dir.Path(), options), all) << readers << " readers, " << open;
             options.followLinks = true;
             EXPECT_EQ(Walk(dir.Path(), options), followed) << readers << " readers, " << open;
@@ -205,7 +205,7 @@ TEST(FolderWalk, ALowDescriptorLimitLeavesNothingOut) {
     for (const unsigned readers : {1U, 8U}) {
         std::vector<std::string> told;
         WalkOptions options;
-        options.threads = readers;
+        options.ioThreads = readers;
         options.unreadable = [&](const std::string& path, LeftOut, int error) {
             told.push_back(path + ": " + platform::ErrorText(error));
         };

@@ -25,6 +25,15 @@ using test::RecordingView;
 using test::ReportedPair;
 using test::TempDir;
 
+// A tuning with the given pacing and readers.
+SearchTuning Tuning(std::chrono::steady_clock::duration yieldInterval,
+                    unsigned ioThreads = kDefaultIoThreads) {
+    SearchTuning tuning;
+    tuning.yieldInterval = yieldInterval;
+    tuning.ioThreads = ioThreads;
+    return tuning;
+}
+
 enum class Layout { Apart, Same, TargetInside, BaseInside };
 
 KTStringList Selection(const std::string& folder, const SearchRequest& request) {
@@ -134,15 +143,14 @@ TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
 
         RecordingView view;
         view.request = request;
-        if (FindDuplicates(view, SearchTuning{std::chrono::hours(1), 1}) !=
-            SearchOutcome::Completed) {
+        if (FindDuplicates(view, Tuning(std::chrono::hours(1), 1)) != SearchOutcome::Completed) {
             continue;  // an empty selection: nothing to compare
         }
         // Any number of readers shows exactly what one reader shows, call by call.
         for (const unsigned readers : {2U, 8U}) {
             RecordingView parallel;
             parallel.request = request;
-            FindDuplicates(parallel, SearchTuning{std::chrono::hours(1), readers});
+            FindDuplicates(parallel, Tuning(std::chrono::hours(1), readers));
             EXPECT_EQ(parallel.calls, view.calls) << "seed " << seed << ", " << readers;
         }
         const KTStringList b = Selection(base, request);

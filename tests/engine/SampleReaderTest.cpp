@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "DeepChain.h"
+#include "SampleReadAhead.h"
 #include "TempDir.h"
 
 namespace pairsift {
@@ -158,6 +164,61 @@ TEST(SampleReader, ReachesAPathTooLongToOpenFromItsNamedFolder) {
             EXPECT_EQ(error, c.error) << c.rootLength << " " << c.followLinks;
         }
         EXPECT_EQ(buffer, read ? Expected(bytes) : SampleBuffer{});
+    }
+}
+
+// A plan of n entries whose fake reads give each entry its index as fingerprint.
+std::vector<SampleReadAhead::Request> FakePlan(std::size_t n, const std::string& path) {
+    return std::vector<SampleReadAhead::Request>(n, SampleReadAhead::Request{&path, 1});
+}
+
+TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
+    const std::string path = "unused";
+    for (const bool taken : {true, false}) {
+        std::atomic<std::size_t> reads{0};
+        SampleReadAhead::Options options;
+        options.ioThreads = 4;
+        options.read = [&](const SampleReadAhead::Request&) {
+            if (reads.fetch_add(1) == 37) {
+                throw std::runtime_error("no memory for the sample");
+            }
+            return SampleFingerprint{SampleFingerprint::State::Ready, 0, 1, 2};
+        };
+        SampleReadAhead reads100(FakePlan(100, path), std::move(options));
+        try {
+            // The caller asks for every entry, or only for the first few, so the
+            // failure is met at the end.
+            for (std::size_t k = 0; k < (taken ? 100U : 10U); ++k) {
+                (void)reads100.Take(k, [] {});
+            }
+            reads100.Finish();
+            ADD_FAILURE() << "the failure was lost, taken: " << taken;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "no memory for the sample");
+        }
+    }
+}
+
+TEST(SampleReadAhead, NoWakeUpIsMissed) {
+    // Reads as fast as the caller takes them, so it often waits for the very entry
+    // a reader is finishing. Its only other wake is after ten seconds: a lost
+    // wake-up shows as a call of whileWaiting.
+    const std::string path = "unused";
+    constexpr std::size_t kEntries = 20000;
+    for (int round = 0; round < 5; ++round) {
+        SampleReadAhead::Options options;
+        options.ioThreads = 4;
+        options.answerEvery = std::chrono::seconds(10);
+        options.read = [](const SampleReadAhead::Request&) {
+            return SampleFingerprint{SampleFingerprint::State::Ready, 0, 7, 7};
+        };
+        SampleReadAhead reads(FakePlan(kEntries, path), std::move(options));
+        int waited = 0;
+        for (std::size_t k = 0; k < kEntries; ++k) {
+            ASSERT_TRUE(reads.Take(k, [&] { ++waited; }).Ready());
+        }
+        reads.Finish();
+        ASSERT_EQ(waited, 0) << "round " << round;
     }
 }
 

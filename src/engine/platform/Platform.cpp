@@ -80,7 +80,8 @@ UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& erro
     return fd;
 }
 
-int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries) {
+int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
+                  const std::stop_token& stop) {
     // The stream takes a copy, so the folder's own descriptor stays open for the
     // subfolders opened relative to it.
     const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
@@ -96,6 +97,10 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
     DirHandle dir(raw);
     const int statFlags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     for (;;) {
+        // On a slow share each entry's stat is a request of its own.
+        if (stop.stop_requested()) {
+            return ECANCELED;
+        }
         errno = 0;
         const dirent* ent = readdir(dir.get());
         if (ent == nullptr) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,10 @@ UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& erro
 
 // Reads all entries of an open folder except "." and "..", in the order the system
 // returns them. Returns 0 or the errno of a failure; an error part-way keeps what
-// was read before it.
-int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries);
+// was read before it. Once stop is requested it ends before the next entry's stat,
+// with ECANCELED.
+int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
+                  const std::stop_token& stop = {});
 
 std::optional<FileStatus> StatusOf(int fd);
 

@@ -1,0 +1,28 @@
+// How many I/O threads a check runs, and when it runs more: every figure in one
+// place, chosen by measurement on a two-core machine (see the README's benchmarks).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace pairsift {
+
+// The most readers by default: enough reads in flight for a cold disk or a slow
+// share, few enough to cost nothing warm.
+inline constexpr unsigned kDefaultIoThreads = 32;
+
+// A folder whose listing takes longer than this per unit of work (the folder
+// itself is one unit, each of its entries another) is read from the device.
+inline constexpr std::chrono::microseconds kSlowFolderUnit{30};
+// A sample whose reading takes longer than this is read from the device.
+inline constexpr std::chrono::microseconds kSlowSample{500};
+
+// Readers are judged on batches of this many jobs together, each reader telling
+// its jobs a few at a time.
+inline constexpr std::uint64_t kJobsJudged = 32;
+inline constexpr std::uint64_t kJobsPerTally = 8;
+
+// How often a caller that waits on the readers lets the view answer.
+inline constexpr std::chrono::milliseconds kAnswerEvery{5};
+
+}  // namespace pairsift

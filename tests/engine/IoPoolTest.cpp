@@ -1,0 +1,141 @@
+#include "IoPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <stop_token>
+#include <thread>
+
+#include "CheckStopped.h"
+#include "ReaderCount.h"
+#include "ReaderThresholds.h"
+
+namespace pairsift {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Readers that wait for work that never comes, as walk readers do on an idle queue.
+IoPool::Work Idle(IoPool& pool) {
+    return [&pool](const std::stop_token& stop, ReaderCount::Tally&) {
+        auto lock = pool.Lock();
+        pool.WaitForWork(lock, stop, [] { return false; });
+    };
+}
+
+TEST(IoPool, AReadersFailureReachesTheCaller) {
+    // Thrown while the caller waits: the wait throws it, and the idle readers end.
+    {
+        IoPool pool(4, kSlowSample, {});
+        std::atomic<int> started{0};
+        pool.Start([&](const std::stop_token& stop, ReaderCount::Tally& tally) {
+            if (started.fetch_add(1) == 1) {
+                throw std::runtime_error("read failed");
+            }
+            Idle(pool)(stop, tally);
+        });
+        try {
+            pool.Await([] { return false; }, {});
+            ADD_FAILURE() << "the wait ended without the failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "read failed");
+        }
+    }
+    // Thrown while the caller does not wait: Finish throws it.
+    {
+        IoPool pool(4, kSlowSample, {});
+        std::atomic<int> started{0};
+        pool.Start([&](const std::stop_token&, ReaderCount::Tally&) {
+            if (started.fetch_add(1) == 0) {
+                throw std::length_error("too long");
+            }
+        });
+        EXPECT_THROW(pool.Finish(), std::length_error);
+    }
+}
+
+TEST(IoPool, AStopFromOutsideEndsTheWaitAndTheReaders) {
+    for (const bool early : {true, false}) {
+        std::stop_source outside;
+        if (early) {
+            outside.request_stop();
+        }
+        const auto began = Clock::now();
+        {
+            IoPool pool(4, kSlowSample, outside.get_token());
+            pool.Start(Idle(pool));
+            std::jthread stopper([&] {
+                std::this_thread::sleep_for(milliseconds(50));
+                outside.request_stop();
+            });
+            int ticks = 0;
+            EXPECT_THROW(pool.Await([] { return false; }, [&] { ++ticks; }), CheckStopped);
+            if (!early) {
+                EXPECT_GT(ticks, 0) << "the caller answered while it waited";
+            }
+        }  // joins the readers
+        EXPECT_LT(Clock::now() - began, std::chrono::seconds(5)) << early;
+    }
+}
+
+TEST(IoPool, ACallerThatUnwindsDoesNotWaitForTheRestOfTheWork) {
+    // Each reader makes 2000 slow requests of 2 ms: over 4 s of work.
+    std::atomic<int> jobs{0};
+    const auto began = Clock::now();
+    try {
+        IoPool pool(8, kSlowSample, {});
+        pool.Start([&](const std::stop_token& stop, ReaderCount::Tally& tally) {
+            for (int i = 0; i < 2000 && !stop.stop_requested(); ++i) {
+                std::this_thread::sleep_for(milliseconds(2));
+                tally.Add(milliseconds(2), 1);
+                ++jobs;
+            }
+        });
+        int ticks = 0;
+        pool.Await([] { return false; },
+                   [&] {
+                       if (++ticks == 4) {
+                           throw std::runtime_error("window closed");
+                       }
+                   });
+        ADD_FAILURE() << "the wait ended without the view's exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "window closed");
+    }
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+    EXPECT_LT(jobs.load(), 2000);
+}
+
+TEST(ReaderCount, AddsReadersOnlyPastTheThreshold) {
+    const ReaderCount probe(256, kSlowSample);
+    if (probe.Initial() >= 256) {
+        GTEST_SKIP() << "as many cores as readers: there is nothing to add";
+    }
+    const struct {
+        std::chrono::nanoseconds slowUnit;
+        std::chrono::nanoseconds took;  // per job
+        std::size_t units;              // per job
+        bool grows;
+    } cases[] = {
+        {kSlowSample, kSlowSample * 8 / 10, 1, false},
+        {kSlowSample, kSlowSample * 12 / 10, 1, true},
+        // A folder of nine entries is ten units.
+        {kSlowFolderUnit, kSlowFolderUnit * 10 * 8 / 10, 10, false},
+        {kSlowFolderUnit, kSlowFolderUnit * 10 * 12 / 10, 10, true},
+    };
+    for (const auto& c : cases) {
+        ReaderCount count(256, c.slowUnit);
+        ReaderCount::Tally tally(count);
+        for (std::uint64_t job = 0; job < kJobsJudged; ++job) {
+            tally.Add(c.took, c.units);
+        }
+        EXPECT_EQ(count.Wanted(), c.grows ? count.Most() : count.Initial())
+            << c.took.count() << " ns for " << c.units;
+    }
+}
+
+}  // namespace
+}  // namespace pairsift
