@@ -12,23 +12,9 @@
 
 #include "IoPool.h"
 #include "ReaderThresholds.h"
+#include "SampleFingerprint.h"
 
 namespace pairsift {
-
-// What is kept of a file's sample: a 128-bit fingerprint. Two files of one size
-// whose fingerprints are equal are taken to hold equal samples.
-struct SampleFingerprint {
-    enum class State : std::uint8_t { Pending, Ready, Unreadable };
-    State state = State::Pending;
-    int error = 0;  // when unreadable: the errno, or 0 for a file shorter than listed
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-
-    bool Ready() const { return state == State::Ready; }
-    friend bool operator==(const SampleFingerprint& a, const SampleFingerprint& b) {
-        return a.low == b.low && a.high == b.high;
-    }
-};
 
 // Reads the samples a pairing will ask for, in the order it will ask for them,
 // with several reads in flight on a few I/O threads. The threads only open, read,

@@ -355,20 +355,20 @@ TEST(FindDuplicates, OneTreeIsWalkedOnce) {
     TempDir dir;
     dir.Write("tree/a.jpg", PatternBytes(300, 1));
     dir.Write("tree/b.jpg", PatternBytes(300, 1));
-    bool added = false;
-    // A file that appears during the walk shows on both sides or on neither.
+    dir.Write("tree/sub/c.jpg", PatternBytes(300, 1));
+    int yields = 0;
+    // Once the walk has read the top folder, a file appears there: a second walk
+    // of the same tree would list it on the target side alone.
     const auto check = RunCheck(Folders(dir / "tree", dir / "tree/"),
-                                Tuning(std::chrono::nanoseconds(0)), [&](RecordingView& v) {
-                                    if (!added && v.calls.size() > 8) {
+                                Tuning(std::chrono::nanoseconds(0), 1), [&](RecordingView& v) {
+                                    if (v.calls.back() == "Yield" && ++yields == 2) {
                                         dir.Write("tree/zz.jpg", PatternBytes(300, 1));
-                                        added = true;
                                     }
                                 });
-    ASSERT_TRUE(added);
+    ASSERT_GE(yields, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "tree/zz.jpg"));
     const std::string counts = check->view.LastCall("ShowCounts");
-    const bool two = counts.starts_with("ShowCounts 2 2 ");
-    const bool three = counts.starts_with("ShowCounts 3 3 ");
-    EXPECT_TRUE(two || three) << counts;
+    EXPECT_TRUE(counts.starts_with("ShowCounts 3 3 ")) << counts;
 }
 
 TEST(FindDuplicates, AFileThatShrankBeforeItsReadIsNeverAPair) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "AsUser.h"
 #include "DeepChain.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
@@ -155,8 +156,9 @@ TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
 
 TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
     TempDir dir;
-    const test::DeepChain chain(dir.Path(), "d", 5000, "leaf.jpg", "xyz");
-    ASSERT_GT(chain.FilePath().size(), 10000U);  // far beyond what the system takes
+    // Deeper than any path the system takes, and more folders than descriptors.
+    const test::DeepChain chain(dir.Path(), std::string(15, 'd'), 400, "leaf.jpg", "xyz");
+    ASSERT_GT(chain.FilePath().size(), 6000U);
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -281,14 +283,22 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     options.unreadable = [&](const std::string& path, LeftOut, int error) {
         told.push_back(path + ": " + std::to_string(error));
     };
-    if (geteuid() != 0) {  // root reads any folder
-        ASSERT_EQ(chmod((dir / "shut").c_str(), 0), 0);
+    // Root reads any folder: the walk runs as an ordinary user.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    ASSERT_EQ(chmod((dir / "open").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0), 0);
+    const auto asUser = test::AsUser([&] {
         KTStringList list;
         ListFilesRecursive(list, dir.Path(), {}, options);
-        ASSERT_EQ(chmod((dir / "shut").c_str(), 0700), 0);
-        EXPECT_EQ(told, std::vector<std::string>{dir / "shut/: " + std::to_string(EACCES)});
-        told.clear();
-    }
+        std::string text;
+        for (const std::string& line : told) {
+            text += line + "\n";
+        }
+        return text;
+    });
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0700), 0);
+    ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
+    EXPECT_EQ(*asUser, dir / "shut/: " + std::to_string(EACCES) + "\n");
     // A folder that vanished before it was opened.
     std::size_t entries = 0;
     KTStringList list;
