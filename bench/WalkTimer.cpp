@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    pairsift::KTStringList list;
+    pairsift::FileListing list;
     pairsift::WalkOptions options;
     options.ioThreads = pairsift::kDefaultIoThreads;  // as a check walks
     pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]), {}, options);
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        total += list.Value(i);
+    for (const pairsift::ListedEntry& entry : list) {
+        total += entry.size;
     }
-    std::printf("%zu files, %llu bytes\n", list.Count(), static_cast<unsigned long long>(total));
+    std::printf("%zu files, %llu bytes\n", list.size(), static_cast<unsigned long long>(total));
     return 0;
 }

@@ -20,25 +20,25 @@
 namespace pairsift {
 namespace {
 
-std::vector<std::uint32_t> IndexesById(const KTStringList& list) {
-    std::vector<std::uint32_t> order(list.Count());
+std::vector<std::uint32_t> IndexesById(const FileListing& list) {
+    std::vector<std::uint32_t> order(list.size());
     std::iota(order.begin(), order.end(), 0U);
     std::sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
-        const auto& ia = list.At(a).identity;
-        const auto& ib = list.At(b).identity;
+        const auto& ia = list.at(a).identity;
+        const auto& ib = list.at(b).identity;
         return ia != ib ? ia < ib : a < b;
     });
     return order;
 }
 
 // The run of indexes in an identity-ordered vector whose entry is the given file.
-auto IdentityRange(const std::vector<std::uint32_t>& byId, const KTStringList& list,
+auto IdentityRange(const std::vector<std::uint32_t>& byId, const FileListing& list,
                    const FileIdentity& identity) {
     const auto lower = std::lower_bound(
         byId.begin(), byId.end(), identity,
-        [&list](std::uint32_t idx, const FileIdentity& id) { return list.At(idx).identity < id; });
+        [&list](std::uint32_t idx, const FileIdentity& id) { return list.at(idx).identity < id; });
     auto upper = lower;
-    while (upper != byId.end() && list.At(*upper).identity == identity) {
+    while (upper != byId.end() && list.at(*upper).identity == identity) {
         ++upper;
     }
     return std::pair{lower, upper};
@@ -47,8 +47,8 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const KTStringList& l
 // Runs once: Run builds the indexes and the reading plan it then uses.
 class DuplicatePairing {
   public:
-    DuplicatePairing(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                     const KTStringList& target, const PairingOptions& options)
+    DuplicatePairing(SearchView& view, YieldPacer& pacer, const FileListing& base,
+                     const FileListing& target, const PairingOptions& options)
         : view_(view), pacer_(pacer), base_(base), target_(target), options_(options) {}
 
     void Run();
@@ -57,10 +57,9 @@ class DuplicatePairing {
     static constexpr std::uint32_t kNoRead = std::numeric_limits<std::uint32_t>::max();
 
     // The range of bySize_ that holds the targets of the base's size.
-    std::pair<std::size_t, std::size_t> SizeRange(const KTStringList::Entry& base) const;
+    std::pair<std::size_t, std::size_t> SizeRange(const ListedEntry& base) const;
     // Whether base i has a candidate of its size that is not itself.
-    bool HasCandidates(const KTStringList::Entry& base,
-                       std::pair<std::size_t, std::size_t> range) const;
+    bool HasCandidates(const ListedEntry& base, std::pair<std::size_t, std::size_t> range) const;
     void BuildIndexes();
     // The samples the loop will need, in the order it will need them: each
     // target's once, when the first base of its size comes, and each base's that
@@ -85,8 +84,8 @@ class DuplicatePairing {
 
     SearchView& view_;
     YieldPacer& pacer_;
-    const KTStringList& base_;
-    const KTStringList& target_;
+    const FileListing& base_;
+    const FileListing& target_;
     PairingOptions options_;
 
     // Target indexes of non-empty files ordered by size then index; a size range
@@ -109,60 +108,59 @@ class DuplicatePairing {
     std::uint64_t bytes_ = 0;
 };
 
-std::pair<std::size_t, std::size_t> DuplicatePairing::SizeRange(
-    const KTStringList::Entry& base) const {
-    const auto [lo, hi] = std::equal_range(sizes_.begin(), sizes_.end(), base.value);
+std::pair<std::size_t, std::size_t> DuplicatePairing::SizeRange(const ListedEntry& base) const {
+    const auto [lo, hi] = std::equal_range(sizes_.begin(), sizes_.end(), base.size);
     return {static_cast<std::size_t>(lo - sizes_.begin()),
             static_cast<std::size_t>(hi - sizes_.begin())};
 }
 
-bool DuplicatePairing::HasCandidates(const KTStringList::Entry& base,
+bool DuplicatePairing::HasCandidates(const ListedEntry& base,
                                      std::pair<std::size_t, std::size_t> range) const {
     const auto [begin, end] = range;
     // The one file of its size, on both sides: nothing to read.
     return begin != end &&
-           !(end - begin == 1 && target_.At(bySize_[begin]).identity == base.identity);
+           !(end - begin == 1 && target_.at(bySize_[begin]).identity == base.identity);
 }
 
 void DuplicatePairing::BuildIndexes() {
-    if (base_.Count() > std::numeric_limits<std::uint32_t>::max() - 1 ||
-        target_.Count() > std::numeric_limits<std::uint32_t>::max() - 1) {
+    if (base_.size() > std::numeric_limits<std::uint32_t>::max() - 1 ||
+        target_.size() > std::numeric_limits<std::uint32_t>::max() - 1) {
         throw std::length_error("too many files for one check");
     }
-    const std::size_t m = target_.Count();
+    const std::size_t m = target_.size();
     bySize_.reserve(m);
     for (std::uint32_t j = 0; j < m; ++j) {
-        if (target_.At(j).value != 0) {
+        if (target_.at(j).size != 0) {
             bySize_.push_back(j);
         }
     }
     std::sort(bySize_.begin(), bySize_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const auto sa = target_.At(a).value;
-        const auto sb = target_.At(b).value;
+        const auto sa = target_.at(a).size;
+        const auto sb = target_.at(b).size;
         return sa != sb ? sa < sb : a < b;
     });
     sizes_.reserve(bySize_.size());
     for (const std::uint32_t j : bySize_) {
-        sizes_.push_back(target_.At(j).value);
+        sizes_.push_back(target_.at(j).size);
     }
     rangeScreened_.assign(bySize_.size(), 0);
     targetsById_ = IndexesById(target_);
     if (&base_ != &target_) {
         basesById_ = IndexesById(base_);  // one tree shares targetsById_
     }
-    retired_.assign(base_.Count(), 0);
+    retired_.assign(base_.size(), 0);
     LinkSameFiles();
 }
 
 std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
     std::vector<SampleReadAhead::Request> plan;
-    targetReads_.assign(target_.Count(), kNoRead);
-    baseReads_.assign(base_.Count(), kNoRead);
-    ranges_.assign(base_.Count(), {0, 0});
+    targetReads_.assign(target_.size(), kNoRead);
+    baseReads_.assign(base_.size(), kNoRead);
+    ranges_.assign(base_.size(), {0, 0});
     std::vector<std::uint8_t> planned(bySize_.size(), 0);
-    for (std::size_t i = 0; i < base_.Count(); ++i) {
-        const auto& base = base_.At(i);
-        if (base.value == 0) {
+    for (std::size_t i = 0; i < base_.size(); ++i) {
+        const auto& base = base_.at(i);
+        if (base.size == 0) {
             continue;
         }
         const auto range = SizeRange(base);
@@ -174,19 +172,19 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
         if (planned[range.first] == 0) {
             planned[range.first] = 1;
             for (std::size_t p = range.first; p < range.second; ++p) {
-                const auto& target = target_.At(bySize_[p]);
+                const auto& target = target_.at(bySize_[p]);
                 targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
                 plan.push_back(
-                    {&target.text, target.value, options_.targetRootLength, options_.followLinks});
+                    {&target.path, target.size, options_.targetRootLength, options_.followLinks});
             }
         }
         // A base that is also a target of its size is read with its range.
         const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
         const bool screened = std::any_of(
-            first, last, [&](std::uint32_t j) { return target_.At(j).value == base.value; });
+            first, last, [&](std::uint32_t j) { return target_.at(j).size == base.size; });
         if (!screened) {
             baseReads_[i] = static_cast<std::uint32_t>(plan.size());
-            plan.push_back({&base.text, base.value, options_.baseRootLength, options_.followLinks});
+            plan.push_back({&base.path, base.size, options_.baseRootLength, options_.followLinks});
         }
     }
     if (plan.size() >= kNoRead) {
@@ -196,8 +194,8 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
 }
 
 void DuplicatePairing::Run() {
-    const auto n = static_cast<std::int64_t>(base_.Count());
-    const auto m = static_cast<std::int64_t>(target_.Count());
+    const auto n = static_cast<std::int64_t>(base_.size());
+    const auto m = static_cast<std::int64_t>(target_.size());
     view_.ShowCounts(n, m, 0, 0);
     view_.SetStatus(texts::kStatusComparing);
     view_.RepaintWindow();
@@ -208,9 +206,9 @@ void DuplicatePairing::Run() {
     reading.ioThreads = options_.ioThreads;
     reading.stop = options_.stop;
     reads_ = std::make_unique<SampleReadAhead>(PlanReads(), std::move(reading));
-    for (std::size_t i = 0; i < base_.Count(); ++i) {
+    for (std::size_t i = 0; i < base_.size(); ++i) {
         pacer_.Tick();
-        if (base_.At(i).value == 0 || retired_[i] != 0) {
+        if (base_.at(i).size == 0 || retired_[i] != 0) {
             continue;  // not a base: no progress step either
         }
         // A file is a base once, under its first name: its other names (hard
@@ -231,13 +229,13 @@ void DuplicatePairing::Run() {
 
 void DuplicatePairing::ShowProgress(std::size_t i) {
     view_.SetCompareProgress(std::to_string(i + 1) + texts::kProgressSuffix);
-    view_.ShowCounts(static_cast<std::int64_t>(base_.Count()),
-                     static_cast<std::int64_t>(target_.Count()), found_, bytes_);
+    view_.ShowCounts(static_cast<std::int64_t>(base_.size()),
+                     static_cast<std::int64_t>(target_.size()), found_, bytes_);
     pacer_.Yield();
 }
 
 void DuplicatePairing::PairBase(std::size_t i) {
-    const auto& base = base_.At(i);
+    const auto& base = base_.at(i);
     const std::pair<std::size_t, std::size_t> range = ranges_[i];
     if (!HasCandidates(base, range)) {
         return;
@@ -268,32 +266,32 @@ void DuplicatePairing::PairBase(std::size_t i) {
 
     std::string baseExt;
     bool baseExtKnown = false;
-    const ListedFile baseFile{base.text, options_.baseRootLength, base.identity};
+    const ListedFile baseFile{base.path, options_.baseRootLength, base.identity};
     const CompareProgress tick = [this](std::uint64_t) { pacer_.Tick(); };
     for (auto it = groupBegin; it != groupEnd; ++it) {
         pacer_.Tick();
         const std::uint32_t j = *it;
-        const auto& target = target_.At(j);
+        const auto& target = target_.at(j);
         if (target.identity == base.identity) {
             continue;  // a file is never its own copy
         }
         if (view_.ReadSameExtensionOnly()) {
             if (!baseExtKnown) {
-                baseExt = LowerCase(ExtensionOf(base.text));
+                baseExt = LowerCase(ExtensionOf(base.path));
                 baseExtKnown = true;
             }
-            if (LowerCase(ExtensionOf(target.text)) != baseExt) {
+            if (LowerCase(ExtensionOf(target.path)) != baseExt) {
                 continue;
             }
         }
-        ListedFile targetFile{target.text, options_.targetRootLength, target.identity};
+        ListedFile targetFile{target.path, options_.targetRootLength, target.identity};
         if (options_.verifyContents &&
             !ListedFilesEqual(baseFile, targetFile, tick, options_.followLinks)) {
             continue;
         }
-        view_.AddDuplicatePair(baseFile, target.value, targetFile);
+        view_.AddDuplicatePair(baseFile, target.size, targetFile);
         ++found_;
-        bytes_ += target.value;
+        bytes_ += target.size;
         if (baseOfTarget_[j] != kNoRead) {
             RetireBase(baseOfTarget_[j]);
         }
@@ -304,7 +302,7 @@ void DuplicatePairing::ScreenSizeRange(std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
         pacer_.Tick();
         const std::uint32_t j = bySize_[p];
-        (void)Take(targetReads_[j], target_.At(j).text);
+        (void)Take(targetReads_[j], target_.at(j).path);
     }
     std::sort(bySize_.begin() + static_cast<std::ptrdiff_t>(begin),
               bySize_.begin() + static_cast<std::ptrdiff_t>(end),
@@ -326,9 +324,9 @@ void DuplicatePairing::ScreenSizeRange(std::size_t begin, std::size_t end) {
 }
 
 SampleFingerprint DuplicatePairing::BaseFingerprint(std::size_t i) {
-    const auto& base = base_.At(i);
+    const auto& base = base_.at(i);
     if (baseReads_[i] != kNoRead) {
-        return Take(baseReads_[i], base.text);
+        return Take(baseReads_[i], base.path);
     }
     // A base that is also a target of its size (one tree, or nested trees) was
     // screened with its size range.
@@ -337,7 +335,7 @@ SampleFingerprint DuplicatePairing::BaseFingerprint(std::size_t i) {
     }
     const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
     for (auto it = first; it != last; ++it) {
-        if (target_.At(*it).value == base.value) {
+        if (target_.at(*it).size == base.size) {
             return TargetPrint(*it);
         }
     }
@@ -364,11 +362,11 @@ void DuplicatePairing::RetireBase(std::uint32_t i) {
 
 void DuplicatePairing::LinkSameFiles() {
     const std::vector<std::uint32_t>& basesById = &base_ == &target_ ? targetsById_ : basesById_;
-    sameFileNext_.resize(base_.Count());
+    sameFileNext_.resize(base_.size());
     for (std::size_t p = 0; p < basesById.size();) {
         std::size_t q = p + 1;
         while (q < basesById.size() &&
-               base_.At(basesById[q]).identity == base_.At(basesById[p]).identity) {
+               base_.at(basesById[q]).identity == base_.at(basesById[p]).identity) {
             ++q;
         }
         for (std::size_t r = p; r < q; ++r) {
@@ -376,9 +374,9 @@ void DuplicatePairing::LinkSameFiles() {
         }
         p = q;
     }
-    baseOfTarget_.assign(target_.Count(), kNoRead);
+    baseOfTarget_.assign(target_.size(), kNoRead);
     if (&base_ == &target_) {
-        for (std::uint32_t j = 0; j < target_.Count(); ++j) {
+        for (std::uint32_t j = 0; j < target_.size(); ++j) {
             baseOfTarget_[j] = j;
         }
         return;
@@ -386,11 +384,11 @@ void DuplicatePairing::LinkSameFiles() {
     // Both orders are by identity: one pass matches them.
     std::size_t b = 0;
     for (const std::uint32_t j : targetsById_) {
-        const FileIdentity& id = target_.At(j).identity;
-        while (b < basesById.size() && base_.At(basesById[b]).identity < id) {
+        const FileIdentity& id = target_.at(j).identity;
+        while (b < basesById.size() && base_.at(basesById[b]).identity < id) {
             ++b;
         }
-        if (b < basesById.size() && base_.At(basesById[b]).identity == id) {
+        if (b < basesById.size() && base_.at(basesById[b]).identity == id) {
             baseOfTarget_[j] = basesById[b];
         }
     }
@@ -398,8 +396,8 @@ void DuplicatePairing::LinkSameFiles() {
 
 }  // namespace
 
-void PairDuplicates(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                    const KTStringList& target, const PairingOptions& options) {
+void PairDuplicates(SearchView& view, YieldPacer& pacer, const FileListing& base,
+                    const FileListing& target, const PairingOptions& options) {
     DuplicatePairing(view, pacer, base, target, options).Run();
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stop_token>
 
-#include "KTStringList.h"
+#include "FileListing.h"
 #include "SearchView.h"
 #include "YieldPacer.h"
 
@@ -37,7 +37,7 @@ struct PairingOptions {
 // and deleting every target copy always leaves one copy of a group.
 //
 // target may be the same object as base when both sides are one tree.
-void PairDuplicates(SearchView& view, YieldPacer& pacer, const KTStringList& base,
-                    const KTStringList& target, const PairingOptions& options);
+void PairDuplicates(SearchView& view, YieldPacer& pacer, const FileListing& base,
+                    const FileListing& target, const PairingOptions& options);
 
 }  // namespace pairsift

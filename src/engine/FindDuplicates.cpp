@@ -119,22 +119,22 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
         }
     };
 
-    KTStringList baseListing;
-    KTStringList targetListing;
+    FileListing baseListing;
+    FileListing targetListing;
     ListFilesRecursive(baseListing, baseFolder, tick, walk);
     if (!sameFolder) {
         ListFilesRecursive(targetListing, targetFolder, tick, walk);
     }
 
     // One tree: both sides share one listing and one selection.
-    KTStringList baseSelection = SelectWanted(baseListing, wanted);
-    if (baseSelection.Empty()) {
+    FileListing baseSelection = SelectWanted(baseListing, wanted);
+    if (baseSelection.empty()) {
         return warn(texts::kNoBaseFiles);
     }
-    KTStringList targetSelection;
+    FileListing targetSelection;
     if (!sameFolder) {
         targetSelection = SelectWanted(targetListing, wanted);
-        if (targetSelection.Empty()) {
+        if (targetSelection.empty()) {
             return warn(texts::kNoTargetFiles);
         }
     }

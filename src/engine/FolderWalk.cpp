@@ -78,7 +78,7 @@ struct Job {
 
 class Walker {
   public:
-    Walker(KTStringList& list, const std::function<void()>& tick, const WalkOptions& options)
+    Walker(FileListing& list, const std::function<void()>& tick, const WalkOptions& options)
         : list_(list), tick_(tick), options_(options) {}
 
     void Walk(const std::string& root) {
@@ -120,7 +120,7 @@ class Walker {
             RunInParallel();
         }
         rootFd_.reset();
-        list_.Reserve(list_.Count() + CountFiles(top));
+        list_.reserve(list_.size() + CountFiles(top));
         List(top, root);
     }
 
@@ -442,7 +442,7 @@ class Walker {
                 }
             } else if (entry.kind == platform::EntryKind::RegularFile) {
                 file.assign(path).append(entry.name);
-                list_.Add(file, entry.size, entry.identity);
+                list_.push_back(ListedEntry{file, entry.size, entry.identity});
             } else if (entry.kind == platform::EntryKind::Directory) {
                 Node& child = *node.children[frame.child++];
                 path.append(entry.name).push_back('/');
@@ -453,7 +453,7 @@ class Walker {
         }
     }
 
-    KTStringList& list_;
+    FileListing& list_;
     const std::function<void()>& tick_;
     const WalkOptions& options_;
     unsigned readers_ = 1;
@@ -467,7 +467,7 @@ class Walker {
 
 }  // namespace
 
-void ListFilesRecursive(KTStringList& list, const std::string& folder,
+void ListFilesRecursive(FileListing& list, const std::string& folder,
                         const std::function<void()>& tick, const WalkOptions& options) {
     Walker(list, tick, options).Walk(folder);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
-#include "KTStringList.h"
+#include "FileListing.h"
 
 namespace pairsift {
 
@@ -51,7 +51,7 @@ struct WalkOptions {
 // open, before it is told of. tick is called on the calling thread between
 // folders, or every few milliseconds while readers work; when it throws, the
 // readers stop at once and the exception passes on.
-void ListFilesRecursive(KTStringList& list, const std::string& folder,
+void ListFilesRecursive(FileListing& list, const std::string& folder,
                         const std::function<void()>& tick = {}, const WalkOptions& options = {});
 
 }  // namespace pairsift

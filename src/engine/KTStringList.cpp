@@ -1,13 +1,10 @@
 #include "KTStringList.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace pairsift {
-
-void KTStringList::Add(std::string text, std::uint64_t value, FileIdentity identity) {
-    entries_.push_back(Entry{std::move(text), value, identity});
-}
 
 void KTStringList::ThrowIndexError(std::size_t index) const {
     throw std::out_of_range("KTStringList index " + std::to_string(index) + " out of bounds (" +
@@ -51,7 +48,7 @@ void KTStringList::AddDelimitedText(std::string_view text, char delimiter, char 
             }
             word.assign(text.substr(start, pos - start));
         }
-        entries_.push_back(Entry{std::move(word), 0, {}});
+        entries_.push_back(std::move(word));
     }
 }
 

@@ -1,44 +1,24 @@
-// The ordered list of texts that every stage of a search passes on: extensions,
-// user words, listings and selections. Each entry carries a text (a path is kept
-// as the exact bytes the system gave), a size value and the file's identity.
+// An ordered list of words: those of the user's extension text, and the wanted
+// extensions made from them.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include "FileIdentity.h"
 
 namespace pairsift {
 
 class KTStringList {
   public:
-    struct Entry {
-        std::string text;
-        std::uint64_t value = 0;
-        FileIdentity identity;
-    };
-
-    void Add(std::string text, std::uint64_t value = 0, FileIdentity identity = {});
-    // Room for count entries in all, so that a long listing grows in one step.
-    void Reserve(std::size_t count) { entries_.reserve(count); }
-    // Keeps, in order, only the entries for which keep returns true.
-    template <typename Keep>
-    void KeepIf(Keep keep) {
-        std::erase_if(entries_, [&keep](const Entry& e) { return !keep(e); });
-        entries_.shrink_to_fit();
-    }
+    void Add(std::string text) { entries_.push_back(std::move(text)); }
 
     std::size_t Count() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
 
     // Index errors throw std::out_of_range and touch nothing.
-    const std::string& Text(std::size_t index) const { return At(index).text; }
-    std::uint64_t Value(std::size_t index) const { return At(index).value; }
-    const FileIdentity& Identity(std::size_t index) const { return At(index).identity; }
-    const Entry& At(std::size_t index) const {
+    const std::string& Text(std::size_t index) const {
         if (index >= entries_.size()) {
             ThrowIndexError(index);
         }
@@ -53,7 +33,7 @@ class KTStringList {
   private:
     [[noreturn]] void ThrowIndexError(std::size_t index) const;
 
-    std::vector<Entry> entries_;
+    std::vector<std::string> entries_;
 };
 
 }  // namespace pairsift

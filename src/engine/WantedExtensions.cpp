@@ -1,6 +1,7 @@
 #include "WantedExtensions.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "TextUtils.h"
 
@@ -47,13 +48,15 @@ bool IsWantedExt(std::string_view extension, const KTStringList& wanted) {
     return false;
 }
 
-KTStringList SelectWanted(KTStringList& listing, const KTStringList& wanted) {
-    // Filtered in place: a listing of a million files is never held twice.
-    KTStringList selection = std::move(listing);
-    selection.KeepIf([&wanted](const KTStringList::Entry& entry) {
-        return IsWantedExt(ExtensionOf(entry.text), wanted);
+FileListing SelectWanted(FileListing& listing, const KTStringList& wanted) {
+    // Filtered in place: a listing of a million files is never held twice, and
+    // what the pairing keeps is only the wanted part.
+    FileListing selection = std::move(listing);
+    std::erase_if(selection, [&wanted](const ListedEntry& entry) {
+        return !IsWantedExt(ExtensionOf(entry.path), wanted);
     });
-    listing = KTStringList();
+    selection.shrink_to_fit();
+    listing = FileListing();
     return selection;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "FileListing.h"
 #include "KTStringList.h"
 #include "SearchRequest.h"
 
@@ -25,6 +26,6 @@ bool IsWantedExt(std::string_view extension, const KTStringList& wanted);
 
 // Keeps, in order, the entries of a listing whose extension is wanted; the listing
 // itself is left empty.
-KTStringList SelectWanted(KTStringList& listing, const KTStringList& wanted);
+FileListing SelectWanted(FileListing& listing, const KTStringList& wanted);
 
 }  // namespace pairsift

@@ -42,11 +42,11 @@ WalkOptions AtMostOpen(std::size_t folders) {
 }
 
 Listing Walk(const std::string& folder, const WalkOptions& options = {}) {
-    KTStringList list;
+    FileListing list;
     ListFilesRecursive(list, folder, {}, options);
     Listing out;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        out.emplace_back(list.Text(i), list.Value(i));
+    for (const ListedEntry& entry : list) {
+        out.emplace_back(entry.path, entry.size);
     }
     return out;
 }
@@ -113,7 +113,7 @@ TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
     dir.Write("root/sub/inner.jpg", "i");
     dir.Write("elsewhere/secret.jpg", "s");
     const std::string root = dir / "root/";
-    KTStringList list;
+    FileListing list;
     // Called after the named folder was read, before "sub" is opened: swap it.
     int ticks = 0;
     const std::function<void()> swap = [&] {
@@ -123,8 +123,8 @@ TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
         }
     };
     ListFilesRecursive(list, root, swap);
-    ASSERT_EQ(list.Count(), 1U);
-    EXPECT_EQ(list.Text(0), root + "a.jpg");
+    ASSERT_EQ(list.size(), 1U);
+    EXPECT_EQ(list[0].path, root + "a.jpg");
 }
 
 TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
@@ -265,12 +265,12 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     options.unreadable = [&](const std::string& path, LeftOut, int error) {
         told.push_back(path + ": " + platform::ErrorText(error));
     };
-    KTStringList list;
+    FileListing list;
     ListFilesRecursive(list, dir.Path(), tick, options);
     hogged = true;  // also when the walk ended before it took them
     giveBack.join();
     ASSERT_GE(ticks, 10);
-    EXPECT_EQ(list.Count(), all.size());
+    EXPECT_EQ(list.size(), all.size());
     EXPECT_TRUE(told.empty()) << told.front();
 }
 
@@ -288,7 +288,7 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     ASSERT_EQ(chmod((dir / "open").c_str(), 0755), 0);
     ASSERT_EQ(chmod((dir / "shut").c_str(), 0), 0);
     const auto asUser = test::AsUser([&] {
-        KTStringList list;
+        FileListing list;
         ListFilesRecursive(list, dir.Path(), {}, options);
         std::string text;
         for (const std::string& line : told) {
@@ -301,7 +301,7 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     EXPECT_EQ(*asUser, dir / "shut/: " + std::to_string(EACCES) + "\n");
     // A folder that vanished before it was opened.
     std::size_t entries = 0;
-    KTStringList list;
+    FileListing list;
     ListFilesRecursive(
         list, dir.Path(),
         [&] {
@@ -311,7 +311,7 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
         },
         options);
     EXPECT_EQ(told, std::vector<std::string>{dir / "shut/: " + std::to_string(ENOENT)});
-    ASSERT_EQ(list.Count(), 1U);
+    ASSERT_EQ(list.size(), 1U);
 }
 
 TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {
@@ -334,11 +334,11 @@ TEST(FolderWalk, EntriesCarryTheFileIdentity) {
     TempDir dir;
     dir.Write("a.jpg", "1");
     ASSERT_EQ(link((dir / "a.jpg").c_str(), (dir / "b.jpg").c_str()), 0);
-    KTStringList list;
+    FileListing list;
     ListFilesRecursive(list, dir.Path());
-    ASSERT_EQ(list.Count(), 2U);
-    EXPECT_EQ(list.Identity(0), list.Identity(1));
-    EXPECT_EQ(list.Identity(0), platform::IdentityOf(dir / "a.jpg"));
+    ASSERT_EQ(list.size(), 2U);
+    EXPECT_EQ(list[0].identity, list[1].identity);
+    EXPECT_EQ(list[0].identity, platform::IdentityOf(dir / "a.jpg"));
 }
 
 }  // namespace

@@ -20,12 +20,11 @@ std::vector<std::string> Words(const std::string& text) {
 
 TEST(KTStringList, IndexOutsideTheListThrowsAndTouchesNothing) {
     KTStringList list;
-    list.Add("only", 7);
+    list.Add("only");
     EXPECT_THROW((void)list.Text(1), std::out_of_range);
-    EXPECT_THROW((void)list.Value(5), std::out_of_range);
-    EXPECT_THROW((void)list.At(1), std::out_of_range);
+    EXPECT_THROW((void)list.Text(5), std::out_of_range);
     ASSERT_EQ(list.Count(), 1U);
-    EXPECT_EQ(list.Value(0), 7U);
+    EXPECT_EQ(list.Text(0), "only");
 }
 
 TEST(KTStringList, DelimitedTextRule) {

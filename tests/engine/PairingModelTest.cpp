@@ -36,8 +36,8 @@ SearchTuning Tuning(std::chrono::steady_clock::duration yieldInterval,
 
 enum class Layout { Apart, Same, TargetInside, BaseInside };
 
-KTStringList Selection(const std::string& folder, const SearchRequest& request) {
-    KTStringList listing;
+FileListing Selection(const std::string& folder, const SearchRequest& request) {
+    FileListing listing;
     ListFilesRecursive(listing, NormalizedFolder(folder));
     return SelectWanted(listing, BuildWantedExtensions(request));
 }
@@ -45,38 +45,40 @@ KTStringList Selection(const std::string& folder, const SearchRequest& request) 
 // The plain loop. byIndex retires entry j as a base when j is reported as a copy
 // (for one tree without hard links); otherwise the file's identity is retired.
 // A file taken as a base retires its other names.
-std::vector<ReportedPair> PlainLoop(const KTStringList& b, const KTStringList& t,
-                                    bool sameExtension, bool byIndex) {
+std::vector<ReportedPair> PlainLoop(const FileListing& b, const FileListing& t, bool sameExtension,
+                                    bool byIndex) {
     std::vector<ReportedPair> pairs;
-    std::vector<std::uint64_t> values;
-    for (std::size_t i = 0; i < b.Count(); ++i) {
-        values.push_back(b.Value(i));
+    std::vector<std::uint64_t> baseSizes;
+    for (const ListedEntry& entry : b) {
+        baseSizes.push_back(entry.size);
     }
     std::set<FileIdentity> retired;
-    for (std::size_t i = 0; i < b.Count(); ++i) {
-        if (values[i] == 0 || retired.count(b.Identity(i)) != 0) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const ListedEntry& base = b[i];
+        if (baseSizes[i] == 0 || retired.count(base.identity) != 0) {
             continue;
         }
-        retired.insert(b.Identity(i));  // a file is a base under its first name only
-        for (std::size_t j = 0; j < t.Count(); ++j) {
-            if (b.Value(i) != t.Value(j) || b.Identity(i) == t.Identity(j)) {
+        retired.insert(base.identity);  // a file is a base under its first name only
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            const ListedEntry& target = t[j];
+            if (base.size != target.size || base.identity == target.identity) {
                 continue;
             }
             if (sameExtension &&
-                LowerCase(ExtensionOf(b.Text(i))) != LowerCase(ExtensionOf(t.Text(j)))) {
+                LowerCase(ExtensionOf(base.path)) != LowerCase(ExtensionOf(target.path))) {
                 continue;
             }
             SampleBuffer x{};
             SampleBuffer y{};
-            if (!ReadSample(x, b.Text(i), b.Value(i)) || !ReadSample(y, t.Text(j), t.Value(j)) ||
+            if (!ReadSample(x, base.path, base.size) || !ReadSample(y, target.path, target.size) ||
                 x != y) {
                 continue;
             }
-            pairs.push_back({b.Text(i), t.Value(j), t.Text(j)});
+            pairs.push_back({base.path, target.size, target.path});
             if (byIndex) {
-                values[j] = 0;
+                baseSizes.at(j) = 0;
             } else {
-                retired.insert(t.Identity(j));
+                retired.insert(target.identity);
             }
         }
     }
@@ -153,8 +155,8 @@ TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
             FindDuplicates(parallel, Tuning(std::chrono::hours(1), readers));
             EXPECT_EQ(parallel.calls, view.calls) << "seed " << seed << ", " << readers;
         }
-        const KTStringList b = Selection(base, request);
-        const KTStringList t = Selection(target.empty() ? base : target, request);
+        const FileListing b = Selection(base, request);
+        const FileListing t = Selection(target.empty() ? base : target, request);
         EXPECT_EQ(view.pairs, PlainLoop(b, t, request.sameExtensionOnly, false)) << "seed " << seed;
         if (layout == Layout::Same && !hardLinks) {
             EXPECT_EQ(view.pairs, PlainLoop(b, t, request.sameExtensionOnly, true))

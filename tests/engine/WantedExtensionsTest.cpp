@@ -80,19 +80,22 @@ TEST(WantedExtensions, IsWantedExtLowerCasesTheExtension) {
     EXPECT_FALSE(IsWantedExt(".tar", wanted));
 }
 
-TEST(WantedExtensions, SelectionKeepsOrderTextAndValue) {
-    KTStringList listing;
-    listing.Add("/d/IMG_1.JPG", 10);
-    listing.Add("/d/notes", 20);
-    listing.Add("/d/x.tar.gz", 30);
-    listing.Add("/d.jpg/readme", 40);
-    listing.Add("/d/b.png", 50);
+TEST(WantedExtensions, SelectionKeepsOrderPathSizeAndIdentity) {
+    FileListing listing{
+        {"/d/IMG_1.JPG", 10, {1, 11}},  {"/d/notes", 20, {1, 12}}, {"/d/x.tar.gz", 30, {1, 13}},
+        {"/d.jpg/readme", 40, {1, 14}}, {"/d/b.png", 50, {2, 15}},
+    };
     SearchRequest r;  // defaults: no gz
-    KTStringList selection = SelectWanted(listing, BuildWantedExtensions(r));
-    ASSERT_EQ(selection.Count(), 2U);
-    EXPECT_EQ(selection.Text(0), "/d/IMG_1.JPG");
-    EXPECT_EQ(selection.Value(0), 10U);
-    EXPECT_EQ(selection.Text(1), "/d/b.png");
+    const FileListing selection = SelectWanted(listing, BuildWantedExtensions(r));
+    ASSERT_EQ(selection.size(), 2U);
+    EXPECT_EQ(selection[0].path, "/d/IMG_1.JPG");
+    EXPECT_EQ(selection[0].size, 10U);
+    EXPECT_EQ(selection[0].identity, (FileIdentity{1, 11}));
+    EXPECT_EQ(selection[1].path, "/d/b.png");
+    EXPECT_EQ(selection[1].size, 50U);
+    EXPECT_EQ(selection[1].identity, (FileIdentity{2, 15}));
+    // The listing is not held twice.
+    EXPECT_TRUE(listing.empty());
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FileIdentity.h"
+
+namespace pairsift {
+
+// A regular file as the walk found it.
+struct ListedEntry {
+    // The full path, as the exact bytes the system gave.
+    std::string path;
+    std::uint64_t size = 0;
+    FileIdentity identity;
+};
+
+}  // namespace pairsift
