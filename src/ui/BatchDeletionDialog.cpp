@@ -1,42 +1,81 @@
 #include "BatchDeletionDialog.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "UiTexts.h"
 
 namespace {
 
-constexpr int kSteps = 10000;
+// Fine enough that a compare of one large file moves the bar, and answers input,
+// many times over.
+constexpr int kSteps = 1000;
 constexpr auto kAnswerInterval = std::chrono::milliseconds(30);
 
 }  // namespace
 
-BatchDeletionDialog::BatchDeletionDialog(QWidget* owner)
-    : QProgressDialog(QString::fromUtf8(ui_texts::kBatchDeleting),
-                      QString::fromUtf8(ui_texts::kCancel), 0, kSteps, owner) {
+BatchDeletionDialog::BatchDeletionDialog(QWidget* owner, std::stop_source stop,
+                                         std::chrono::milliseconds showAfter)
+    : QDialog(owner),
+      stop_(std::move(stop)),
+      showAfter_(showAfter),
+      started_(std::chrono::steady_clock::now()) {
     setObjectName(QStringLiteral("BatchDeleteProgress"));
     setWindowTitle(QStringLiteral("Pairsift"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setMinimumWidth(420);  // room for the text and the caption
-    setWindowModality(Qt::ApplicationModal);
-    setMinimumDuration(500);
-    setAutoClose(false);
-    setAutoReset(false);
-}
-
-bool BatchDeletionDialog::Canceled() {
-    return wasCanceled();
+    auto* text = new QLabel(QString::fromUtf8(ui_texts::kBatchDeleting), this);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, kSteps);
+    bar_->setTextVisible(false);
+    auto* cancel = new QPushButton(QString::fromUtf8(ui_texts::kCancel), this);
+    cancel->setObjectName(QStringLiteral("BatchCancel"));
+    connect(cancel, &QPushButton::clicked, this, &BatchDeletionDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
 }
 
 void BatchDeletionDialog::Report(std::uint64_t doneBytes, std::uint64_t totalBytes) {
-    // Answering input every few dozen milliseconds keeps the window and the cancel
-    // button alive through a compare of many gigabytes.
+    if (stop_.stop_requested()) {
+        return;  // closed for good: neither shown nor moved again
+    }
+    const int step =
+        totalBytes == 0
+            ? kSteps
+            : static_cast<int>(static_cast<long double>(std::min(doneBytes, totalBytes)) /
+                               static_cast<long double>(totalBytes) * kSteps);
+    // Input is answered whenever the bar moves and every few dozen milliseconds,
+    // so the window and 취소 stay alive through a compare of many gigabytes.
     const auto now = std::chrono::steady_clock::now();
-    if (doneBytes != 0 && now - lastAnswer_ < kAnswerInterval) {
+    if (step == bar_->value() && now - lastAnswer_ < kAnswerInterval) {
         return;
     }
     lastAnswer_ = now;
-    const double share =
-        totalBytes == 0 ? 0.0 : static_cast<double>(doneBytes) / static_cast<double>(totalBytes);
-    setValue(static_cast<int>(share * kSteps));
+    bar_->setValue(step);
+    if (!isVisible() && now - started_ >= showAfter_) {
+        show();
+    }
     QApplication::processEvents();
+}
+
+void BatchDeletionDialog::PairDone(std::size_t index, const pairsift::RemovalOutcome& outcome) {
+    if (outcomes_.size() <= index) {
+        outcomes_.resize(index + 1);
+    }
+    outcomes_[index] = outcome;
+}
+
+void BatchDeletionDialog::reject() {
+    stop_.request_stop();
+    QDialog::reject();
 }

@@ -1,21 +1,48 @@
 #pragma once
 
-#include <QProgressDialog>
+#include <QDialog>
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
-#include "BatchDeletion.h"
+#include "CopyBatch.h"
 
-// The progress window of a batch delete: modal, shown once the batch has run
-// longer than a moment, with a cancel button that stops after the current file.
-class BatchDeletionDialog final : public QProgressDialog, public BatchDeletion::Progress {
+class QProgressBar;
+
+// The progress window of a batch delete, and the batch's view of the window. It
+// shows once the batch has run half a second, lets the window answer while the
+// engine works, and keeps what became of each pair. 취소, Esc and its close box
+// stop the batch at once; once stopped it hides and never shows again.
+// Not modal: the batch blocks every other window's input itself (BatchInputBlock),
+// and the main window's close box must still reach the main window.
+class BatchDeletionDialog final : public QDialog, public pairsift::BatchProgress {
     Q_OBJECT
   public:
-    explicit BatchDeletionDialog(QWidget* owner);
+    static constexpr std::chrono::milliseconds kShowAfter{500};
 
-    bool Canceled() override;
+    explicit BatchDeletionDialog(QWidget* owner, std::stop_source stop = {},
+                                 std::chrono::milliseconds showAfter = kShowAfter);
+
+    // pairsift::BatchProgress
     void Report(std::uint64_t doneBytes, std::uint64_t totalBytes) override;
+    void PairDone(std::size_t index, const pairsift::RemovalOutcome& outcome) override;
+
+    // One per pair reached, in order; empty for pairs not settled.
+    const std::vector<std::optional<pairsift::RemovalOutcome>>& Outcomes() const {
+        return outcomes_;
+    }
+
+  public slots:
+    void reject() override;
 
   private:
+    QProgressBar* bar_ = nullptr;
+    std::stop_source stop_;
+    std::chrono::milliseconds showAfter_;
+    std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastAnswer_{};
+    std::vector<std::optional<pairsift::RemovalOutcome>> outcomes_;
 };

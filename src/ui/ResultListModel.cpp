@@ -1,12 +1,26 @@
 #include "ResultListModel.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFile>
+#include <QFont>
+#include <QStyle>
 
 #include <exception>
 #include <limits>
 #include <stdexcept>
 
+#include "KeptReasons.h"
 #include "UiFormat.h"
+#include "UiTexts.h"
+
+namespace {
+
+// A kept row reads as set aside; a lone row stands out from the pairs around it.
+const QColor kKeptText(128, 128, 128);
+const QColor kLoneBackground(255, 241, 204);
+
+}  // namespace
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -78,7 +92,64 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
             index.column() == SizeColumn ? Qt::AlignRight : Qt::AlignLeft;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
-    return {};
+    return Look(row, index.column(), role);
+}
+
+QVariant ResultListModel::Look(int row, int column, int role) const {
+    const std::optional<pairsift::RemovalOutcome> kept = KeptOutcome(row);
+    const bool lone = Lone(row);
+    switch (role) {
+        case Qt::ToolTipRole: {
+            QStringList lines;
+            if (kept) {
+                lines << KeptReason(*kept);
+            }
+            if (lone) {
+                lines << QString::fromUtf8(ui_texts::kLoneRow);
+            }
+            return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+        }
+        case Qt::ForegroundRole:
+            return kept ? QVariant(kKeptText) : QVariant();
+        case Qt::FontRole: {
+            if (!kept) {
+                return {};
+            }
+            QFont italic;  // only the style set: the rest comes from the list's font
+            italic.setItalic(true);
+            return italic;
+        }
+        case Qt::DecorationRole:
+            if (!kept || column != NumberColumn) {
+                return {};
+            }
+            if (keptIcon_.isNull()) {
+                keptIcon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            }
+            return keptIcon_;
+        case Qt::BackgroundRole:
+            return lone ? QVariant(kLoneBackground) : QVariant();
+        default:
+            return {};
+    }
+}
+
+ResultListModel::RowKey ResultListModel::KeyOf(int row) const {
+    const Row& r = rows_.at(row);
+    return RowKey{PairIdOf(r), r.isBase};
+}
+
+std::optional<pairsift::RemovalOutcome> ResultListModel::KeptOutcome(int row) const {
+    const Row& r = rows_.at(row);
+    if (r.keptVerdict == kNotKept) {
+        return std::nullopt;
+    }
+    return pairsift::RemovalOutcome{static_cast<pairsift::RemovalVerdict>(r.keptVerdict),
+                                    r.keptError, r.keptAboutCopy};
+}
+
+bool ResultListModel::Lone(int row) const {
+    return pairs_[rows_.at(row).pair].rowsListed < 2;
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -141,6 +212,7 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
 
 void ResultListModel::Clear() {
     beginResetModel();
+    firstPairId_ += pairs_.size();
     shownRows_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();
@@ -154,10 +226,19 @@ void ResultListModel::RemoveRow(int row) {
     if (row < 0 || row >= rowCount()) {
         return;
     }
+    const std::uint32_t pair = rows_[static_cast<std::size_t>(row)].pair;
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
     --shownRows_;
+    --pairs_[pair].rowsListed;
     endRemoveRows();
+    // The rows of a pair are neighbours: the partner, if listed, now stands alone.
+    for (const int partner : {row - 1, row}) {
+        if (partner >= 0 && partner < shownRows_ &&
+            rows_[static_cast<std::size_t>(partner)].pair == pair) {
+            emit dataChanged(index(partner, 0), index(partner, ColumnCount - 1));
+        }
+    }
 }
 
 void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& remove) {
@@ -183,6 +264,61 @@ void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& re
     }
 }
 
+ResultListModel::BatchTargets ResultListModel::TargetPairs() {
+    Flush();
+    BatchTargets targets;
+    for (const Row& row : rows_) {
+        if (!CaptionOf(row).empty()) {
+            continue;
+        }
+        const Pair& pair = pairs_[row.pair];
+        targets.rows.push_back(RowKey{PairIdOf(row), row.isBase});
+        targets.pairs.push_back(pairsift::BatchPair{
+            row.isBase ? pair.base : pair.target, row.isBase ? pair.target : pair.base, pair.size});
+    }
+    return targets;
+}
+
+void ResultListModel::ApplyOutcomes(
+    const std::vector<RowKey>& rows,
+    const std::vector<std::optional<pairsift::RemovalOutcome>>& outcomes) {
+    Flush();
+    // Each listed row's place in outcomes, found through its pair's id.
+    std::vector<std::int64_t> outcomeOf(pairs_.size() * 2, -1);
+    for (std::size_t i = 0; i < rows.size() && i < outcomes.size(); ++i) {
+        const RowKey& key = rows[i];
+        if (outcomes[i] && key.pair >= firstPairId_ && key.pair - firstPairId_ < pairs_.size()) {
+            outcomeOf[(key.pair - firstPairId_) * 2 + (key.base ? 1 : 0)] =
+                static_cast<std::int64_t>(i);
+        }
+    }
+    std::vector<char> marked(rows_.size(), 0);
+    bool anyRemoved = false;
+    bool anyKept = false;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        const std::int64_t at = outcomeOf[std::size_t{row.pair} * 2 + (row.isBase ? 1 : 0)];
+        if (at < 0) {
+            continue;
+        }
+        const pairsift::RemovalOutcome& outcome = *outcomes[static_cast<std::size_t>(at)];
+        if (outcome.Removed()) {
+            marked[i] = 1;
+            anyRemoved = true;
+        } else if (outcome.verdict != pairsift::RemovalVerdict::Stopped) {
+            row.keptVerdict = static_cast<std::uint8_t>(outcome.verdict);
+            row.keptError = outcome.error;
+            row.keptAboutCopy = outcome.aboutCopy;
+            anyKept = true;
+        }
+    }
+    if (anyRemoved) {
+        RemoveMarkedRows(marked);
+    } else if (anyKept && shownRows_ > 0) {
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1));
+    }
+}
+
 void ResultListModel::RemoveMarkedRows(const std::vector<char>& marked) {
     // One layout change instead of a removal signal per row: a batch may drop
     // every other row of hundreds of thousands. Selection and current row follow
@@ -192,6 +328,7 @@ void ResultListModel::RemoveMarkedRows(const std::vector<char>& marked) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (marked[i] != 0) {
+            --pairs_[rows_[i].pair].rowsListed;
             continue;
         }
         newRow[i] = static_cast<int>(kept);
@@ -211,4 +348,8 @@ void ResultListModel::RemoveMarkedRows(const std::vector<char>& marked) {
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    // Kept rows and rows left alone look different now.
+    if (shownRows_ > 0) {
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1));
+    }
 }

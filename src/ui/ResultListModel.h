@@ -1,20 +1,28 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CopyBatch.h"
+#include "DeletionRule.h"
 #include "ListedFile.h"
 
 // The found pairs, two rows each: a base row numbered in the first column and a
 // target row whose first column is empty. The first column is the user's to edit;
 // an empty one marks a target row. Each pair keeps its two files as the search
 // listed them (path bytes, named folder, identity), once per pair, so a row costs
-// a few dozen bytes beyond its path.
+// a few dozen bytes beyond its path. Each pair has an id of its own, never given
+// to another pair of this list, also after Clear: a row is found again by its
+// pair's id and its side, whatever happened to the list meanwhile.
+// A target row a batch kept is marked with why; a row whose partner row is gone
+// stands alone, and both show it.
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -27,6 +35,17 @@ class ResultListModel final : public QAbstractTableModel {
         // The other file of the row's pair.
         const pairsift::ListedFile& partner;
         std::uint64_t size;
+    };
+
+    // A row as it is known across changes of the list.
+    struct RowKey {
+        std::uint64_t pair = 0;
+        bool base = false;
+    };
+    // The rows a batch applies to, and the pairs it hands the engine, in row order.
+    struct BatchTargets {
+        std::vector<RowKey> rows;
+        std::vector<pairsift::BatchPair> pairs;
     };
 
     explicit ResultListModel(QObject* parent = nullptr);
@@ -55,6 +74,21 @@ class ResultListModel final : public QAbstractTableModel {
     // remove throws, the rows it chose so far still go, and the rest stay.
     void RemoveRowsIf(const std::function<bool(const RowView&)>& remove);
 
+    // Every row whose first column is empty, as its file and its partner.
+    BatchTargets TargetPairs();
+    // What a batch did, one outcome per row of TargetPairs (none for a row it did
+    // not reach): rows whose file went are removed at once, rows kept are marked
+    // with why, rows stopped at are left as they were. Rows no longer listed are
+    // passed over; nothing goes by row number.
+    void ApplyOutcomes(const std::vector<RowKey>& rows,
+                       const std::vector<std::optional<pairsift::RemovalOutcome>>& outcomes);
+
+    RowKey KeyOf(int row) const;
+    // Why the last batch kept the row's file; nothing if it did not.
+    std::optional<pairsift::RemovalOutcome> KeptOutcome(int row) const;
+    // The row's partner row is no longer listed.
+    bool Lone(int row) const;
+
     std::string Caption(int row) const { return CaptionOf(rows_.at(row)); }
     const pairsift::ListedFile& File(int row) const;
     const std::string& Path(int row) const { return File(row).path; }
@@ -68,6 +102,7 @@ class ResultListModel final : public QAbstractTableModel {
         pairsift::ListedFile base;
         pairsift::ListedFile target;
         std::uint64_t size = 0;
+        std::uint8_t rowsListed = 2;
     };
     // The first column is the pair number on base rows and empty on target rows
     // until the user edits it; only edited rows pay for a text of their own.
@@ -76,13 +111,23 @@ class ResultListModel final : public QAbstractTableModel {
         std::uint32_t number = 0;  // 0: empty
         std::uint32_t pair = 0;
         bool isBase = false;
+        // Why the last batch kept the file (kNotKept: it did not), in the padding.
+        std::uint8_t keptVerdict = kNotKept;
+        bool keptAboutCopy = false;
+        std::int32_t keptError = 0;
     };
+    static constexpr std::uint8_t kNotKept = 0xFF;
 
     static std::string CaptionOf(const Row& row);
     void RemoveMarkedRows(const std::vector<char>& marked);
+    std::uint64_t PairIdOf(const Row& row) const { return firstPairId_ + row.pair; }
+    QVariant Look(int row, int column, int role) const;
 
     std::vector<Row> rows_;
     std::vector<Pair> pairs_;
     int shownRows_ = 0;  // the rows views have been told of
     bool deferred_ = false;
+    // The id of pairs_[0]; the others follow in order. Moved on by Clear.
+    std::uint64_t firstPairId_ = 1;
+    mutable QIcon keptIcon_;
 };

@@ -48,7 +48,7 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QString::fromUtf8("도움말 & Copyright"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(657, 772);
+    setFixedSize(657, 870);
     setFont(GulimFont(12));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -65,9 +65,11 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     L1 = MakeTextLabel(GroupBox1, "L1", QRect(16, 21, 601, 193), QColor(0, 128, 128));
     GroupBox3 = MakeGroup(this, "GroupBox3", " 동작 방법 ", QRect(17, 294, 624, 258));
     LAction = MakeTextLabel(GroupBox3, "LAction", QRect(20, 21, 601, 234), QColor(0, 0, 128));
-    GroupBox4 = MakeGroup(this, "GroupBox4", " 주의할 점 ", QRect(17, 558, 624, 107));
-    LCaution = MakeTextLabel(GroupBox4, "LCaution", QRect(20, 24, 601, 81), QColor(128, 0, 0));
-    GroupBox2 = MakeGroup(this, "GroupBox2", " Copyright ", QRect(17, 671, 624, 89));
+    GroupBox5 = MakeGroup(this, "GroupBox5", " 삭제와 휴지통 ", QRect(17, 558, 624, 107));
+    LDelete = MakeTextLabel(GroupBox5, "LDelete", QRect(20, 24, 601, 81), QColor(0, 96, 0));
+    GroupBox4 = MakeGroup(this, "GroupBox4", " 주의할 점 ", QRect(17, 671, 624, 92));
+    LCaution = MakeTextLabel(GroupBox4, "LCaution", QRect(20, 24, 601, 66), QColor(128, 0, 0));
+    GroupBox2 = MakeGroup(this, "GroupBox2", " Copyright ", QRect(17, 769, 624, 89));
     LCopyright = MakeTextLabel(GroupBox2, "LCopyright", QRect(20, 24, 561, 49),
                                palette.color(QPalette::WindowText));
 
@@ -129,6 +131,18 @@ void TFormHelp::FormCreate() {
         "있습니다. ",
         "    오른쪽 팝업 메뉴는 기준 폴더의 파일도 삭제할 수 있습니다.",
         "",
+    }));
+    LDelete->setText(Lines({
+        "- '휴지통으로 이동'을 켜 두면 (처음부터 켜져 있습니다) 지운 파일을 휴지통에서 되살릴 수 "
+        "있습니다.",
+        "- 일괄 삭제는 지우기 직전에 파일마다 다시 확인합니다. 두 파일 모두 링크를 거치지 않고 "
+        "실제 "
+        "폴더로",
+        "  닿으며, 검사 때 목록에 올린 바로 그 파일이고, 처음부터 끝까지 내용이 같을 때만 "
+        "지웁니다.",
+        "- 그렇지 않은 파일은 지우지 않고 목록에 회색 기울임 글씨와 경고 표시로 남깁니다. 마우스를 "
+        "올리면",
+        "  그 까닭이 보입니다. 짝이 되는 파일이 목록에서 없어진 줄은 바탕색을 달리해 보여 줍니다.",
     }));
     LCaution->setText(Lines({
         "- 수천 수만개의 파일을 비교해야 할 경우가 많아, 속도 문제 때문에 파일의 내용중 일부분만 "

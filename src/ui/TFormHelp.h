@@ -26,6 +26,8 @@ class TFormHelp final : public QDialog {
     QLabel* L1 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QLabel* LAction = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* LDelete = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* LCaution = nullptr;
     QGroupBox* GroupBox2 = nullptr;

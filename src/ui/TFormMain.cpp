@@ -19,10 +19,14 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "BatchDeletion.h"
+#include <exception>
+
 #include "BatchDeletionDialog.h"
+#include "BatchInputBlock.h"
+#include "CopyBatch.h"
 #include "DeletionRule.h"
 #include "FindDuplicates.h"
+#include "KeptReasons.h"
 #include "MessageBoxes.h"
 #include "ResultListModel.h"
 #include "SearchTexts.h"
@@ -107,6 +111,13 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (batchStop_) {
+        // Taken as 취소: the batch stops at once, and the window closes after it.
+        batchStop_->request_stop();
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     if (searching_) {
         // Taken in now, carried out once the check has run to its end.
         closeRequested_ = true;
@@ -240,6 +251,9 @@ void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t
 // --- handlers ---
 
 void TFormMain::BStartClick() {
+    if (Busy()) {
+        return;
+    }
     // Disabling the focused start button hands the focus on; it comes back after.
     const bool startHadFocus = BStart->hasFocus();
     BStart->setEnabled(false);
@@ -318,6 +332,9 @@ void TFormMain::SpeedButton6Click() {
 }
 
 void TFormMain::BListClearClick() {
+    if (batchStop_) {
+        return;
+    }
     ListView1->setUpdatesEnabled(false);
     model_->Clear();
     ListView1->setUpdatesEnabled(true);
@@ -325,26 +342,70 @@ void TFormMain::BListClearClick() {
 }
 
 void TFormMain::BDeleteClick() {
+    if (Busy()) {
+        return;
+    }
     if (model_->rowCount() == 0) {
         ShowNotice(this, QString::fromUtf8(ui_texts::kNothingToBatchDelete));
         return;
     }
-    if (!AskYesNo(this, QString::fromUtf8(ui_texts::kConfirmBatchDelete))) {
+    const pairsift::Disposal disposal = ChosenDisposal();
+    const char* question = disposal == pairsift::Disposal::Trash ? ui_texts::kConfirmBatchTrash
+                                                                 : ui_texts::kConfirmBatchDelete;
+    if (!AskYesNo(this, QString::fromUtf8(question))) {
         return;
     }
-    BatchDeletionDialog progress(this);
-    const BatchDeletion::Tally tally = BatchDeletion::Run(*model_, progress, ChosenDisposal());
-    progress.close();
+    RunBatch(disposal);
+}
+
+void TFormMain::RunBatch(pairsift::Disposal disposal) {
+    // The rows as the user confirmed them; outcomes find their rows again by pair.
+    const ResultListModel::BatchTargets targets = model_->TargetPairs();
+    std::stop_source stop;
+    pairsift::BatchResult result;
+    std::exception_ptr failure;
+    {
+        BatchDeletionDialog progress(this, stop);
+        const BatchInputBlock block(progress);
+        batchStop_ = stop;
+        try {
+            result =
+                pairsift::DeleteTargetCopies(targets.pairs, disposal, progress, stop.get_token());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        batchStop_.reset();
+        progress.hide();
+        // What was settled before a failure still shows.
+        model_->ApplyOutcomes(targets.rows, progress.Outcomes());
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
+                              GroupedNumber(result.deleted) +
+                              QString::fromUtf8(disposal == pairsift::Disposal::Trash
+                                                    ? ui_texts::kBatchTrashedSuffix
+                                                    : ui_texts::kBatchDeletedSuffix));
+    if (closeRequested_) {
+        // The user is leaving: the rows and the status are gone with the window.
+        closeRequested_ = false;
+        close();
+        return;
+    }
     QStringList lines;
-    const auto countLine = [](const char* prefix, int count) {
+    if (result.stopped) {
+        lines << QString::fromUtf8(ui_texts::kBatchCancelled);
+    }
+    const auto countLine = [](const char* prefix, std::size_t count) {
         return QString::fromUtf8(prefix) + QString::number(count) +
                QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix);
     };
-    if (tally.failed > 0) {
-        lines << countLine(ui_texts::kFilesNotDeletedPrefix, tally.failed);
+    if (result.failed > 0) {
+        lines << countLine(ui_texts::kFilesNotDeletedPrefix, result.failed);
     }
-    if (tally.unproven > 0) {
-        lines << countLine(ui_texts::kFilesUnprovenPrefix, tally.unproven);
+    if (result.unproven > 0) {
+        lines << countLine(ui_texts::kFilesUnprovenPrefix, result.unproven);
     }
     if (!lines.isEmpty()) {
         ShowNotice(this, lines.join(QLatin1Char('\n')));
@@ -365,18 +426,29 @@ int TFormMain::SelectedRowOrNotice(const char* notice) {
 }
 
 void TFormMain::N1Click() {
+    if (batchStop_) {
+        return;
+    }
     const int row = SelectedRowOrNotice(ui_texts::kNoFileToDelete);
     if (row < 0) {
         return;
     }
-    if (!pairsift::DeleteListedFile(model_->File(row), ChosenDisposal()).Removed()) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted));
+    const pairsift::ListedFile& file = model_->File(row);
+    const pairsift::RemovalOutcome outcome = pairsift::DeleteListedFile(file, ChosenDisposal());
+    if (!outcome.Removed()) {
+        const std::string& path = file.path;
+        const QString name = PathText(path.substr(path.rfind('/') + 1));
+        ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
+                             QStringLiteral(": ") + NotDeletedReason(outcome));
         return;
     }
     RemoveRowUnselected(row);
 }
 
 void TFormMain::N2Click() {
+    if (batchStop_) {
+        return;
+    }
     const int row = SelectedRowOrNotice(ui_texts::kNoRowToRemove);
     if (row >= 0) {
         RemoveRowUnselected(row);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,12 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void RemoveRowUnselected(int row);
     // Delete for good, or move to the Trash, as the switch says.
     pairsift::Disposal ChosenDisposal() const;
+    // Applies the deletion rule to every target row listed now, with the rest of
+    // the program out of reach until it ends; then removes the rows whose file
+    // went, marks those kept, and says what happened.
+    void RunBatch(pairsift::Disposal disposal);
+    // A check or a batch runs: nothing else may start.
+    bool Busy() const { return searching_ || batchStop_.has_value(); }
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     void SetLabelText(QLabel* label, const QString& text);
@@ -165,4 +172,6 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     std::vector<std::pair<QLabel*, QString>> pendingLabels_;
     std::chrono::steady_clock::time_point lastRefresh_;
     bool closeRequested_ = false;
+    // Set while a batch delete runs: its stop.
+    std::optional<std::stop_source> batchStop_;
 };

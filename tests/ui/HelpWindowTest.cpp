@@ -20,7 +20,7 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     TFormHelp help(&owner);
     EXPECT_EQ(help.objectName(), "FormHelp");
     EXPECT_EQ(help.windowTitle(), Q("도움말 & Copyright"));
-    EXPECT_EQ(help.size(), QSize(657, 772));
+    EXPECT_EQ(help.size(), QSize(657, 870));
     EXPECT_EQ(help.minimumSize(), help.maximumSize());
     const struct {
         const char* name;
@@ -29,6 +29,7 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     } controls[] = {
         {"GroupBox1", "title", Q(" 기본 내용 ")},
         {"GroupBox3", "title", Q(" 동작 방법 ")},
+        {"GroupBox5", "title", Q(" 삭제와 휴지통 ")},
         {"GroupBox4", "title", Q(" 주의할 점 ")},
         {"GroupBox2", "title", Q(" Copyright ")},
         {"BitBtn1", "text", Q("닫기")},
@@ -63,9 +64,18 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     EXPECT_TRUE(
         action.endsWith(Q("    오른쪽 팝업 메뉴는 기준 폴더의 파일도 삭제할 수 있습니다.\n\n")));
 
+    // The Trash switch, the proof before each batch deletion, and the rows it keeps.
+    const QString deleting = Child<QLabel>(help, "LDelete")->text();
+    for (const char* part :
+         {"'휴지통으로 이동'", "링크를 거치지 않고 실제 폴더로", "바로 그 파일",
+          "처음부터 끝까지 내용이 같을 때만 지웁니다", "경고 표시로 남깁니다", "바탕색"}) {
+        EXPECT_TRUE(deleting.contains(Q(part))) << part;
+    }
+
     // Labels keep their size: long text is cut, never grows them.
-    for (QLabel* label : {Child<QLabel>(help, "L1"), Child<QLabel>(help, "LAction"),
-                          Child<QLabel>(help, "LCaution"), Child<QLabel>(help, "LCopyright")}) {
+    for (QLabel* label :
+         {Child<QLabel>(help, "L1"), Child<QLabel>(help, "LAction"), Child<QLabel>(help, "LDelete"),
+          Child<QLabel>(help, "LCaution"), Child<QLabel>(help, "LCopyright")}) {
         EXPECT_TRUE(label->wordWrap());
     }
     EXPECT_EQ(Child<QLabel>(help, "L1")->geometry(), QRect(16, 21, 601, 193));

@@ -1,23 +1,34 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QDesktopServices>
+#include <QFont>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "BoxAnswerer.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
+#include "ScratchMount.h"
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Undeletable.h"
@@ -34,6 +45,27 @@ namespace fs = std::filesystem;
 QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+// Calls act whenever the window answers input while a batch runs (from its first
+// progress report on), until act returns true.
+class DuringBatch {
+  public:
+    DuringBatch(TFormMain& form, std::function<bool(QDialog&)> act) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &form, act = std::move(act)] {
+            auto* window = form.findChild<QDialog*>("BatchDeleteProgress");
+            if (window != nullptr && !done) {
+                done = act(*window);
+            }
+        });
+        timer_.start(0);
+    }
+    DuringBatch(const DuringBatch&) = delete;
+    DuringBatch& operator=(const DuringBatch&) = delete;
+    bool done = false;
+
+  private:
+    QTimer timer_;
+};
 
 // Receives what the window asks the desktop to open.
 class OpenCatcher : public QObject {
@@ -77,6 +109,19 @@ class ResultActions : public ::testing::Test {
                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     ResultListModel* model() { return form.ResultModel(); }
+    // The row showing path (the first one), or -1.
+    int RowOf(const std::string& path) {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            if (model()->Path(row) == path) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    QVariant Look(const std::string& path, Qt::ItemDataRole role, int column = 2) {
+        return model()->data(model()->index(RowOf(path), column), role);
+    }
+    QString Status() { return Child<QLabel>(form, "LStatus")->text(); }
 
     TempDir dir;
     // Deleting moves to the Trash by default: a scratch one.
@@ -87,11 +132,19 @@ class ResultActions : public ::testing::Test {
 
 TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     AddTwoPairs();
-    {
+    const struct {
+        bool trash;
+        const char* question;
+    } questions[] = {
+        {false, "정말로 목적폴더의 중복 파일을 모두 삭제하시겠습니까?"},
+        {true, "정말로 목적폴더의 중복 파일을 모두 휴지통으로 옮기시겠습니까?"},
+    };
+    for (const auto& q : questions) {
+        Child<QCheckBox>(form, "CBTrash")->setChecked(q.trash);
         BoxAnswerer boxes({QMessageBox::No});
         Child<QPushButton>(form, "BDelete")->click();
         ASSERT_EQ(boxes.seen.size(), 1U);
-        EXPECT_EQ(boxes.seen[0].text, Q("정말로 목적폴더의 중복 파일을 모두 삭제하시겠습니까?"));
+        EXPECT_EQ(boxes.seen[0].text, Q(q.question));
         EXPECT_EQ(boxes.seen[0].caption, Q("확인"));
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
         EXPECT_EQ(boxes.seen[0].defaultButton, QMessageBox::Yes);
@@ -104,8 +157,9 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     {
         BoxAnswerer boxes({QMessageBox::Yes});
         Child<QPushButton>(form, "BDelete")->click();
-        EXPECT_EQ(boxes.seen.size(), 1U);
+        EXPECT_EQ(boxes.seen.size(), 1U);  // nothing kept: no notice
     }
+    EXPECT_EQ(Status(), Q("중복 파일 2개를 휴지통으로 옮겼습니다."));
     EXPECT_TRUE(fs::exists(a));
     EXPECT_FALSE(fs::exists(x) || fs::exists(y));
     ASSERT_EQ(model()->rowCount(), 2);
@@ -142,6 +196,7 @@ TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
     Child<QPushButton>(form, "BDelete")->click();
     EXPECT_FALSE(fs::exists(x) || fs::exists(y));
     EXPECT_FALSE(fs::exists(dir / "data/Trash/files/x.jpg.2"));  // deleted for good
+    EXPECT_EQ(Status(), Q("중복 파일 2개를 삭제했습니다."));
 }
 
 TEST_F(ResultActions, BatchDeleteOnAnEmptyList) {
@@ -193,6 +248,7 @@ TEST_F(ResultActions, BatchDeleteNoticeCountsEachKindOfKeptFile) {
     EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
     EXPECT_TRUE(fs::exists(base) && fs::exists(locked) && fs::exists(differs));
     EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(Status(), Q("중복 파일 1개를 휴지통으로 옮겼습니다."));  // the gone one not counted
     // The kept files keep their rows; the deleted and the gone lose theirs.
     ASSERT_EQ(model()->rowCount(), 6);
     EXPECT_EQ(model()->Path(1), locked);
@@ -231,9 +287,229 @@ TEST_F(ResultActions, ASingleFileThatIsNotTheListedOneStays) {
     BoxAnswerer single;
     form.N1Click();
     ASSERT_EQ(single.seen.size(), 1U);
-    EXPECT_EQ(single.seen[0].text, Q("파일을 삭제하지 못했습니다."));
+    EXPECT_EQ(single.seen[0].text,
+              Q("파일을 삭제하지 못했습니다.\nx.jpg: 검사한 뒤에 파일이 바뀌었습니다."));
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_TRUE(fs::exists(x2));
+}
+
+TEST_F(ResultActions, ASingleDeleteSaysWhyTheSystemRefused) {
+    test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt");
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << mount.Why();
+    }
+    // The only trash that mount could have is taken by a file of that name.
+    dir.Write("mnt/.Trash-" + std::to_string(getuid()), "not a folder");
+    const std::string base = dir.Write("b/a.jpg", "data");
+    const std::string far = dir.Write("mnt/t/far.jpg", "data");
+    AddPair(base, far);
+    Select(1);
+    BoxAnswerer boxes;
+    form.N1Click();
+    ASSERT_EQ(boxes.seen.size(), 1U);
+    EXPECT_EQ(boxes.seen[0].text,
+              Q("파일을 삭제하지 못했습니다.\nfar.jpg: 이 파일이 있는 파일 시스템에는 쓸 수 있는 "
+                "휴지통이 없습니다. \"휴지통으로 이동\"을 끄고 다시 해 보세요."));
+    EXPECT_TRUE(fs::exists(far));
+    EXPECT_EQ(model()->rowCount(), 2);
+}
+
+TEST_F(ResultActions, ABatchTakesNoInputUntilItEnds) {
+    AddTwoPairs();
+    int checks = 0;
+    form.SetCheckRunner([&](SearchView&) { ++checks; });
+    Select(0);
+    DuringBatch during(form, [&](QDialog&) {
+        // Before the progress window shows: the start button, then Del and
+        // Shift+Del on the selected base row.
+        QTest::mouseClick(Child<QPushButton>(form, "BStart"), Qt::LeftButton);
+        FocusList();
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete);
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
+        return true;
+    });
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+        EXPECT_EQ(boxes.seen.size(), 1U);
+    }
+    ASSERT_TRUE(during.done);
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(x) || fs::exists(y));
+    ASSERT_EQ(model()->rowCount(), 2);  // the two base rows
+    EXPECT_EQ(model()->Path(0), a);
+    // Afterwards the window answers again.
+    QTest::mouseClick(Child<QPushButton>(form, "BStart"), Qt::LeftButton);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(ResultActions, ABatchFindsItsRowsByPairWhenTheListChangedMeanwhile) {
+    AddTwoPairs();
+    const std::string c = dir.Write("b/c.png", "other");
+    const std::string z = dir.Write("t/z.png", "other");
+    DuringBatch during(form, [&](QDialog&) {
+        // As a check started meanwhile would: a new list, one file of it listed before.
+        form.ClearResults();
+        AddPair(c, z);
+        AddPair(a, x);
+        return true;
+    });
+    BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    ASSERT_TRUE(during.done);
+    EXPECT_TRUE(fs::exists(z)) << "never confirmed for deleting";
+    EXPECT_FALSE(fs::exists(x) || fs::exists(y));  // the rows confirmed
+    // No row of the new list is taken for a row of the old one.
+    ASSERT_EQ(model()->rowCount(), 4);
+    EXPECT_EQ(model()->Path(1), z);
+    EXPECT_EQ(model()->Path(3), x);
+}
+
+TEST_F(ResultActions, KeptAndLoneRowsShowWhatHappened) {
+    const std::string bytes(20000, 'q');
+    std::string middle = bytes;
+    middle[10000] = 'r';
+    struct Case {
+        std::string base, target;
+        const char* reason;  // nullptr: deleted
+    };
+    std::vector<Case> cases = {
+        {dir.Write("b/d.jpg", bytes), dir.Write("t/d.jpg", middle), "내용이 기준 파일과 다릅니다."},
+        {dir.Write("b/e.jpg", bytes), dir.Write("t/e.jpg", bytes),
+         "검사한 뒤에 파일이 바뀌었습니다."},
+        {dir.Write("b/f.jpg", bytes), dir.Write("t/f.jpg", bytes), "기준 파일이 없어졌습니다."},
+        {dir.Write("b/l.jpg", bytes), dir.Write("t/l/locked.jpg", bytes), "삭제하지 못했습니다: "},
+        {dir.Write("b/ok.jpg", bytes), dir.Write("t/ok.jpg", bytes), nullptr},
+    };
+    test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt");
+    if (mount.Mounted()) {
+        dir.Write("mnt/.Trash-" + std::to_string(getuid()), "not a folder");
+        cases.push_back({dir.Write("b/n.jpg", bytes), dir.Write("mnt/n.jpg", bytes),
+                         "이 파일이 있는 파일 시스템에는 쓸 수 있는 휴지통이 없습니다. "
+                         "\"휴지통으로 이동\"을 끄고 다시 해 보세요."});
+    }
+    for (const Case& c : cases) {
+        AddPair(c.base, c.target);
+    }
+    fs::rename(dir.Write("t/incoming.jpg", bytes), cases[1].target);
+    fs::remove(cases[2].base);
+    test::Undeletable undeletable(cases[3].target);
+    ASSERT_TRUE(undeletable.Active());
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(RowOf(c.target), -1);
+            // Its base stands alone, and says so.
+            EXPECT_EQ(Look(c.base, Qt::ToolTipRole).toString(),
+                      Q("짝이 되는 파일이 목록에서 없어졌습니다."));
+            EXPECT_TRUE(Look(c.base, Qt::BackgroundRole).canConvert<QColor>());
+            EXPECT_FALSE(Look(c.base, Qt::FontRole).isValid());
+            continue;
+        }
+        ASSERT_GE(RowOf(c.target), 0);
+        EXPECT_TRUE(Look(c.target, Qt::ToolTipRole).toString().startsWith(Q(c.reason)))
+            << Look(c.target, Qt::ToolTipRole).toString().toStdString();
+        EXPECT_GT(Look(c.target, Qt::ToolTipRole).toString().size(), Q(c.reason).size() - 1);
+        EXPECT_EQ(Look(c.target, Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+        EXPECT_TRUE(Look(c.target, Qt::FontRole).value<QFont>().italic());
+        EXPECT_FALSE(Look(c.target, Qt::DecorationRole, 0).value<QIcon>().isNull());
+        EXPECT_FALSE(Look(c.target, Qt::BackgroundRole).isValid());
+        // The base row of a kept file looks as any other.
+        for (const int role : {Qt::ToolTipRole, Qt::ForegroundRole, Qt::BackgroundRole}) {
+            EXPECT_FALSE(Look(c.base, static_cast<Qt::ItemDataRole>(role)).isValid()) << role;
+        }
+    }
+    EXPECT_EQ(Look(cases[3].target, Qt::ToolTipRole).toString(),
+              Q("삭제하지 못했습니다: ") +
+                  QString::fromLocal8Bit(std::strerror(getuid() == 0 ? EPERM : EACCES)));
+
+    // Dropping a base row leaves its kept target alone: both things are said.
+    Select(RowOf(cases[0].base));
+    form.N2Click();
+    EXPECT_EQ(Look(cases[0].target, Qt::ToolTipRole).toString(),
+              Q("내용이 기준 파일과 다릅니다.\n짝이 되는 파일이 목록에서 없어졌습니다."));
+    EXPECT_TRUE(Look(cases[0].target, Qt::BackgroundRole).canConvert<QColor>());
+
+    // A kept row is still a target row: made a copy again, the next batch takes it.
+    std::fstream(cases[0].target, std::ios::in | std::ios::out | std::ios::binary)
+        .seekp(10000)
+        .put('q');
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    EXPECT_EQ(RowOf(cases[0].target), -1);
+    EXPECT_FALSE(fs::exists(cases[0].target));
+    // And Shift+Del still deletes a kept file on the user's word.
+    Select(RowOf(cases[2].target));
+    form.N1Click();
+    EXPECT_FALSE(fs::exists(cases[2].target));
+}
+
+TEST_F(ResultActions, CancellingStopsAtOnceAndKeepsTheFileInHand) {
+    // Two equal files of 1 GiB, holes on disk: long enough a compare to stop in.
+    const std::string big = dir.Write("b/big.mp4", "");
+    const std::string bigCopy = dir.Write("t/big.mp4", "");
+    for (const std::string& file : {big, bigCopy}) {
+        fs::resize_file(file, std::uintmax_t{1} << 30);
+    }
+    const std::string small = dir.Write("b/small.jpg", "data");
+    const std::string smallCopy = dir.Write("t/small.jpg", "data");
+    const struct {
+        const char* what;
+        std::function<void(TFormMain&, QDialog&)> stop;
+    } ways[] = {
+        {"취소",
+         [](TFormMain&, QDialog& window) {
+             for (auto* button : window.findChildren<QPushButton*>()) {
+                 if (button->text() == Q("취소")) {
+                     button->click();
+                 }
+             }
+         }},
+        {"Esc", [](TFormMain&, QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+        {"closing the main window", [](TFormMain& f, QDialog&) { f.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        form.show();
+        form.BListClearClick();
+        AddPair(big, bigCopy);
+        AddPair(small, smallCopy);
+        bool stopped = false;
+        bool reappeared = false;
+        DuringBatch during(form, [&](QDialog& window) {
+            const auto* bar = window.findChild<QProgressBar*>();
+            if (stopped) {
+                reappeared = reappeared || window.isVisible();
+            } else if (bar != nullptr && bar->value() > bar->minimum()) {
+                way.stop(form, window);  // within the compare of the big file
+                stopped = true;
+            }
+            return false;
+        });
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+        EXPECT_TRUE(fs::exists(bigCopy) && fs::exists(smallCopy));
+        ASSERT_TRUE(stopped);
+        EXPECT_FALSE(reappeared);
+        ASSERT_EQ(model()->rowCount(), 4);
+        EXPECT_FALSE(Look(bigCopy, Qt::ToolTipRole).isValid()) << "untouched, not marked kept";
+        EXPECT_EQ(Status(), Q("중복 파일 0개를 휴지통으로 옮겼습니다."));
+        if (std::string(way.what) == "closing the main window") {
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(boxes.seen.size(), 1U);  // only the question
+            continue;
+        }
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(boxes.seen.size(), 2U);
+        EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다."));
+    }
 }
 
 TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
@@ -242,6 +518,10 @@ TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
     QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete);
     EXPECT_EQ(model()->rowCount(), 3);
     EXPECT_TRUE(fs::exists(x));
+    // The base row left without its target stands alone.
+    EXPECT_EQ(model()->data(model()->index(0, 2), Qt::ToolTipRole).toString(),
+              Q("짝이 되는 파일이 목록에서 없어졌습니다."));
+    EXPECT_FALSE(model()->data(model()->index(1, 2), Qt::ToolTipRole).isValid());
 
     Select(0);  // a base row: the popup deletes base files too
     QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);

@@ -1,0 +1,13 @@
+// What the window says of a file a deletion kept.
+#pragma once
+
+#include <QString>
+
+#include "DeletionRule.h"
+
+// Why a batch kept a file, as its row's tooltip says it; empty for a file it
+// removed or stopped at.
+QString KeptReason(const pairsift::RemovalOutcome& outcome);
+
+// Why a single file was not deleted, to follow its name.
+QString NotDeletedReason(const pairsift::RemovalOutcome& outcome);
