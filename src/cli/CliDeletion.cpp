@@ -16,8 +16,8 @@ class KeptLines final : public BatchProgress {
 
     void Report(std::uint64_t, std::uint64_t) override {}
 
-    void PairDone(std::size_t index, const RemovalOutcome& outcome) override {
-        if (outcome.Removed()) {
+    void PairDone(std::size_t index, const DeletionOutcome& outcome) override {
+        if (outcome.Gone()) {
             return;  // a target listed twice is gone at its second pair
         }
         const CliView::ListedPair& pair = pairs_[index];
@@ -40,14 +40,14 @@ class KeptLines final : public BatchProgress {
 }  // namespace
 
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  Disposal disposal) {
+                                  DeletionMode mode) {
     std::vector<BatchPair> batch;
     batch.reserve(pairs.size());
     for (const auto& pair : pairs) {
         batch.push_back(BatchPair{pair.target, pair.base, pair.size});
     }
     KeptLines kept(pairs, err);
-    const BatchResult result = pairsift::DeleteTargetCopies(batch, disposal, kept);
+    const BatchResult result = pairsift::DeleteTargetCopies(batch, mode, kept);
     DeletionCounts counts;
     counts.deleted = result.deleted;
     counts.failed = result.failed;

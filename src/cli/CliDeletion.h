@@ -17,6 +17,6 @@ struct DeletionCounts {
 // Applies the deletion rule to each pair's target in list order. Names each file
 // kept on err, then writes the two totals.
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  Disposal disposal = Disposal::Delete);
+                                  DeletionMode mode = DeletionMode::Delete);
 
 }  // namespace pairsift::cli

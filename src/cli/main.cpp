@@ -55,9 +55,9 @@ int Run(int argc, char** argv) {
         if (outcome != SearchOutcome::Completed) {
             return kExitWarned;
         }
-        const Disposal disposal = options->trash ? Disposal::Trash : Disposal::Delete;
+        const DeletionMode mode = options->trash ? DeletionMode::Trash : DeletionMode::Delete;
         if (options->deleteCopies &&
-            cli::DeleteTargetCopies(view.Pairs(), stderr, disposal).failed > 0) {
+            cli::DeleteTargetCopies(view.Pairs(), stderr, mode).failed > 0) {
             return kExitFailure;
         }
         return kExitCompleted;

@@ -4,7 +4,7 @@
 
 namespace pairsift {
 
-BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, Disposal disposal,
+BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode mode,
                                BatchProgress& progress, std::stop_token stop) {
     std::uint64_t total = 0;
     for (const BatchPair& pair : pairs) {
@@ -21,25 +21,25 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, Disposal dis
         }
         const BatchPair& pair = pairs[i];
         const std::uint64_t before = done;
-        const RemovalOutcome outcome = DeleteProvenCopy(
+        const DeletionOutcome outcome = DeleteProvenCopy(
             pair.target, pair.base,
             [&](std::uint64_t bytes) {
                 progress.Report(before + std::min(bytes, pair.size), total);
             },
-            disposal, stop);
+            mode, stop);
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {
-            case RemovalVerdict::Deleted:
+            case DeletionVerdict::Deleted:
                 ++result.deleted;
                 break;
-            case RemovalVerdict::AlreadyGone:
+            case DeletionVerdict::AlreadyGone:
                 ++result.gone;
                 break;
-            case RemovalVerdict::Failed:
+            case DeletionVerdict::Failed:
                 ++result.failed;
                 break;
-            case RemovalVerdict::Stopped:
+            case DeletionVerdict::Stopped:
                 result.stopped = true;
                 break;
             default:

@@ -28,12 +28,12 @@ class BatchProgress {
     // Told often, also within one long compare: bytes of targets done of all.
     virtual void Report(std::uint64_t doneBytes, std::uint64_t totalBytes) = 0;
     // Told of each pair as soon as it is settled, in order.
-    virtual void PairDone(std::size_t /*index*/, const RemovalOutcome& /*outcome*/) {}
+    virtual void PairDone(std::size_t /*index*/, const DeletionOutcome& /*outcome*/) {}
 };
 
 struct BatchResult {
     // One per pair, in order; empty for the pairs a stop left untouched.
-    std::vector<std::optional<RemovalOutcome>> outcomes;
+    std::vector<std::optional<DeletionOutcome>> outcomes;
     bool stopped = false;
     std::size_t deleted = 0;   // deleted or moved to the Trash by this batch
     std::size_t gone = 0;      // already gone: nothing left to delete
@@ -44,7 +44,7 @@ struct BatchResult {
 // Applies DeleteProvenCopy to each pair's target in order. Once stop is requested
 // (between files, or between the blocks of a compare) the batch ends: the file
 // in hand is kept with the verdict Stopped and the later pairs are not touched.
-BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, Disposal disposal,
+BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode mode,
                                BatchProgress& progress, std::stop_token stop = {});
 
 }  // namespace pairsift

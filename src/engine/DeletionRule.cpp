@@ -21,8 +21,8 @@ namespace {
 constexpr auto kLongestStampWait = std::chrono::milliseconds(3000);
 constexpr auto kStampPoll = std::chrono::milliseconds(10);
 
-RemovalOutcome Kept(RemovalVerdict verdict, int error = 0, bool aboutCopy = false) {
-    return RemovalOutcome{verdict, error, aboutCopy};
+DeletionOutcome Kept(DeletionVerdict verdict, int error = 0, bool aboutCopy = false) {
+    return DeletionOutcome{verdict, error, aboutCopy};
 }
 
 bool SameState(const platform::FileStatus& before, const platform::FileStatus& after) {
@@ -42,13 +42,13 @@ bool MaybeOneFile(const platform::FileStatus& a, const platform::FileStatus& b) 
 
 // Why a listed file that was not reached is kept; whenGone says what its absence
 // means. A file still reached when links are followed was listed through a link.
-RemovalOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
-                          RemovalVerdict whenGone, bool aboutCopy) {
+DeletionOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
+                          DeletionVerdict whenGone, bool aboutCopy) {
     switch (file.GetState()) {
         case ReachedFile::State::Gone:
             return Kept(whenGone);
         case ReachedFile::State::Failed:
-            return Kept(RemovalVerdict::Failed, file.Error(), aboutCopy);
+            return Kept(DeletionVerdict::Failed, file.Error(), aboutCopy);
         default:
             break;
     }
@@ -56,9 +56,9 @@ RemovalOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
     const bool linkMet = file.Error() == ELOOP || file.Error() == ENOTDIR;
     if (linkMet &&
         ReachedFile::Reach(listed, true, true).GetState() == ReachedFile::State::Reached) {
-        return Kept(RemovalVerdict::ThroughLink);
+        return Kept(DeletionVerdict::ThroughLink);
     }
-    return Kept(RemovalVerdict::Changed);
+    return Kept(DeletionVerdict::Changed);
 }
 
 // Waits until no stamp of either file lies in the tick that holds the clock, so a
@@ -92,7 +92,7 @@ bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b
 
 // Compares two reached files of equal size from their open descriptors, and trusts
 // an equal result only when no write can have gone unseen during it.
-RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
+DeletionOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
                           const CompareProgress& progress, const std::stop_token& stop) {
     const std::uint64_t size = target.Status().size;
     // A second compare does not take the progress shown back.
@@ -110,29 +110,29 @@ RemovalOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
         const ContentMatch match = CompareContents(target.File(), partner.File(), size, forward,
                                                    error, &partnerFailed, stop);
         if (match == ContentMatch::Stopped) {
-            return Kept(RemovalVerdict::Stopped);
+            return Kept(DeletionVerdict::Stopped);
         }
         if (match == ContentMatch::ReadFailed) {
-            return Kept(RemovalVerdict::Failed, error, partnerFailed);
+            return Kept(DeletionVerdict::Failed, error, partnerFailed);
         }
         // A file written to while it was compared proves nothing.
         const auto targetAfter = target.File().Status();
         const auto partnerAfter = partner.File().Status();
         if (!targetAfter || !partnerAfter || !SameState(target.Status(), *targetAfter) ||
             !SameState(partner.Status(), *partnerAfter)) {
-            return Kept(RemovalVerdict::Changed);
+            return Kept(DeletionVerdict::Changed);
         }
         if (match == ContentMatch::Different) {
-            return Kept(RemovalVerdict::ContentsDiffer);
+            return Kept(DeletionVerdict::ContentsDiffer);
         }
         if (!StampsRacy(*targetAfter, start) && !StampsRacy(*partnerAfter, start)) {
-            return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+            return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
         }
         // Changed so recently that a write during the compare could hide in the
         // same timestamp: compare once more when that tick has passed.
         if (attempt > 0 || !WaitPastStamps(*targetAfter, *partnerAfter, progress, size, stop)) {
-            return Kept(stop.stop_requested() ? RemovalVerdict::Stopped
-                                              : RemovalVerdict::TooRecent);
+            return Kept(stop.stop_requested() ? DeletionVerdict::Stopped
+                                              : DeletionVerdict::TooRecent);
         }
     }
 }
@@ -152,49 +152,49 @@ std::string PrivateName() {
 
 // Checks, after the name was moved aside, that what moved is the file reached and
 // (for a copy) that its original still stands as it was.
-using MovedCheck = std::function<RemovalOutcome()>;
+using MovedCheck = std::function<DeletionOutcome()>;
 
 // The slow check (which may reach far) comes first, the look at the moved name
-// last, so that only a moment lies between that look and the removal.
-RemovalOutcome ConfirmMoved(int folder, const std::string& name, const ReachedFile& file,
+// last, so that only a moment lies between that look and the deletion.
+DeletionOutcome ConfirmMoved(int folder, const std::string& name, const ReachedFile& file,
                             const MovedCheck& check) {
     if (check) {
-        const RemovalOutcome checked = check();
-        if (checked.verdict != RemovalVerdict::Deleted) {
+        const DeletionOutcome checked = check();
+        if (checked.verdict != DeletionVerdict::Deleted) {
             return checked;
         }
     }
     int error = 0;
     const auto moved = platform::StatusAt(folder, name.c_str(), error);
     if (!moved || !moved->regular || moved->identity != file.Status().identity) {
-        return Kept(RemovalVerdict::Changed);  // another file had taken its name
+        return Kept(DeletionVerdict::Changed);  // another file had taken its name
     }
-    return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+    return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
 }
 
 // Why a name could not be moved aside: gone already, or the system's refusal.
-RemovalOutcome NotMoved(const ReachedFile& file, int error) {
+DeletionOutcome NotMoved(const ReachedFile& file, int error) {
     int ignored = 0;
     const bool stillThere =
         platform::StatusAt(file.Folder(), file.Name().c_str(), ignored).has_value();
-    return stillThere || error != ENOENT ? Kept(RemovalVerdict::Failed, error)
-                                         : Kept(RemovalVerdict::AlreadyGone);
+    return stillThere || error != ENOENT ? Kept(DeletionVerdict::Failed, error)
+                                         : Kept(DeletionVerdict::AlreadyGone);
 }
 
 // Never removes a name on the strength of an earlier look: the name is moved
 // aside in one step, what moved is checked, and only then is it removed (or left
 // in the Trash). A failed check moves it back.
-RemovalOutcome Dispose(const ReachedFile& file, const ListedFile& listed, Disposal disposal,
+DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed, DeletionMode mode,
                        const MovedCheck& check) {
     int error = 0;
-    if (disposal == Disposal::Trash) {
+    if (mode == DeletionMode::Trash) {
         const auto entry = TrashCan(TrashCan::FromProcess())
                                .MoveIn(file.Folder(), file.Name(), listed.path, error);
         if (!entry) {
             return NotMoved(file, error);
         }
-        const RemovalOutcome confirmed = ConfirmMoved(entry->Folder(), entry->Name(), file, check);
-        if (confirmed.verdict != RemovalVerdict::Deleted) {
+        const DeletionOutcome confirmed = ConfirmMoved(entry->Folder(), entry->Name(), file, check);
+        if (confirmed.verdict != DeletionVerdict::Deleted) {
             TrashCan::TakeBack(*entry, file.Folder(), file.Name());
         }
         return confirmed;
@@ -205,13 +205,13 @@ RemovalOutcome Dispose(const ReachedFile& file, const ListedFile& listed, Dispos
     if (error != 0) {
         return NotMoved(file, error);
     }
-    RemovalOutcome outcome = ConfirmMoved(file.Folder(), aside, file, check);
-    if (outcome.verdict == RemovalVerdict::Deleted) {
+    DeletionOutcome outcome = ConfirmMoved(file.Folder(), aside, file, check);
+    if (outcome.verdict == DeletionVerdict::Deleted) {
         error = platform::UnlinkAt(file.Folder(), aside.c_str());
         if (error == 0) {
             return outcome;
         }
-        outcome = Kept(RemovalVerdict::Failed, error);
+        outcome = Kept(DeletionVerdict::Failed, error);
     }
     platform::RenameNoReplace(file.Folder(), aside.c_str(), file.Folder(), file.Name().c_str());
     return outcome;
@@ -219,26 +219,26 @@ RemovalOutcome Dispose(const ReachedFile& file, const ListedFile& listed, Dispos
 
 }  // namespace
 
-RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
-                                const CompareProgress& progress, Disposal disposal,
+DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
+                                const CompareProgress& progress, DeletionMode mode,
                                 std::stop_token stop) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
-        return NotReached(target, copy, RemovalVerdict::AlreadyGone, false);
+        return NotReached(target, copy, DeletionVerdict::AlreadyGone, false);
     }
     const ReachedFile partner = ReachedFile::Reach(original, true);
     if (partner.GetState() != ReachedFile::State::Reached) {
-        return NotReached(partner, original, RemovalVerdict::CopyGone, true);
+        return NotReached(partner, original, DeletionVerdict::CopyGone, true);
     }
     if (target.Status().identity == partner.Status().identity ||
         MaybeOneFile(target.Status(), partner.Status())) {
-        return Kept(RemovalVerdict::SameFile);
+        return Kept(DeletionVerdict::SameFile);
     }
     if (target.Status().size != partner.Status().size) {
-        return Kept(RemovalVerdict::ContentsDiffer);
+        return Kept(DeletionVerdict::ContentsDiffer);
     }
-    const RemovalOutcome proof = ProveEqual(target, partner, progress, stop);
-    if (proof.verdict != RemovalVerdict::Deleted) {
+    const DeletionOutcome proof = ProveEqual(target, partner, progress, stop);
+    if (proof.verdict != DeletionVerdict::Deleted) {
         return proof;
     }
     // Seen through two mounts, one file has two identities; moving the copy aside
@@ -248,19 +248,19 @@ RemovalOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origin
         const ReachedFile again = ReachedFile::Reach(original, true);
         if (again.GetState() != ReachedFile::State::Reached ||
             !SameState(partner.Status(), again.Status())) {
-            return Kept(RemovalVerdict::SameFile);
+            return Kept(DeletionVerdict::SameFile);
         }
-        return RemovalOutcome{RemovalVerdict::Deleted, 0, false};
+        return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
     };
-    return Dispose(target, copy, disposal, originalStays);
+    return DeleteReached(target, copy, mode, originalStays);
 }
 
-RemovalOutcome DeleteListedFile(const ListedFile& file, Disposal disposal) {
+DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {
     const ReachedFile reached = ReachedFile::Reach(file, false);
     if (reached.GetState() != ReachedFile::State::Reached) {
-        return NotReached(reached, file, RemovalVerdict::AlreadyGone, false);
+        return NotReached(reached, file, DeletionVerdict::AlreadyGone, false);
     }
-    return Dispose(reached, file, disposal, {});
+    return DeleteReached(reached, file, mode, {});
 }
 
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,
@@ -279,27 +279,27 @@ bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const ComparePro
            ContentMatch::Equal;
 }
 
-std::string ReasonText(const RemovalOutcome& outcome, std::string_view copyPath) {
+std::string ReasonText(const DeletionOutcome& outcome, std::string_view copyPath) {
     switch (outcome.verdict) {
-        case RemovalVerdict::Deleted:
+        case DeletionVerdict::Deleted:
             return "deleted";
-        case RemovalVerdict::AlreadyGone:
+        case DeletionVerdict::AlreadyGone:
             return "already gone";
-        case RemovalVerdict::ContentsDiffer:
+        case DeletionVerdict::ContentsDiffer:
             return "contents differ";
-        case RemovalVerdict::Changed:
+        case DeletionVerdict::Changed:
             return "changed since the check";
-        case RemovalVerdict::CopyGone:
+        case DeletionVerdict::CopyGone:
             return "its copy is gone";
-        case RemovalVerdict::SameFile:
+        case DeletionVerdict::SameFile:
             return "the same file as its copy";
-        case RemovalVerdict::ThroughLink:
+        case DeletionVerdict::ThroughLink:
             return "reached through a link";
-        case RemovalVerdict::TooRecent:
+        case DeletionVerdict::TooRecent:
             return "changed too recently to be proven";
-        case RemovalVerdict::Stopped:
+        case DeletionVerdict::Stopped:
             return "stopped before it was proven";
-        case RemovalVerdict::Failed:
+        case DeletionVerdict::Failed:
             break;
     }
     if (outcome.error == EXDEV) {

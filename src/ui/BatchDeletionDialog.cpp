@@ -68,7 +68,7 @@ void BatchDeletionDialog::Report(std::uint64_t doneBytes, std::uint64_t totalByt
     QApplication::processEvents();
 }
 
-void BatchDeletionDialog::PairDone(std::size_t index, const pairsift::RemovalOutcome& outcome) {
+void BatchDeletionDialog::PairDone(std::size_t index, const pairsift::DeletionOutcome& outcome) {
     if (outcomes_.size() <= index) {
         outcomes_.resize(index + 1);
     }

@@ -28,10 +28,10 @@ class BatchDeletionDialog final : public QDialog, public pairsift::BatchProgress
 
     // pairsift::BatchProgress
     void Report(std::uint64_t doneBytes, std::uint64_t totalBytes) override;
-    void PairDone(std::size_t index, const pairsift::RemovalOutcome& outcome) override;
+    void PairDone(std::size_t index, const pairsift::DeletionOutcome& outcome) override;
 
     // One per pair reached, in order; empty for pairs not settled.
-    const std::vector<std::optional<pairsift::RemovalOutcome>>& Outcomes() const {
+    const std::vector<std::optional<pairsift::DeletionOutcome>>& Outcomes() const {
         return outcomes_;
     }
 
@@ -44,5 +44,5 @@ class BatchDeletionDialog final : public QDialog, public pairsift::BatchProgress
     std::chrono::milliseconds showAfter_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastAnswer_{};
-    std::vector<std::optional<pairsift::RemovalOutcome>> outcomes_;
+    std::vector<std::optional<pairsift::DeletionOutcome>> outcomes_;
 };

@@ -7,11 +7,11 @@
 
 namespace {
 
-using pairsift::RemovalOutcome;
-using pairsift::RemovalVerdict;
+using pairsift::DeletionOutcome;
+using pairsift::DeletionVerdict;
 
 // The system's own words, which come in the user's language where it has them.
-QString SystemReason(const RemovalOutcome& outcome) {
+QString SystemReason(const DeletionOutcome& outcome) {
     if (outcome.error == EXDEV && !outcome.aboutCopy) {
         // A rename into the Trash across file systems: the file is never copied.
         return QString::fromUtf8(ui_texts::kNoTrashHere);
@@ -23,44 +23,44 @@ QString SystemReason(const RemovalOutcome& outcome) {
 
 }  // namespace
 
-QString KeptReason(const RemovalOutcome& outcome) {
+QString KeptReason(const DeletionOutcome& outcome) {
     const char* text = nullptr;
     switch (outcome.verdict) {
-        case RemovalVerdict::ContentsDiffer:
+        case DeletionVerdict::ContentsDiffer:
             text = ui_texts::kKeptContentsDiffer;
             break;
-        case RemovalVerdict::Changed:
+        case DeletionVerdict::Changed:
             text = ui_texts::kKeptChanged;
             break;
-        case RemovalVerdict::CopyGone:
+        case DeletionVerdict::CopyGone:
             text = ui_texts::kKeptCopyGone;
             break;
-        case RemovalVerdict::SameFile:
+        case DeletionVerdict::SameFile:
             text = ui_texts::kKeptSameFile;
             break;
-        case RemovalVerdict::ThroughLink:
+        case DeletionVerdict::ThroughLink:
             text = ui_texts::kKeptThroughLink;
             break;
-        case RemovalVerdict::TooRecent:
+        case DeletionVerdict::TooRecent:
             text = ui_texts::kKeptTooRecent;
             break;
-        case RemovalVerdict::Failed:
+        case DeletionVerdict::Failed:
             if (outcome.error == EXDEV && !outcome.aboutCopy) {
                 return SystemReason(outcome);  // says what to do instead
             }
             return QString::fromUtf8(outcome.aboutCopy ? ui_texts::kKeptBaseUnreadablePrefix
                                                        : ui_texts::kKeptFailedPrefix) +
                    SystemReason(outcome);
-        case RemovalVerdict::Deleted:
-        case RemovalVerdict::AlreadyGone:
-        case RemovalVerdict::Stopped:
+        case DeletionVerdict::Deleted:
+        case DeletionVerdict::AlreadyGone:
+        case DeletionVerdict::Stopped:
             return {};
     }
     return text == nullptr ? QString() : QString::fromUtf8(text);
 }
 
-QString NotDeletedReason(const RemovalOutcome& outcome) {
-    if (outcome.verdict == RemovalVerdict::Failed && !outcome.aboutCopy) {
+QString NotDeletedReason(const DeletionOutcome& outcome) {
+    if (outcome.verdict == DeletionVerdict::Failed && !outcome.aboutCopy) {
         return SystemReason(outcome);
     }
     return KeptReason(outcome);

@@ -7,7 +7,7 @@
 
 // Why a batch kept a file, as its row's tooltip says it; empty for a file it
 // removed or stopped at.
-QString KeptReason(const pairsift::RemovalOutcome& outcome);
+QString KeptReason(const pairsift::DeletionOutcome& outcome);
 
 // Why a single file was not deleted, to follow its name.
-QString NotDeletedReason(const pairsift::RemovalOutcome& outcome);
+QString NotDeletedReason(const pairsift::DeletionOutcome& outcome);

@@ -96,7 +96,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultListModel::Look(int row, int column, int role) const {
-    const std::optional<pairsift::RemovalOutcome> kept = KeptOutcome(row);
+    const std::optional<pairsift::DeletionOutcome> kept = KeptOutcome(row);
     const bool lone = Lone(row);
     switch (role) {
         case Qt::ToolTipRole: {
@@ -139,12 +139,12 @@ ResultListModel::RowKey ResultListModel::KeyOf(int row) const {
     return RowKey{PairIdOf(r), r.isBase};
 }
 
-std::optional<pairsift::RemovalOutcome> ResultListModel::KeptOutcome(int row) const {
+std::optional<pairsift::DeletionOutcome> ResultListModel::KeptOutcome(int row) const {
     const Row& r = rows_.at(row);
     if (r.keptVerdict == kNotKept) {
         return std::nullopt;
     }
-    return pairsift::RemovalOutcome{static_cast<pairsift::RemovalVerdict>(r.keptVerdict),
+    return pairsift::DeletionOutcome{static_cast<pairsift::DeletionVerdict>(r.keptVerdict),
                                     r.keptError, r.keptAboutCopy};
 }
 
@@ -281,7 +281,7 @@ ResultListModel::BatchTargets ResultListModel::TargetPairs() {
 
 void ResultListModel::ApplyOutcomes(
     const std::vector<RowKey>& rows,
-    const std::vector<std::optional<pairsift::RemovalOutcome>>& outcomes) {
+    const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes) {
     Flush();
     // Each listed row's place in outcomes, found through its pair's id.
     std::vector<std::int64_t> outcomeOf(pairs_.size() * 2, -1);
@@ -301,11 +301,11 @@ void ResultListModel::ApplyOutcomes(
         if (at < 0) {
             continue;
         }
-        const pairsift::RemovalOutcome& outcome = *outcomes[static_cast<std::size_t>(at)];
-        if (outcome.Removed()) {
+        const pairsift::DeletionOutcome& outcome = *outcomes[static_cast<std::size_t>(at)];
+        if (outcome.Gone()) {
             marked[i] = 1;
             anyRemoved = true;
-        } else if (outcome.verdict != pairsift::RemovalVerdict::Stopped) {
+        } else if (outcome.verdict != pairsift::DeletionVerdict::Stopped) {
             row.keptVerdict = static_cast<std::uint8_t>(outcome.verdict);
             row.keptError = outcome.error;
             row.keptAboutCopy = outcome.aboutCopy;

@@ -81,11 +81,11 @@ class ResultListModel final : public QAbstractTableModel {
     // with why, rows stopped at are left as they were. Rows no longer listed are
     // passed over; nothing goes by row number.
     void ApplyOutcomes(const std::vector<RowKey>& rows,
-                       const std::vector<std::optional<pairsift::RemovalOutcome>>& outcomes);
+                       const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
 
     RowKey KeyOf(int row) const;
     // Why the last batch kept the row's file; nothing if it did not.
-    std::optional<pairsift::RemovalOutcome> KeptOutcome(int row) const;
+    std::optional<pairsift::DeletionOutcome> KeptOutcome(int row) const;
     // The row's partner row is no longer listed.
     bool Lone(int row) const;
 

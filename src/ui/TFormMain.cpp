@@ -349,16 +349,16 @@ void TFormMain::BDeleteClick() {
         ShowNotice(this, QString::fromUtf8(ui_texts::kNothingToBatchDelete));
         return;
     }
-    const pairsift::Disposal disposal = ChosenDisposal();
-    const char* question = disposal == pairsift::Disposal::Trash ? ui_texts::kConfirmBatchTrash
+    const pairsift::DeletionMode mode = ChosenDeletionMode();
+    const char* question = mode == pairsift::DeletionMode::Trash ? ui_texts::kConfirmBatchTrash
                                                                  : ui_texts::kConfirmBatchDelete;
     if (!AskYesNo(this, QString::fromUtf8(question))) {
         return;
     }
-    RunBatch(disposal);
+    RunBatch(mode);
 }
 
-void TFormMain::RunBatch(pairsift::Disposal disposal) {
+void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     // The rows as the user confirmed them; outcomes find their rows again by pair.
     const ResultListModel::BatchTargets targets = model_->TargetPairs();
     std::stop_source stop;
@@ -370,7 +370,7 @@ void TFormMain::RunBatch(pairsift::Disposal disposal) {
         batchStop_ = stop;
         try {
             result =
-                pairsift::DeleteTargetCopies(targets.pairs, disposal, progress, stop.get_token());
+                pairsift::DeleteTargetCopies(targets.pairs, mode, progress, stop.get_token());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -384,7 +384,7 @@ void TFormMain::RunBatch(pairsift::Disposal disposal) {
     }
     SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
                               GroupedNumber(result.deleted) +
-                              QString::fromUtf8(disposal == pairsift::Disposal::Trash
+                              QString::fromUtf8(mode == pairsift::DeletionMode::Trash
                                                     ? ui_texts::kBatchTrashedSuffix
                                                     : ui_texts::kBatchDeletedSuffix));
     if (closeRequested_) {
@@ -434,8 +434,8 @@ void TFormMain::N1Click() {
         return;
     }
     const pairsift::ListedFile& file = model_->File(row);
-    const pairsift::RemovalOutcome outcome = pairsift::DeleteListedFile(file, ChosenDisposal());
-    if (!outcome.Removed()) {
+    const pairsift::DeletionOutcome outcome = pairsift::DeleteListedFile(file, ChosenDeletionMode());
+    if (!outcome.Gone()) {
         const std::string& path = file.path;
         const QString name = PathText(path.substr(path.rfind('/') + 1));
         ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
@@ -455,8 +455,8 @@ void TFormMain::N2Click() {
     }
 }
 
-pairsift::Disposal TFormMain::ChosenDisposal() const {
-    return CBTrash->isChecked() ? pairsift::Disposal::Trash : pairsift::Disposal::Delete;
+pairsift::DeletionMode TFormMain::ChosenDeletionMode() const {
+    return CBTrash->isChecked() ? pairsift::DeletionMode::Trash : pairsift::DeletionMode::Delete;
 }
 
 void TFormMain::RemoveRowUnselected(int row) {

@@ -149,11 +149,11 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // never act on a row the user did not choose.
     void RemoveRowUnselected(int row);
     // Delete for good, or move to the Trash, as the switch says.
-    pairsift::Disposal ChosenDisposal() const;
+    pairsift::DeletionMode ChosenDeletionMode() const;
     // Applies the deletion rule to every target row listed now, with the rest of
     // the program out of reach until it ends; then removes the rows whose file
     // went, marks those kept, and says what happened.
-    void RunBatch(pairsift::Disposal disposal);
+    void RunBatch(pairsift::DeletionMode mode);
     // A check or a batch runs: nothing else may start.
     bool Busy() const { return searching_ || batchStop_.has_value(); }
     // The selected row, or -1 after telling the user there is none.

@@ -33,7 +33,7 @@ class Recorder final : public BatchProgress {
             onReport(done);
         }
     }
-    void PairDone(std::size_t index, const RemovalOutcome&) override { settled.push_back(index); }
+    void PairDone(std::size_t index, const DeletionOutcome&) override { settled.push_back(index); }
 };
 
 // Base and target folders with one pair per content given, in order.
@@ -61,14 +61,14 @@ TEST(CopyBatch, SettlesEachPairInOrderWithProgressByBytes) {
     Pairs p({big, small, small}, {big, middle, small});
     p.batch.push_back(p.batch.back());  // one target listed twice: gone at its second pair
     Recorder recorder;
-    const BatchResult result = DeleteTargetCopies(p.batch, Disposal::Delete, recorder);
+    const BatchResult result = DeleteTargetCopies(p.batch, DeletionMode::Delete, recorder);
     EXPECT_EQ(result.deleted, 2U);
     EXPECT_EQ(result.unproven, 1U);
     EXPECT_EQ(result.gone, 1U);
     EXPECT_EQ(result.failed, 0U);
     EXPECT_FALSE(result.stopped);
     ASSERT_EQ(result.outcomes.size(), 4U);
-    EXPECT_EQ(result.outcomes[1]->verdict, RemovalVerdict::ContentsDiffer);
+    EXPECT_EQ(result.outcomes[1]->verdict, DeletionVerdict::ContentsDiffer);
     EXPECT_EQ(recorder.settled, (std::vector<std::size_t>{0, 1, 2, 3}));
     const std::uint64_t total = big.size() + 3 * small.size();
     ASSERT_FALSE(recorder.reports.empty());
@@ -97,10 +97,10 @@ TEST(CopyBatch, AStopAbandonsTheCompareInHandAndTouchesNothingAfter) {
         }
     };
     const BatchResult result =
-        DeleteTargetCopies(p.batch, Disposal::Delete, recorder, stop.get_token());
+        DeleteTargetCopies(p.batch, DeletionMode::Delete, recorder, stop.get_token());
     EXPECT_TRUE(result.stopped);
     ASSERT_TRUE(result.outcomes[0].has_value());
-    EXPECT_EQ(result.outcomes[0]->verdict, RemovalVerdict::Stopped);
+    EXPECT_EQ(result.outcomes[0]->verdict, DeletionVerdict::Stopped);
     EXPECT_FALSE(result.outcomes[1].has_value());
     EXPECT_EQ(result.deleted, 0U);
     // The compare ended at once, far from the end of the file.

@@ -69,49 +69,49 @@ TEST(DeletionRule, DeletesOnlyAProvenCopy) {
     const struct {
         const char* what;
         std::function<void(Scene&)> change;
-        RemovalVerdict verdict;
+        DeletionVerdict verdict;
     } cases[] = {
-        {"unchanged", [](Scene&) {}, RemovalVerdict::Deleted},
+        {"unchanged", [](Scene&) {}, DeletionVerdict::Deleted},
         {"target rewritten with the same bytes",
-         [](Scene& s) { Scene::Overwrite(s.copy, s.bytes); }, RemovalVerdict::Deleted},
-        {"target already gone", [](Scene& s) { fs::remove(s.copy); }, RemovalVerdict::AlreadyGone},
+         [](Scene& s) { Scene::Overwrite(s.copy, s.bytes); }, DeletionVerdict::Deleted},
+        {"target already gone", [](Scene& s) { fs::remove(s.copy); }, DeletionVerdict::AlreadyGone},
         {"partner edited in the middle",
          [](Scene& s) {
              std::string edited = s.bytes;
              edited[kSize / 2] ^= 1;
              Scene::Overwrite(s.original, edited);
          },
-         RemovalVerdict::ContentsDiffer},
+         DeletionVerdict::ContentsDiffer},
         {"partner truncated", [](Scene& s) { fs::resize_file(s.original, kSize / 2); },
-         RemovalVerdict::ContentsDiffer},
+         DeletionVerdict::ContentsDiffer},
         {"partner replaced by a folder",
          [](Scene& s) {
              fs::remove(s.original);
              fs::create_directory(s.original);
          },
-         RemovalVerdict::Changed},
+         DeletionVerdict::Changed},
         {"partner replaced by a link to the target",
          [](Scene& s) {
              fs::remove(s.original);
              fs::create_symlink(s.copy, s.original);
          },
-         RemovalVerdict::Changed},
+         DeletionVerdict::Changed},
         {"partner replaced by a hard link to the target",
          [](Scene& s) {
              fs::remove(s.original);
              fs::create_hard_link(s.copy, s.original);
          },
-         RemovalVerdict::Changed},  // not the file listed as the partner
+         DeletionVerdict::Changed},  // not the file listed as the partner
         {"named base folder swapped for a link to an equal file",
          [](Scene& s) {
              fs::rename(s.baseRoot, s.dir / "old-base");
              s.mustStay.push_back(s.dir.Write("decoy/a.jpg", s.bytes));
              fs::create_directory_symlink(s.dir / "decoy", s.dir / "base");
          },
-         RemovalVerdict::Changed},  // followed, but it is not the file listed
-        {"partner gone", [](Scene& s) { fs::remove(s.original); }, RemovalVerdict::CopyGone},
+         DeletionVerdict::Changed},  // followed, but it is not the file listed
+        {"partner gone", [](Scene& s) { fs::remove(s.original); }, DeletionVerdict::CopyGone},
         {"target renamed over by an equal file", [](Scene& s) { s.RenameOver(s.copy, s.bytes); },
-         RemovalVerdict::Changed},
+         DeletionVerdict::Changed},
         {"target's folder swapped for a link",
          [](Scene& s) {
              fs::rename(s.targetRoot + "sub", s.dir / "moved");
@@ -119,25 +119,25 @@ TEST(DeletionRule, DeletesOnlyAProvenCopy) {
              s.mustStay.push_back(s.dir.Write("outside/x.jpg", s.bytes));
              fs::create_directory_symlink(s.dir / "outside", s.targetRoot + "sub");
          },
-         RemovalVerdict::Changed},
+         DeletionVerdict::Changed},
         {"middles differ",
          [](Scene& s) {
              std::string other = s.bytes;
              other[kSize / 2] ^= 1;
              Scene::Overwrite(s.copy, other);
          },
-         RemovalVerdict::ContentsDiffer},
+         DeletionVerdict::ContentsDiffer},
     };
     for (const auto& c : cases) {
         Scene s;
         c.change(s);
-        const RemovalOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
+        const DeletionOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
         EXPECT_EQ(outcome.verdict, c.verdict) << c.what;
         EXPECT_EQ(fs::exists(fs::symlink_status(s.copy)),
-                  c.verdict != RemovalVerdict::Deleted && c.verdict != RemovalVerdict::AlreadyGone)
+                  c.verdict != DeletionVerdict::Deleted && c.verdict != DeletionVerdict::AlreadyGone)
             << c.what;
         // Nothing but the listed copy is ever touched.
-        if (c.verdict != RemovalVerdict::CopyGone) {
+        if (c.verdict != DeletionVerdict::CopyGone) {
             EXPECT_TRUE(fs::exists(fs::symlink_status(s.original))) << c.what;
         }
         for (const std::string& path : s.mustStay) {
@@ -152,9 +152,9 @@ TEST(DeletionRule, ReportsProgressByBytesCompared) {
     Scene::Overwrite(s.original, big);
     Scene::Overwrite(s.copy, big);
     std::vector<std::uint64_t> seen;
-    const RemovalOutcome outcome = DeleteProvenCopy(
+    const DeletionOutcome outcome = DeleteProvenCopy(
         s.copyListed, s.originalListed, [&](std::uint64_t bytes) { seen.push_back(bytes); });
-    EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted);
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), big.size());
@@ -164,14 +164,14 @@ TEST(DeletionRule, ReportsProgressByBytesCompared) {
     Scene::Overwrite(t.original, big);
     Scene::Overwrite(t.copy, big);
     bool written = false;
-    const RemovalOutcome changed =
+    const DeletionOutcome changed =
         DeleteProvenCopy(t.copyListed, t.originalListed, [&](std::uint64_t) {
             if (!written) {
                 std::ofstream(t.original, std::ios::binary | std::ios::app) << "more";
                 written = true;
             }
         });
-    EXPECT_EQ(changed.verdict, RemovalVerdict::Changed);
+    EXPECT_EQ(changed.verdict, DeletionVerdict::Changed);
     EXPECT_TRUE(fs::exists(t.copy));
 }
 
@@ -179,24 +179,24 @@ TEST(DeletionRule, SingleFileGoesOnlyWhileItIsTheListedFile) {
     const struct {
         const char* what;
         std::function<void(Scene&)> change;
-        RemovalVerdict verdict;
+        DeletionVerdict verdict;
     } cases[] = {
-        {"unchanged", [](Scene&) {}, RemovalVerdict::Deleted},
-        {"gone", [](Scene& s) { fs::remove(s.copy); }, RemovalVerdict::AlreadyGone},
-        {"renamed over", [](Scene& s) { s.RenameOver(s.copy, "other"); }, RemovalVerdict::Changed},
+        {"unchanged", [](Scene&) {}, DeletionVerdict::Deleted},
+        {"gone", [](Scene& s) { fs::remove(s.copy); }, DeletionVerdict::AlreadyGone},
+        {"renamed over", [](Scene& s) { s.RenameOver(s.copy, "other"); }, DeletionVerdict::Changed},
         {"replaced by a link",
          [](Scene& s) {
              fs::remove(s.copy);
              fs::create_symlink(s.original, s.copy);
          },
-         RemovalVerdict::Changed},
+         DeletionVerdict::Changed},
         {"folder swapped for a link",
          [](Scene& s) {
              fs::rename(s.targetRoot + "sub", s.dir / "moved");
              s.mustStay.push_back(s.dir / "moved/x.jpg");
              fs::create_directory_symlink(s.dir / "moved", s.targetRoot + "sub");
          },
-         RemovalVerdict::ThroughLink},  // the file listed, but never deleted through a link
+         DeletionVerdict::ThroughLink},  // the file listed, but never deleted through a link
     };
     for (const auto& c : cases) {
         Scene s;
@@ -210,7 +210,7 @@ TEST(DeletionRule, SingleFileGoesOnlyWhileItIsTheListedFile) {
 }
 
 // Runs f as an ordinary user: as root, in a child that gives up its rights.
-RemovalOutcome AsUser(const std::function<RemovalOutcome()>& f) {
+DeletionOutcome AsUser(const std::function<DeletionOutcome()>& f) {
     if (geteuid() != 0) {
         return f();
     }
@@ -221,7 +221,7 @@ RemovalOutcome AsUser(const std::function<RemovalOutcome()>& f) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        RemovalOutcome outcome{RemovalVerdict::Failed, -1};
+        DeletionOutcome outcome{DeletionVerdict::Failed, -1};
         if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
             outcome = f();
         }
@@ -229,7 +229,7 @@ RemovalOutcome AsUser(const std::function<RemovalOutcome()>& f) {
         _exit(written == sizeof outcome ? 0 : 1);
     }
     close(fds[1]);
-    RemovalOutcome outcome{RemovalVerdict::Deleted, -2};
+    DeletionOutcome outcome{DeletionVerdict::Deleted, -2};
     const ssize_t got = read(fds[0], &outcome, sizeof outcome);
     close(fds[0]);
     int status = 0;
@@ -248,22 +248,22 @@ TEST(DeletionRule, ASystemRefusalKeepsTheFileWithItsError) {
     for (const std::string& file : {s.original, s.copy}) {
         fs::permissions(file, fs::perms(0644));
     }
-    const RemovalOutcome proven =
+    const DeletionOutcome proven =
         AsUser([&] { return DeleteProvenCopy(s.copyListed, s.originalListed); });
-    EXPECT_EQ(proven.verdict, RemovalVerdict::Failed);
+    EXPECT_EQ(proven.verdict, DeletionVerdict::Failed);
     EXPECT_EQ(proven.error, EACCES);
     EXPECT_FALSE(proven.aboutCopy);
     EXPECT_EQ(ReasonText(proven, "BASE"), "Permission denied");
-    const RemovalOutcome single = AsUser([&] { return DeleteListedFile(s.copyListed); });
-    EXPECT_EQ(single.verdict, RemovalVerdict::Failed);
+    const DeletionOutcome single = AsUser([&] { return DeleteListedFile(s.copyListed); });
+    EXPECT_EQ(single.verdict, DeletionVerdict::Failed);
     EXPECT_TRUE(fs::exists(s.copy));
     fs::permissions(s.targetRoot + "sub", fs::perms(0755));
 
     // An unreadable original is named as the file the error is about.
     fs::permissions(s.original, fs::perms(0));
-    const RemovalOutcome base =
+    const DeletionOutcome base =
         AsUser([&] { return DeleteProvenCopy(s.copyListed, s.originalListed); });
-    EXPECT_EQ(base.verdict, RemovalVerdict::Failed);
+    EXPECT_EQ(base.verdict, DeletionVerdict::Failed);
     EXPECT_TRUE(base.aboutCopy);
     EXPECT_EQ(ReasonText(base, "BASE"), "cannot read its copy BASE: Permission denied");
     EXPECT_TRUE(fs::exists(s.copy));
@@ -342,13 +342,13 @@ TEST(DeletionRule, OneFileSeenThroughTwoMountsIsNeverItsOwnCopy) {
         if (c.touchMetadata) {
             fs::permissions(merged, fs::perms(0600));
         }
-        for (const Disposal disposal : {Disposal::Delete, Disposal::Trash}) {
+        for (const DeletionMode mode : {DeletionMode::Delete, DeletionMode::Trash}) {
             const test::ScratchDataHome home(dir / "data");
             // The lower layer's file as the copy, the overlay's view of it as the base.
-            const RemovalOutcome outcome =
+            const DeletionOutcome outcome =
                 DeleteProvenCopy(ListedUnder(dir / "lower/", lower),
-                                 ListedUnder(dir / "merged/", merged), {}, disposal);
-            EXPECT_EQ(outcome.verdict, RemovalVerdict::SameFile) << c.what;
+                                 ListedUnder(dir / "merged/", merged), {}, mode);
+            EXPECT_EQ(outcome.verdict, DeletionVerdict::SameFile) << c.what;
             EXPECT_EQ(ReasonText(outcome), "the same file as its copy");
             EXPECT_EQ(Slurp(lower), bytes) << c.what;
             EXPECT_EQ(Slurp(merged), bytes) << c.what;
@@ -364,8 +364,8 @@ TEST(DeletionRule, StampsAheadOfTheClockKeepTheFileAtOnce) {
         const std::string touch = std::string("touch -d ") + date + " '" + s.copy + "'";
         ASSERT_EQ(std::system(touch.c_str()), 0);
         const auto began = std::chrono::steady_clock::now();
-        const RemovalOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
-        EXPECT_EQ(outcome.verdict, RemovalVerdict::TooRecent) << date;
+        const DeletionOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::TooRecent) << date;
         EXPECT_EQ(ReasonText(outcome), "changed too recently to be proven");
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << date;
         EXPECT_TRUE(fs::exists(s.copy)) << date;
@@ -388,9 +388,9 @@ TEST(DeletionRule, AMirrorOfOneFileIsNeverItsOwnCopy) {
     for (const bool mirrorIsCopy : {false, true}) {
         const ListedFile onDisk = ListedUnder(dir / "real/", real);
         const ListedFile seen = ListedUnder(dir / "mirror/", mirrored);
-        const RemovalOutcome outcome =
+        const DeletionOutcome outcome =
             mirrorIsCopy ? DeleteProvenCopy(seen, onDisk) : DeleteProvenCopy(onDisk, seen);
-        EXPECT_NE(outcome.verdict, RemovalVerdict::Deleted) << mirrorIsCopy;
+        EXPECT_NE(outcome.verdict, DeletionVerdict::Deleted) << mirrorIsCopy;
         EXPECT_EQ(Slurp(real), bytes) << mirrorIsCopy;
     }
     EXPECT_EQ(std::system(("fusermount3 -u " + dir / "mirror" + " 2>/dev/null || fusermount -u " +
@@ -422,7 +422,7 @@ TEST(DeletionRule, AWriteHiddenByACoarseClockIsNeverMissed) {
         const ListedFile originalListed = ListedUnder(dir / "mnt/base/", original);
         bool written = false;
         // Once the first block was compared, the original's first byte changes.
-        const RemovalOutcome outcome =
+        const DeletionOutcome outcome =
             DeleteProvenCopy(ListedUnder(dir / "mnt/t/", copy), originalListed, [&](std::uint64_t) {
                 if (c.writeDuringCompare && !written) {
                     written = true;
@@ -431,7 +431,7 @@ TEST(DeletionRule, AWriteHiddenByACoarseClockIsNeverMissed) {
                 }
             });
         // Kept as different, or as changed where the write fell in a new second.
-        EXPECT_EQ(outcome.Removed(), !c.writeDuringCompare)
+        EXPECT_EQ(outcome.Gone(), !c.writeDuringCompare)
             << c.what << ": " << ReasonText(outcome);
         EXPECT_EQ(fs::exists(copy), c.writeDuringCompare) << c.what;
         fs::remove_all(dir / "mnt/base");
@@ -474,16 +474,16 @@ TEST(DeletionRule, StampsAreTrustedOnlyOnceTheirTickHasPassed) {
 }
 
 TEST(DeletionRule, ReasonsForKeptFiles) {
-    EXPECT_EQ(ReasonText({RemovalVerdict::ContentsDiffer, 0}), "contents differ");
-    EXPECT_EQ(ReasonText({RemovalVerdict::Changed, 0}), "changed since the check");
-    EXPECT_EQ(ReasonText({RemovalVerdict::CopyGone, 0}), "its copy is gone");
-    EXPECT_EQ(ReasonText({RemovalVerdict::ThroughLink, 0}), "reached through a link");
-    EXPECT_EQ(ReasonText({RemovalVerdict::Failed, ENOSPC}), "No space left on device");
-    EXPECT_EQ(ReasonText({RemovalVerdict::Failed, EXDEV}),
+    EXPECT_EQ(ReasonText({DeletionVerdict::ContentsDiffer, 0}), "contents differ");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Changed, 0}), "changed since the check");
+    EXPECT_EQ(ReasonText({DeletionVerdict::CopyGone, 0}), "its copy is gone");
+    EXPECT_EQ(ReasonText({DeletionVerdict::ThroughLink, 0}), "reached through a link");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Failed, ENOSPC}), "No space left on device");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Failed, EXDEV}),
               "no Trash can be used on its file system");
-    EXPECT_TRUE((RemovalOutcome{RemovalVerdict::AlreadyGone, 0}.Removed()));
-    EXPECT_TRUE((RemovalOutcome{RemovalVerdict::CopyGone, 0}.Unproven()));
-    EXPECT_FALSE((RemovalOutcome{RemovalVerdict::Failed, EIO}.Unproven()));
+    EXPECT_TRUE((DeletionOutcome{DeletionVerdict::AlreadyGone, 0}.Gone()));
+    EXPECT_TRUE((DeletionOutcome{DeletionVerdict::CopyGone, 0}.Unproven()));
+    EXPECT_FALSE((DeletionOutcome{DeletionVerdict::Failed, EIO}.Unproven()));
 }
 
 }  // namespace

@@ -425,7 +425,7 @@ TEST(FindDuplicates, LinksBelowTheFoldersAreLeftOutUnlessAsked) {
     const auto check = RunCheck(request);
     ASSERT_FALSE(check->view.listed.empty());
     for (const auto& [base, target] : check->view.listed) {
-        EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::ThroughLink)
+        EXPECT_EQ(DeleteProvenCopy(target, base).verdict, DeletionVerdict::ThroughLink)
             << target.path;
     }
     EXPECT_TRUE(std::filesystem::exists(a) && std::filesystem::exists(b));
@@ -442,7 +442,7 @@ TEST(FindDuplicates, PairsCarryTheirNamedFolders) {
     EXPECT_EQ(base.path.substr(0, base.rootLength), dir / "base/");
     EXPECT_EQ(target.path.substr(0, target.rootLength), dir / "target/");
     EXPECT_EQ(base.identity, platform::IdentityOf(base.path));
-    EXPECT_EQ(DeleteProvenCopy(target, base).verdict, RemovalVerdict::Deleted);
+    EXPECT_EQ(DeleteProvenCopy(target, base).verdict, DeletionVerdict::Deleted);
 }
 
 TEST(FindDuplicates, AFolderNamedWithBlanksIsTakenAsItStands) {

@@ -62,10 +62,10 @@ TEST(TrashCan, AProvenCopyGoesToTheHomeTrashWithItsInfo) {
         copies.push_back(dir.Write(name, bytes));
     }
     for (const std::string& copy : copies) {
-        const RemovalOutcome outcome =
+        const DeletionOutcome outcome =
             DeleteProvenCopy(ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original),
-                             {}, Disposal::Trash);
-        EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted) << copy;
+                             {}, DeletionMode::Trash);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted) << copy;
         EXPECT_FALSE(fs::exists(copy));
     }
     EXPECT_TRUE(fs::exists(original));
@@ -98,9 +98,9 @@ TEST(TrashCan, AFailedMoveLeavesNoInfoBehind) {
     if (!lock.Active()) {
         GTEST_SKIP() << "no way to make a file unmovable here";
     }
-    const RemovalOutcome outcome = DeleteProvenCopy(
-        ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original), {}, Disposal::Trash);
-    EXPECT_EQ(outcome.verdict, RemovalVerdict::Failed);
+    const DeletionOutcome outcome = DeleteProvenCopy(
+        ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original), {}, DeletionMode::Trash);
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::Failed);
     EXPECT_TRUE(fs::exists(copy));
     EXPECT_TRUE(fs::is_empty(dir / "data/Trash/info"));
     EXPECT_TRUE(fs::is_empty(dir / "data/Trash/files"));
@@ -148,9 +148,9 @@ TEST(TrashCan, LongNamesAreShortenedKeepingTheirExtension) {
     const std::string longName = std::string(250, 'z') + ".jpg";
     const std::string copy = dir.Write("t/" + longName, bytes);
     EXPECT_EQ(DeleteProvenCopy(ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original),
-                               {}, Disposal::Trash)
+                               {}, DeletionMode::Trash)
                   .verdict,
-              RemovalVerdict::Deleted);
+              DeletionVerdict::Deleted);
     const std::string entry = TrashCan::EntryName(longName, 1);
     EXPECT_EQ(Slurp(dir / "data/Trash/files/" + entry), bytes);
     EXPECT_TRUE(Slurp(dir / ("data/Trash/info/" + entry + ".trashinfo"))
@@ -325,10 +325,10 @@ TEST(TrashCan, TheTopFolderIsTheMountsNotTheNamedFoldersPath) {
             GTEST_SKIP() << mounts.back().Why();
         }
         const std::string copy = dir.Write("photos/x.jpg", bytes);
-        const RemovalOutcome outcome =
+        const DeletionOutcome outcome =
             DeleteProvenCopy(ListedUnder(dir / "photos/", copy),
-                             ListedUnder(dir / "base/", original), {}, Disposal::Trash);
-        EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted) << c.what;
+                             ListedUnder(dir / "base/", original), {}, DeletionMode::Trash);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted) << c.what;
         EXPECT_EQ(Slurp(top + "/.Trash-" + uid + "/files/x.jpg"), bytes) << c.what;
         EXPECT_TRUE(Slurp(top + "/.Trash-" + uid + "/info/x.jpg.trashinfo")
                         .starts_with("[Trash Info]\nPath=" + c.recorded + "\n"))
@@ -394,12 +394,12 @@ TEST(TrashCan, AFileDeeperThanAnyPathIsTrashedOrDeleted) {
     const std::string bytes = PatternBytes(9000);
     const struct {
         const char* what;
-        Disposal disposal;
+        DeletionMode mode;
         bool ownMount;  // the chain on a tmpfs: that mount's trash, path relative to it
     } cases[] = {
-        {"deleted", Disposal::Delete, false},
-        {"to the home trash", Disposal::Trash, false},
-        {"to its mount's trash", Disposal::Trash, true},
+        {"deleted", DeletionMode::Delete, false},
+        {"to the home trash", DeletionMode::Trash, false},
+        {"to its mount's trash", DeletionMode::Trash, true},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -416,12 +416,12 @@ TEST(TrashCan, AFileDeeperThanAnyPathIsTrashedOrDeleted) {
         const test::DeepChain chain(dir.MakeDir("t"), folder, 25, "x.jpg", bytes);
         ASSERT_GT(chain.FilePath().size(), 4096U);
         const ListedFile copy = ListedDeep(dir / "t/", chain.FilePath());
-        const RemovalOutcome outcome =
-            DeleteProvenCopy(copy, ListedUnder(dir / "base/", original), {}, c.disposal);
-        EXPECT_EQ(outcome.verdict, RemovalVerdict::Deleted)
+        const DeletionOutcome outcome =
+            DeleteProvenCopy(copy, ListedUnder(dir / "base/", original), {}, c.mode);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted)
             << c.what << ": " << ReasonText(outcome);
         EXPECT_EQ(ListedDeep(dir / "t/", chain.FilePath()).identity, FileIdentity{}) << c.what;
-        if (c.disposal == Disposal::Delete) {
+        if (c.mode == DeletionMode::Delete) {
             continue;
         }
         const std::string trash = c.ownMount ? dir / ("t/.Trash-" + uid) : dir / "data/Trash";
@@ -465,10 +465,10 @@ TEST(TrashCan, AFullOrReadOnlyFileSystemIsReportedAsSuch) {
             while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
             }
         }
-        const RemovalOutcome outcome =
+        const DeletionOutcome outcome =
             DeleteProvenCopy(ListedUnder(dir / "mnt/t/", copy),
-                             ListedUnder(dir / "base/", original), {}, Disposal::Trash);
-        EXPECT_EQ(outcome.verdict, RemovalVerdict::Failed) << c.what;
+                             ListedUnder(dir / "base/", original), {}, DeletionMode::Trash);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::Failed) << c.what;
         EXPECT_EQ(ReasonText(outcome), c.reason) << c.what;
         EXPECT_TRUE(fs::exists(copy)) << c.what;
         if (!c.readOnly) {
@@ -491,8 +491,8 @@ TEST(TrashCan, TheHomeTrashRecordsTheFoldersRealPath) {
     const ListedFile listed = ListedUnder(named, named + "c.jpg");
     ASSERT_EQ(listed.identity, ListedUnder(dir / "real/t/", copy).identity);
     EXPECT_EQ(
-        DeleteProvenCopy(listed, ListedUnder(dir / "base/", original), {}, Disposal::Trash).verdict,
-        RemovalVerdict::Deleted);
+        DeleteProvenCopy(listed, ListedUnder(dir / "base/", original), {}, DeletionMode::Trash).verdict,
+        DeletionVerdict::Deleted);
     EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
                     .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"))
         << Slurp(dir / "data/Trash/info/c.jpg.trashinfo");

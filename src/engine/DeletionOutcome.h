@@ -1,0 +1,36 @@
+// What became of one file the deletion rule was asked to delete, and why.
+#pragma once
+
+#include <cstdint>
+
+namespace pairsift {
+
+enum class DeletionVerdict : std::uint8_t {
+    Deleted,         // deleted, or moved to the Trash
+    AlreadyGone,     // nothing left to delete: counts as deleted
+    ContentsDiffer,  // kept: the whole contents are not the same
+    Changed,         // kept: a file is not the one listed, or changed while compared
+    CopyGone,        // kept: the other file of the pair is gone
+    SameFile,        // kept: both names lead to one file (seen through two mounts)
+    ThroughLink,     // kept: reached only through a link, which is never deleted through
+    TooRecent,       // kept: its timestamps are too recent (or ahead of the clock) to prove
+                     // that no write went unseen during the compare
+    Stopped,         // kept: a stop came before it was proven
+    Failed,          // kept: the system refused (error says why)
+};
+
+struct DeletionOutcome {
+    DeletionVerdict verdict = DeletionVerdict::Failed;
+    int error = 0;
+    // The error concerns the other file of the pair, not the file to be deleted.
+    bool aboutCopy = false;
+
+    bool Gone() const {
+        return verdict == DeletionVerdict::Deleted || verdict == DeletionVerdict::AlreadyGone;
+    }
+    bool SystemFailure() const { return verdict == DeletionVerdict::Failed; }
+    // Kept because the proof did not hold: not an error, the rule at work.
+    bool Unproven() const { return !Gone() && !SystemFailure(); }
+};
+
+}  // namespace pairsift
