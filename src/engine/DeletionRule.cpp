@@ -43,7 +43,7 @@ bool MaybeOneFile(const platform::FileStatus& a, const platform::FileStatus& b) 
 // Why a listed file that was not reached is kept; whenGone says what its absence
 // means. A file still reached when links are followed was listed through a link.
 DeletionOutcome NotReached(const ReachedFile& file, const ListedFile& listed,
-                          DeletionVerdict whenGone, bool aboutCopy) {
+                           DeletionVerdict whenGone, bool aboutCopy) {
     switch (file.GetState()) {
         case ReachedFile::State::Gone:
             return Kept(whenGone);
@@ -93,7 +93,7 @@ bool WaitPastStamps(const platform::FileStatus& a, const platform::FileStatus& b
 // Compares two reached files of equal size from their open descriptors, and trusts
 // an equal result only when no write can have gone unseen during it.
 DeletionOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner,
-                          const CompareProgress& progress, const std::stop_token& stop) {
+                           const CompareProgress& progress, const std::stop_token& stop) {
     const std::uint64_t size = target.Status().size;
     // A second compare does not take the progress shown back.
     std::uint64_t shown = 0;
@@ -157,7 +157,7 @@ using MovedCheck = std::function<DeletionOutcome()>;
 // The slow check (which may reach far) comes first, the look at the moved name
 // last, so that only a moment lies between that look and the deletion.
 DeletionOutcome ConfirmMoved(int folder, const std::string& name, const ReachedFile& file,
-                            const MovedCheck& check) {
+                             const MovedCheck& check) {
     if (check) {
         const DeletionOutcome checked = check();
         if (checked.verdict != DeletionVerdict::Deleted) {
@@ -185,7 +185,7 @@ DeletionOutcome NotMoved(const ReachedFile& file, int error) {
 // aside in one step, what moved is checked, and only then is it removed (or left
 // in the Trash). A failed check moves it back.
 DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed, DeletionMode mode,
-                       const MovedCheck& check) {
+                              const MovedCheck& check) {
     int error = 0;
     if (mode == DeletionMode::Trash) {
         const auto entry = TrashCan(TrashCan::FromProcess())
@@ -220,8 +220,8 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
 }  // namespace
 
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
-                                const CompareProgress& progress, DeletionMode mode,
-                                std::stop_token stop) {
+                                 const CompareProgress& progress, DeletionMode mode,
+                                 std::stop_token stop) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
         return NotReached(target, copy, DeletionVerdict::AlreadyGone, false);

@@ -145,7 +145,7 @@ std::optional<pairsift::DeletionOutcome> ResultListModel::KeptOutcome(int row) c
         return std::nullopt;
     }
     return pairsift::DeletionOutcome{static_cast<pairsift::DeletionVerdict>(r.keptVerdict),
-                                    r.keptError, r.keptAboutCopy};
+                                     r.keptError, r.keptAboutCopy};
 }
 
 bool ResultListModel::Lone(int row) const {

@@ -369,8 +369,7 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
         const BatchInputBlock block(progress);
         batchStop_ = stop;
         try {
-            result =
-                pairsift::DeleteTargetCopies(targets.pairs, mode, progress, stop.get_token());
+            result = pairsift::DeleteTargetCopies(targets.pairs, mode, progress, stop.get_token());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -434,7 +433,8 @@ void TFormMain::N1Click() {
         return;
     }
     const pairsift::ListedFile& file = model_->File(row);
-    const pairsift::DeletionOutcome outcome = pairsift::DeleteListedFile(file, ChosenDeletionMode());
+    const pairsift::DeletionOutcome outcome =
+        pairsift::DeleteListedFile(file, ChosenDeletionMode());
     if (!outcome.Gone()) {
         const std::string& path = file.path;
         const QString name = PathText(path.substr(path.rfind('/') + 1));

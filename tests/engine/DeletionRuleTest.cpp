@@ -133,8 +133,9 @@ TEST(DeletionRule, DeletesOnlyAProvenCopy) {
         c.change(s);
         const DeletionOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
         EXPECT_EQ(outcome.verdict, c.verdict) << c.what;
-        EXPECT_EQ(fs::exists(fs::symlink_status(s.copy)),
-                  c.verdict != DeletionVerdict::Deleted && c.verdict != DeletionVerdict::AlreadyGone)
+        EXPECT_EQ(
+            fs::exists(fs::symlink_status(s.copy)),
+            c.verdict != DeletionVerdict::Deleted && c.verdict != DeletionVerdict::AlreadyGone)
             << c.what;
         // Nothing but the listed copy is ever touched.
         if (c.verdict != DeletionVerdict::CopyGone) {
@@ -345,9 +346,8 @@ TEST(DeletionRule, OneFileSeenThroughTwoMountsIsNeverItsOwnCopy) {
         for (const DeletionMode mode : {DeletionMode::Delete, DeletionMode::Trash}) {
             const test::ScratchDataHome home(dir / "data");
             // The lower layer's file as the copy, the overlay's view of it as the base.
-            const DeletionOutcome outcome =
-                DeleteProvenCopy(ListedUnder(dir / "lower/", lower),
-                                 ListedUnder(dir / "merged/", merged), {}, mode);
+            const DeletionOutcome outcome = DeleteProvenCopy(
+                ListedUnder(dir / "lower/", lower), ListedUnder(dir / "merged/", merged), {}, mode);
             EXPECT_EQ(outcome.verdict, DeletionVerdict::SameFile) << c.what;
             EXPECT_EQ(ReasonText(outcome), "the same file as its copy");
             EXPECT_EQ(Slurp(lower), bytes) << c.what;
@@ -431,8 +431,7 @@ TEST(DeletionRule, AWriteHiddenByACoarseClockIsNeverMissed) {
                 }
             });
         // Kept as different, or as changed where the write fell in a new second.
-        EXPECT_EQ(outcome.Gone(), !c.writeDuringCompare)
-            << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(outcome.Gone(), !c.writeDuringCompare) << c.what << ": " << ReasonText(outcome);
         EXPECT_EQ(fs::exists(copy), c.writeDuringCompare) << c.what;
         fs::remove_all(dir / "mnt/base");
         fs::remove_all(dir / "mnt/t");

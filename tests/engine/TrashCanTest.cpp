@@ -98,8 +98,9 @@ TEST(TrashCan, AFailedMoveLeavesNoInfoBehind) {
     if (!lock.Active()) {
         GTEST_SKIP() << "no way to make a file unmovable here";
     }
-    const DeletionOutcome outcome = DeleteProvenCopy(
-        ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original), {}, DeletionMode::Trash);
+    const DeletionOutcome outcome =
+        DeleteProvenCopy(ListedUnder(dir / "t/", copy), ListedUnder(dir / "base/", original), {},
+                         DeletionMode::Trash);
     EXPECT_EQ(outcome.verdict, DeletionVerdict::Failed);
     EXPECT_TRUE(fs::exists(copy));
     EXPECT_TRUE(fs::is_empty(dir / "data/Trash/info"));
@@ -491,7 +492,8 @@ TEST(TrashCan, TheHomeTrashRecordsTheFoldersRealPath) {
     const ListedFile listed = ListedUnder(named, named + "c.jpg");
     ASSERT_EQ(listed.identity, ListedUnder(dir / "real/t/", copy).identity);
     EXPECT_EQ(
-        DeleteProvenCopy(listed, ListedUnder(dir / "base/", original), {}, DeletionMode::Trash).verdict,
+        DeleteProvenCopy(listed, ListedUnder(dir / "base/", original), {}, DeletionMode::Trash)
+            .verdict,
         DeletionVerdict::Deleted);
     EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
                     .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"))
