@@ -104,17 +104,32 @@ TEST_F(MainWindow, StartsWithItsDefaults) {
     EXPECT_EQ(Child<QTreeView>(form, "ListView1")->columnWidth(2), 666);
 }
 
+// What a user sees in a fresh window, control by control, and what the window
+// then asks a check for.
 TEST_F(MainWindow, AFreshWindowAsksForTheDefaultCheck) {
+    const struct {
+        const char* name;
+        bool checked;
+    } switches[] = {
+        {"CBImage", true}, {"CBVideo", true},           {"CBAudio", false},
+        {"CBZip", true},   {"CBCompareMatchExt", true}, {"CBTrash", true},
+    };
+    for (const auto& w : switches) {
+        EXPECT_EQ(Child<QCheckBox>(form, w.name)->isChecked(), w.checked) << w.name;
+    }
+    EXPECT_EQ(Child<QLineEdit>(form, "EditUserExt")->text(), QString("exe msi "));
+    EXPECT_EQ(Child<QLineEdit>(form, "EditStdFolder")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(form, "EditTargetFolder")->text(), QString());
+
     const SearchRequest read = form.ReadRequest();
-    const SearchRequest defaults;
-    EXPECT_EQ(read.image, defaults.image);
-    EXPECT_EQ(read.video, defaults.video);
-    EXPECT_EQ(read.audio, defaults.audio);
-    EXPECT_EQ(read.archive, defaults.archive);
-    EXPECT_EQ(read.sameExtensionOnly, defaults.sameExtensionOnly);
-    EXPECT_EQ(read.userExtensions, defaults.userExtensions);
-    EXPECT_EQ(read.followLinks, defaults.followLinks);
-    EXPECT_EQ(read.verifyContents, defaults.verifyContents);
+    EXPECT_TRUE(read.image && read.video && !read.audio && read.archive);
+    EXPECT_TRUE(read.sameExtensionOnly);
+    EXPECT_EQ(read.userExtensions, "exe msi ");
+    EXPECT_EQ(read.baseFolder, "");
+    EXPECT_EQ(read.targetFolder, "");
+    // The window has no switch for these: a check from it never follows links.
+    EXPECT_FALSE(read.followLinks);
+    EXPECT_FALSE(read.verifyContents);
 }
 
 TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
