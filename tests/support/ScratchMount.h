@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "RunQuietly.h"
+
 namespace pairsift::test {
 
 class ScratchMount {
@@ -79,11 +81,11 @@ class ScratchMount {
         std::filesystem::create_directories(std::filesystem::path(image).parent_path());
         std::ofstream(image, std::ios::binary | std::ios::trunc).close();
         std::filesystem::resize_file(image, std::uintmax_t{sizeMiB} << 20);
-        if (!Run(mkfs)) {
+        if (!RunQuietly(mkfs)) {
             m.why_ = "mkfs.ext4 failed (is e2fsprogs installed?)";
             return m;
         }
-        if (!Run({"mount", "-o", "loop", image, point})) {
+        if (!RunQuietly({"mount", "-o", "loop", image, point})) {
             m.why_ = "no loop device could be mounted here";
             return m;
         }
@@ -112,30 +114,6 @@ class ScratchMount {
         }
         why_ = std::string("cannot make a ") + what + " here: " + std::strerror(errno) +
                (geteuid() != 0 ? " (mounting needs root)" : "");
-    }
-
-    // Runs a program with its arguments, quietly; true when it exits 0.
-    static bool Run(const std::vector<std::string>& args) {
-        const pid_t pid = fork();
-        if (pid < 0) {
-            return false;
-        }
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (const auto& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-                std::freopen("/dev/null", "w", stderr) == nullptr) {
-                _exit(126);
-            }
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     std::string point_;

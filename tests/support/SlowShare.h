@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "RunQuietly.h"
+
 namespace pairsift::test {
 
 class SlowShare {
@@ -28,7 +30,7 @@ class SlowShare {
         std::filesystem::create_directories(point_);
         // slowfs returns once the share is mounted, and serves it in the background.
         const std::string delay = std::to_string(delayMs);
-        mounted_ = Run({PAIRSIFT_SLOWFS, source, point_, delay});
+        mounted_ = RunQuietly({PAIRSIFT_SLOWFS, source, point_, delay});
         if (!mounted_) {
             why_ = "slowfs could not mount a share here";
         }
@@ -42,7 +44,7 @@ class SlowShare {
     SlowShare& operator=(const SlowShare&) = delete;
     ~SlowShare() {
         if (mounted_ && umount2(point_.c_str(), MNT_DETACH) != 0) {
-            Run({"fusermount3", "-u", "-z", point_});
+            RunQuietly({"fusermount3", "-u", "-z", point_});
         }
     }
 
@@ -54,30 +56,6 @@ class SlowShare {
     }
 
   private:
-    static bool Run(const std::vector<std::string>& args) {
-        const pid_t pid = fork();
-        if (pid < 0) {
-            return false;
-        }
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (const auto& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-                std::freopen("/dev/null", "w", stderr) == nullptr) {
-                _exit(126);
-            }
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
     std::string point_;
     std::string why_;
     bool mounted_ = false;
