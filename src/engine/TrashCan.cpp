@@ -37,8 +37,8 @@ platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error
     if (!fd) {
         return fd;
     }
-    const auto owner = platform::EntryOwnerOf(fd.Get());
-    if (!owner || !owner->directory || owner->owner != uid) {
+    const auto owner = platform::StatusOf(fd.Get());
+    if (!owner || !owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
         error = EACCES;
         return {};
     }
@@ -214,12 +214,12 @@ std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string&
     const std::string uid = std::to_string(env_.uid);
     // $top/.Trash/$uid, when .Trash is a real folder with the sticky bit.
     int shared = 0;
-    const auto owner = platform::EntryOwnerAt(top.Get(), ".Trash", shared);
+    const auto owner = platform::StatusAt(top.Get(), ".Trash", shared);
     if (owner && owner->directory && !owner->link && owner->sticky) {
         int ignored = 0;
         const platform::UniqueFd dotTrash =
             platform::OpenSubfolder(top.Get(), ".Trash", false, ignored);
-        const auto opened = dotTrash ? platform::EntryOwnerOf(dotTrash.Get()) : std::nullopt;
+        const auto opened = dotTrash ? platform::StatusOf(dotTrash.Get()) : std::nullopt;
         if (opened && opened->directory && opened->sticky) {
             place.trash = OwnTrash(dotTrash.Get(), uid.c_str(), env_.uid, ignored);
             if (place.trash) {

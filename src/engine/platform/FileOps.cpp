@@ -12,14 +12,6 @@
 #include <vector>
 
 namespace pairsift::platform {
-namespace {
-
-EntryOwner OwnerFromStat(const struct stat& st) {
-    return EntryOwner{S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), (st.st_mode & S_ISVTX) != 0,
-                      st.st_uid};
-}
-
-}  // namespace
 
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
     return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
@@ -47,24 +39,6 @@ int WriteAllAndSync(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
     return fsync(fd) == 0 ? 0 : errno;
-}
-
-std::optional<EntryOwner> EntryOwnerAt(int folder, const char* name, int& error) {
-    struct stat st {};
-    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    error = 0;
-    return OwnerFromStat(st);
-}
-
-std::optional<EntryOwner> EntryOwnerOf(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    return OwnerFromStat(st);
 }
 
 UniqueFd OpenParentFolder(int folder, int& error) {

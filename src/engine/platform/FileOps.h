@@ -13,14 +13,6 @@
 
 namespace pairsift::platform {
 
-// An entry as it stands in its folder, never what a link there points to.
-struct EntryOwner {
-    bool directory = false;
-    bool link = false;
-    bool sticky = false;
-    uid_t owner = 0;
-};
-
 // Renames from/fromFolder to to/toFolder unless to exists; 0 or the errno.
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
 
@@ -32,9 +24,6 @@ UniqueFd CreateExclusiveAt(int folder, const char* name, mode_t mode, int& error
 
 // Writes all of bytes and flushes them to the device; 0 or the errno.
 int WriteAllAndSync(int fd, std::string_view bytes);
-
-std::optional<EntryOwner> EntryOwnerAt(int folder, const char* name, int& error);
-std::optional<EntryOwner> EntryOwnerOf(int fd);
 
 // The folder above an open folder ("..", which climbs out of a mount).
 UniqueFd OpenParentFolder(int folder, int& error);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileOps.h"
+#include "Platform.h"
 
 namespace pairsift::platform {
 namespace {
@@ -26,18 +27,10 @@ std::optional<MountPlace> MountAt(int dirfd, const char* path, int flags) {
     return MountPlace{makedev(sx.stx_dev_major, sx.stx_dev_minor), true};
 }
 
-struct Place {
-    std::uint64_t device;
-    std::uint64_t inode;
-    friend bool operator==(const Place&, const Place&) = default;
-};
-
-std::optional<Place> PlaceOf(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    return Place{st.st_dev, st.st_ino};
+// Where a folder is: its identity, from the platform's own status.
+std::optional<FileIdentity> PlaceOf(int fd) {
+    const auto status = StatusOf(fd);
+    return status ? std::optional<FileIdentity>(status->identity) : std::nullopt;
 }
 
 }  // namespace

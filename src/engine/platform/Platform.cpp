@@ -33,6 +33,9 @@ FileStatus StatusFromStat(const struct stat& st) {
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.regular = S_ISREG(st.st_mode);
     status.directory = S_ISDIR(st.st_mode);
+    status.link = S_ISLNK(st.st_mode);
+    status.sticky = (st.st_mode & S_ISVTX) != 0;
+    status.owner = st.st_uid;
     status.modifiedNs = StampNs(st.st_mtim);
     status.changedNs = StampNs(st.st_ctim);
     return status;

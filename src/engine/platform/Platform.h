@@ -36,6 +36,9 @@ struct FileStatus {
     std::uint64_t size = 0;
     bool regular = false;
     bool directory = false;
+    bool link = false;    // seen without following it
+    bool sticky = false;  // a folder whose entries only their owners may remove
+    std::uint32_t owner = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
 };
