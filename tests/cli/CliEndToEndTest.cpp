@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "CliView.h"
 #include "ScratchDataHome.h"
 #include "TempDir.h"
 #include "Undeletable.h"
-
-extern char** environ;
 
 namespace pairsift {
 namespace {
@@ -26,61 +23,9 @@ using test::PatternBytes;
 using test::Slurp;
 using test::TempDir;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the command-line tool with its output in files; no shell in between, so any
-// byte in an argument arrives as it is.
-// Where to start it (empty: here), whether as an ordinary user (as root, through
-// setpriv), and where its stderr goes (empty: a file that is read back).
-struct RunAs {
-    std::string folder;
-    bool user = false;
-    std::string stderrPath;
-};
-
-Result RunCli(const TempDir& scratch, const std::vector<std::string>& args,
-              const std::string& stdoutPath = "", const RunAs& as = {}) {
-    const std::string out = stdoutPath.empty() ? scratch / "stdout" : stdoutPath;
-    const std::string err = as.stderrPath.empty() ? scratch / "stderr" : as.stderrPath;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!as.folder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, as.folder.c_str());
-    }
-    std::vector<std::string> all{PAIRSIFT_CLI_PATH};
-    if (as.user && geteuid() == 0) {
-        all.insert(all.begin(),
-                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (stdoutPath.empty()) {
-        result.out = Slurp(out);
-    }
-    if (as.stderrPath.empty()) {
-        result.err = Slurp(err);
-    }
-    return result;
-}
+using Result = test::CliResult;
+using RunAs = test::CliLaunch;
+using test::RunCli;
 
 TEST(CliEndToEnd, WritesOneEscapedLinePerPair) {
     TempDir dir;
@@ -153,8 +98,8 @@ TEST(CliEndToEnd, ExitStatus) {
     dir.Write("b/copy.jpg", "x");
     EXPECT_EQ(RunCli(dir, {dir / "b"}, "/dev/full").status, 1);
     // So are counters that cannot be written; a usage error stays one.
-    EXPECT_EQ(RunCli(dir, {dir / "b"}, "", {"", false, "/dev/full"}).status, 1);
-    EXPECT_EQ(RunCli(dir, {"--bogus"}, "", {"", false, "/dev/full"}).status, 2);
+    EXPECT_EQ(RunCli(dir, {dir / "b"}, "", {"", false, "/dev/full", {}}).status, 1);
+    EXPECT_EQ(RunCli(dir, {"--bogus"}, "", {"", false, "/dev/full", {}}).status, 2);
 }
 
 TEST(CliEndToEnd, PathEscaping) {
@@ -290,7 +235,8 @@ TEST(CliEndToEnd, RelativeFoldersAreMadeAbsolute) {
     const std::string bytes = PatternBytes(20000);
     dir.Write("b/a.jpg", bytes);
     dir.Write("t/c.jpg", bytes);
-    const Result r = RunCli(dir, {"--delete", "--trash", "b", "t"}, "", {dir.Path(), false, ""});
+    const Result r =
+        RunCli(dir, {"--delete", "--trash", "b", "t"}, "", {dir.Path(), false, "", {}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\t20000\t" + dir / "b/a.jpg" + "\t" + dir / "t/c.jpg\n");
     // Desktops restore from the home trash by an absolute path.
@@ -314,7 +260,7 @@ TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
     const std::string locked = dir.Write("b/z\tlocked.jpg", late);
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
-    const RunAs user{"", true, ""};
+    const RunAs user{"", true, "", {}};
 
     const Result whole = RunCli(dir, {dir / "b"}, dir / "pairs", user);
     EXPECT_EQ(whole.status, 0);
