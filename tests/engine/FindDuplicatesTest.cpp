@@ -23,6 +23,7 @@
 #include "SearchTexts.h"
 #include "SlowShare.h"
 #include "TempDir.h"
+#include "Tuning.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
@@ -32,15 +33,7 @@ using test::PatternBytes;
 using test::RecordingView;
 using test::ReportedPair;
 using test::TempDir;
-
-// A tuning with the given pacing and readers.
-SearchTuning Tuning(std::chrono::steady_clock::duration yieldInterval,
-                    unsigned ioThreads = kDefaultIoThreads) {
-    SearchTuning tuning;
-    tuning.yieldInterval = yieldInterval;
-    tuning.ioThreads = ioThreads;
-    return tuning;
-}
+using test::Tuning;
 
 // No paced yields: only the fixed ones show in the record.
 const SearchTuning kNoPacing = Tuning(std::chrono::hours(1));

@@ -15,6 +15,7 @@
 #include "SampleReader.h"
 #include "TempDir.h"
 #include "TextUtils.h"
+#include "Tuning.h"
 #include "WantedExtensions.h"
 
 namespace pairsift {
@@ -24,15 +25,7 @@ using test::PatternBytes;
 using test::RecordingView;
 using test::ReportedPair;
 using test::TempDir;
-
-// A tuning with the given pacing and readers.
-SearchTuning Tuning(std::chrono::steady_clock::duration yieldInterval,
-                    unsigned ioThreads = kDefaultIoThreads) {
-    SearchTuning tuning;
-    tuning.yieldInterval = yieldInterval;
-    tuning.ioThreads = ioThreads;
-    return tuning;
-}
+using test::Tuning;
 
 enum class Layout { Apart, Same, TargetInside, BaseInside };
 
