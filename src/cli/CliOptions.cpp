@@ -1,9 +1,10 @@
 #include "CliOptions.h"
 
-#include <array>
+#include <algorithm>
 #include <string_view>
 
-#include "WantedExtensions.h"
+#include "FileCategory.h"
+#include "ReaderThresholds.h"
 
 namespace pairsift::cli {
 
@@ -51,22 +52,45 @@ constexpr const char* kUsageRest =
 
 namespace {
 
-// The extensions of a category without their dots: "jpg bmp png ...".
-template <std::size_t N>
-std::string Words(const std::array<const char*, N>& extensions) {
-    std::string words;
-    for (const char* ext : extensions) {
-        if (!words.empty()) {
-            words += ' ';
+// One usage line a category: "  --image* / --no-image      pictures (jpg bmp ...)",
+// the default marked.
+std::string CategoryLines() {
+    const SearchRequest defaults;
+    std::string lines;
+    for (const FileCategory& category : kFileCategories) {
+        const bool on = defaults.*category.wanted;
+        std::string options = "--";
+        options.append(category.option).append(on ? "* / --no-" : " / --no-");
+        options.append(category.option).append(on ? "" : "*");
+        options.resize(std::max<std::size_t>(options.size() + 1, 27), ' ');
+        lines.append("  ").append(options).append(category.meaning).append(" (");
+        for (const char* ext : category.extensions) {
+            lines.append(ext + 1).append(ext == category.extensions.back() ? ")\n" : " ");
         }
-        words += ext + 1;
     }
-    return words;
+    return lines;
 }
 
 std::string WithDefaultThreads(std::string text) {
     const std::size_t at = text.find("@IO@");
     return text.replace(at, 4, std::to_string(kDefaultIoThreads));
+}
+
+// The category an --NAME or --no-NAME option switches, if any.
+const FileCategory* CategoryOption(std::string_view arg) {
+    if (!arg.starts_with("--")) {
+        return nullptr;
+    }
+    arg.remove_prefix(2);
+    if (arg.starts_with("no-")) {
+        arg.remove_prefix(3);
+    }
+    for (const FileCategory& category : kFileCategories) {
+        if (arg == category.option) {
+            return &category;
+        }
+    }
+    return nullptr;
 }
 
 bool ParseCount(const std::string& text, unsigned& count) {
@@ -85,23 +109,14 @@ bool ParseCount(const std::string& text, unsigned& count) {
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: pairsift-cli [options] BASE [TARGET]\n"
-           "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
-           "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
-           "the duplicates inside BASE are listed, each group once.\n"
-           "\n"
-           "Options (defaults marked *):\n"
-           "  --image* / --no-image      pictures (" +
-           Words(kImageExtensions) +
-           ")\n"
-           "  --video* / --no-video      videos (" +
-           Words(kVideoExtensions) +
-           ")\n"
-           "  --audio / --no-audio*      music (" +
-           Words(kAudioExtensions) +
-           ")\n"
-           "  --zip* / --no-zip          archives (" +
-           Words(kArchiveExtensions) + ")\n" + WithDefaultThreads(kUsageRest);
+    return std::string(
+               "Usage: pairsift-cli [options] BASE [TARGET]\n"
+               "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
+               "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
+               "the duplicates inside BASE are listed, each group once.\n"
+               "\n"
+               "Options (defaults marked *):\n") +
+           CategoryLines() + WithDefaultThreads(kUsageRest);
 }
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -123,14 +138,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             options.showHelp = true;
         } else if (arg == "--version") {
             options.showVersion = true;
-        } else if (arg == "--image" || arg == "--no-image") {
-            request.image = arg == "--image";
-        } else if (arg == "--video" || arg == "--no-video") {
-            request.video = arg == "--video";
-        } else if (arg == "--audio" || arg == "--no-audio") {
-            request.audio = arg == "--audio";
-        } else if (arg == "--zip" || arg == "--no-zip") {
-            request.archive = arg == "--zip";
+        } else if (const FileCategory* category = CategoryOption(arg)) {
+            request.*category->wanted = !arg.starts_with("--no-");
         } else if (arg == "--match-ext" || arg == "--no-match-ext") {
             request.sameExtensionOnly = arg == "--match-ext";
         } else if (arg == "--follow-links") {

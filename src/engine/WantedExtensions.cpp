@@ -1,6 +1,5 @@
 #include "WantedExtensions.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "TextUtils.h"
@@ -8,22 +7,12 @@
 namespace pairsift {
 KTStringList BuildWantedExtensions(const SearchRequest& request) {
     KTStringList wanted;
-    const auto addAll = [&wanted](const auto& extensions) {
-        for (const char* ext : extensions) {
-            wanted.Add(ext);
+    for (const FileCategory& category : kFileCategories) {
+        if (request.*category.wanted) {
+            for (const char* ext : category.extensions) {
+                wanted.Add(ext);
+            }
         }
-    };
-    if (request.image) {
-        addAll(kImageExtensions);
-    }
-    if (request.video) {
-        addAll(kVideoExtensions);
-    }
-    if (request.audio) {
-        addAll(kAudioExtensions);
-    }
-    if (request.archive) {
-        addAll(kArchiveExtensions);
     }
     const std::string user = Trim(request.userExtensions);
     if (!user.empty()) {

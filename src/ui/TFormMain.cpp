@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <stdexcept>
 
 #include "BatchDeletionDialog.h"
 #include "BatchInputBlock.h"
@@ -176,12 +177,20 @@ bool TFormMain::RefreshDue() const {
 
 // --- the view a check reports through ---
 
+QCheckBox* TFormMain::CategoryBox(std::string_view option) const {
+    for (std::size_t i = 0; i < pairsift::kFileCategories.size(); ++i) {
+        if (pairsift::kFileCategories[i].option == option) {
+            return categoryBoxes_[i];
+        }
+    }
+    throw std::logic_error("no such kind of file");
+}
+
 pairsift::SearchRequest TFormMain::ReadRequest() {
     pairsift::SearchRequest request;
-    request.image = CBImage->isChecked();
-    request.video = CBVideo->isChecked();
-    request.audio = CBAudio->isChecked();
-    request.archive = CBZip->isChecked();
+    for (std::size_t i = 0; i < pairsift::kFileCategories.size(); ++i) {
+        request.*pairsift::kFileCategories[i].wanted = categoryBoxes_[i]->isChecked();
+    }
     request.sameExtensionOnly = CBCompareMatchExt->isChecked();
     request.userExtensions = EditUserExt->text().toStdString();
     request.baseFolder = PathBytes(EditStdFolder->text());

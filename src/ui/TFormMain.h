@@ -2,14 +2,17 @@
 
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "DeletionRule.h"
+#include "FileCategory.h"
 #include "SearchView.h"
 
 class QCheckBox;
@@ -90,17 +93,16 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     //   ListView1 the result list; Panel2 bottom strip with the found counters and
     //   the list-clear and batch-delete buttons; PopupMenu1 the list's popup menu,
     //   N1 "파일 삭제" (delete the row's file), N2 "목록에서만 삭제" (drop the row);
-    //   CBTrash: deleting moves files to the Trash.
+    //   categoryBoxes_ the kinds of file; CBTrash: deleting moves files to the Trash.
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label6 = nullptr;
     QPushButton* SpeedButton3 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label4 = nullptr;
-    QCheckBox* CBZip = nullptr;
-    QCheckBox* CBAudio = nullptr;
-    QCheckBox* CBImage = nullptr;
-    QCheckBox* CBVideo = nullptr;
+    // One box a kind of file, in the order of pairsift::kFileCategories, each named
+    // as the table says (CBImage, CBVideo, CBAudio, CBZip).
+    std::array<QCheckBox*, pairsift::kFileCategories.size()> categoryBoxes_{};
     QLabel* Label5 = nullptr;
     QCheckBox* CBCompareMatchExt = nullptr;
     QCheckBox* CBTrash = nullptr;
@@ -140,6 +142,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void CreateBottomPanel();
     void ConnectHandlers();
     void SetTabOrder();
+    // The check box of a kind of file, by the kind's option name.
+    QCheckBox* CategoryBox(std::string_view option) const;
     void LayoutRegions();
 
     void BrowseInto(QLineEdit* edit);

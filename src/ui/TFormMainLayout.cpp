@@ -13,11 +13,17 @@
 #include <QTreeView>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "ResultListModel.h"
 #include "TFormMain.h"
 
+#include "FileCategory.h"
 #include "SearchRequest.h"
+#include "SearchTexts.h"
 #include "UiFonts.h"
 #include "UiTexts.h"
 
@@ -51,6 +57,19 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text, QRect 
     box->setGeometry(geometry);
     box->setChecked(checked);
     return box;
+}
+
+// Where the box of a kind of file stands, by the kind's option name: one column,
+// archives on top.
+QRect CategoryPlace(std::string_view option) {
+    constexpr std::pair<std::string_view, int> kTops[] = {
+        {"zip", 26}, {"audio", 41}, {"image", 55}, {"video", 71}};
+    for (const auto& [name, top] : kTops) {
+        if (name == option) {
+            return QRect(216, top, 201, 17);
+        }
+    }
+    throw std::logic_error("a kind of file without a place in the window");
 }
 
 // A push button that never takes the keyboard focus.
@@ -122,66 +141,67 @@ void TFormMain::CreateBannerPanel() {
     Image1->setPixmap(QPixmap(QStringLiteral(":/banner.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Label6 = MakeLabel(Panel1, "Label6", "Don't waste your breath.", 204, 16);
+    Label6 = MakeLabel(Panel1, "Label6", ui_texts::kSlogan, 204, 16);
     Label6->setFont(DotumFont(13));
     Label6->setAttribute(Qt::WA_TranslucentBackground);
     SetTextColor(Label6, QColor(0, 128, 128));
     Label6->adjustSize();
 
-    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", "도움말...", QRect(712, 8, 97, 35));
+    SpeedButton3 =
+        MakeSpeedButton(Panel1, "SpeedButton3", ui_texts::kHelpButton, QRect(712, 8, 97, 35));
     SpeedButton3->setIcon(QIcon(QStringLiteral(":/help.png")));
     SpeedButton3->setIconSize(QSize(20, 20));
 }
 
 void TFormMain::CreateSearchGroup() {
-    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QString::fromUtf8(" 검색 조건 "));
+    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QString::fromUtf8(ui_texts::kSearchGroup));
     QWidget* g = GroupBox1;
     // A fresh window starts from the defaults of a check.
     const pairsift::SearchRequest defaults;
-    Label4 = MakeLabel(g, "Label4", "대표적으로 검색을 원하는 파일", 32, 27);
-    CBZip = MakeCheck(g, "CBZip", "ZIP RAR ALZ 등 압축 파일", QRect(216, 26, 201, 17),
-                      defaults.archive);
-    CBAudio =
-        MakeCheck(g, "CBAudio", "MP3, OGG 등 음악 파일", QRect(216, 41, 201, 17), defaults.audio);
-    CBImage = MakeCheck(g, "CBImage", "JPG, GIF, BMP 등 그림 파일", QRect(216, 55, 201, 17),
-                        defaults.image);
-    CBVideo =
-        MakeCheck(g, "CBVideo", "AVI, WMV 등 동영상 파일", QRect(216, 71, 201, 17), defaults.video);
-    Label5 = MakeLabel(g, "Label5", "옵션", 473, 27);
-    CBCompareMatchExt = MakeCheck(g, "CBCompareMatchExt", "같은 확장자의 파일만 비교함",
+    Label4 = MakeLabel(g, "Label4", ui_texts::kKindsLabel, 32, 27);
+    for (std::size_t i = 0; i < pairsift::kFileCategories.size(); ++i) {
+        const pairsift::FileCategory& category = pairsift::kFileCategories[i];
+        categoryBoxes_[i] = MakeCheck(g, std::string(category.boxName).c_str(),
+                                      std::string(category.caption).c_str(),
+                                      CategoryPlace(category.option), defaults.*category.wanted);
+    }
+    Label5 = MakeLabel(g, "Label5", ui_texts::kOptionsLabel, 473, 27);
+    CBCompareMatchExt = MakeCheck(g, "CBCompareMatchExt", ui_texts::kSameExtensionOnly,
                                   QRect(512, 26, 184, 17), defaults.sameExtensionOnly);
     // Deleting moves to the desktop's Trash unless the user turns it off.
-    CBTrash = MakeCheck(g, "CBTrash", "휴지통으로 이동", QRect(512, 45, 184, 17), true);
-    Label3 = MakeLabel(g, "Label3", "사용자가 원하는 파일의 확장자", 32, 97);
+    CBTrash = MakeCheck(g, "CBTrash", ui_texts::kMoveToTrash, QRect(512, 45, 184, 17), true);
+    Label3 = MakeLabel(g, "Label3", ui_texts::kUserExtLabel, 32, 97);
     EditUserExt = MakeEdit(g, "EditUserExt", QRect(216, 94, 388, 20), "한 칸씩 띄워서 쓰세요.");
     EditUserExt->setText(QString::fromStdString(defaults.userExtensions));
-    SpeedButton6 = MakeSpeedButton(g, "SpeedButton6", "Clear", QRect(648, 93, 57, 22));
-    Label1 = MakeLabel(g, "Label1", "기준 폴더", 32, 129);
-    EditStdFolder = MakeEdit(g, "EditStdFolder", QRect(100, 126, 504, 20),
-                             "비교 기준이 되는 파일이 있는 폴더를 의미합니다. 삭제는 목적 "
-                             "폴더만을 대상으로 합니다.");
-    SpeedButton1 = MakeSpeedButton(g, "SpeedButton1", "...", QRect(610, 125, 32, 22));
-    SpeedButton5 = MakeSpeedButton(g, "SpeedButton5", "Clear", QRect(648, 125, 57, 22));
-    Label2 = MakeLabel(g, "Label2", "목적 폴더", 32, 155);
-    EditTargetFolder = MakeEdit(g, "EditTargetFolder", QRect(100, 152, 504, 20),
-                                "기준 폴더와 목적 폴더가 같으면 하나의 폴더  밑에 있는 모든 "
-                                "파일들의 중복 파일을 체크해 낼수 있습니다.");
-    SpeedButton2 = MakeSpeedButton(g, "SpeedButton2", "...", QRect(610, 151, 32, 22));
-    SpeedButton4 = MakeSpeedButton(g, "SpeedButton4", "Clear", QRect(648, 151, 57, 22));
+    SpeedButton6 = MakeSpeedButton(g, "SpeedButton6", ui_texts::kClear, QRect(648, 93, 57, 22));
+    Label1 = MakeLabel(g, "Label1", ui_texts::kBaseFolderLabel, 32, 129);
+    EditStdFolder =
+        MakeEdit(g, "EditStdFolder", QRect(100, 126, 504, 20), ui_texts::kBaseFolderHint);
+    SpeedButton1 = MakeSpeedButton(g, "SpeedButton1", ui_texts::kBrowse, QRect(610, 125, 32, 22));
+    SpeedButton5 = MakeSpeedButton(g, "SpeedButton5", ui_texts::kClear, QRect(648, 125, 57, 22));
+    Label2 = MakeLabel(g, "Label2", ui_texts::kTargetFolderLabel, 32, 155);
+    EditTargetFolder =
+        MakeEdit(g, "EditTargetFolder", QRect(100, 152, 504, 20), ui_texts::kTargetFolderHint);
+    SpeedButton2 = MakeSpeedButton(g, "SpeedButton2", ui_texts::kBrowse, QRect(610, 151, 32, 22));
+    SpeedButton4 = MakeSpeedButton(g, "SpeedButton4", ui_texts::kClear, QRect(648, 151, 57, 22));
 }
 
 void TFormMain::CreateStartPanel() {
     Panel3 = MakePanel(this, "Panel3", true);
-    BStart = Make<QPushButton>(Panel3, "BStart", QString::fromUtf8("검사 시작"));
+    BStart = Make<QPushButton>(Panel3, "BStart", QString::fromUtf8(ui_texts::kStart));
     BStart->setGeometry(104, 6, 121, 35);
     BStart->setIcon(PaddedIcon(QStringLiteral(":/start.png"), 6));
     BStart->setIconSize(QSize(17, 18));
     BStart->setAutoDefault(true);  // Enter presses the focused button, as Space does
-    LStdFileCount = MakeLabel(Panel3, "LStdFileCount", "기준 파일수: 0", 280, 11);
-    LTargetFileCount = MakeLabel(Panel3, "LTargetFileCount", "목적 파일수: 0", 280, 29);
+    LStdFileCount =
+        MakeLabel(Panel3, "LStdFileCount",
+                  (std::string(pairsift::texts::kBaseCountPrefix) + "0").c_str(), 280, 11);
+    LTargetFileCount =
+        MakeLabel(Panel3, "LTargetFileCount",
+                  (std::string(pairsift::texts::kTargetCountPrefix) + "0").c_str(), 280, 29);
     LStatus = MakeLabel(Panel3, "LStatus", ui_texts::kReady, 445, 11);
     SetTextColor(LStatus, Qt::blue);
-    LCompare = MakeLabel(Panel3, "LCompare", "LCompare", 445, 27);
+    LCompare = MakeLabel(Panel3, "LCompare", ui_texts::kCompareIdle, 445, 27);
     SetTextColor(LCompare, Qt::blue);
 }
 
@@ -215,10 +235,10 @@ void TFormMain::CreateResultList() {
     ListView1->viewport()->installEventFilter(this);
 
     PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
-    N1 = new QAction(QString::fromUtf8("파일 삭제 (&E)"), PopupMenu1);
+    N1 = new QAction(QString::fromUtf8(ui_texts::kDeleteFile), PopupMenu1);
     N1->setObjectName(QStringLiteral("N1"));
     N1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    N2 = new QAction(QString::fromUtf8("목록에서만 삭제 (&D) "), PopupMenu1);
+    N2 = new QAction(QString::fromUtf8(ui_texts::kRemoveFromList), PopupMenu1);
     N2->setObjectName(QStringLiteral("N2"));
     N2->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* action : {N1, N2}) {
@@ -232,11 +252,13 @@ void TFormMain::CreateResultList() {
 
 void TFormMain::CreateBottomPanel() {
     Panel2 = MakePanel(this, "Panel2", true);
-    LFileCount = MakeLabel(Panel2, "LFileCount", "찾은 갯수: 0", 36, 10);
-    LFileTotalSize = MakeLabel(Panel2, "LFileTotalSize", "파일 용량: 0", 36, 28);
-    BListClear = MakeSpeedButton(Panel2, "BListClear", "List Clear", QRect(464, 6, 89, 35));
-    BDelete =
-        Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8("목적 폴더의 중복 파일 일괄 삭제"));
+    LFileCount = MakeLabel(Panel2, "LFileCount",
+                           (std::string(pairsift::texts::kFoundPrefix) + "0").c_str(), 36, 10);
+    LFileTotalSize =
+        MakeLabel(Panel2, "LFileTotalSize",
+                  (std::string(pairsift::texts::kTotalSizePrefix) + "0").c_str(), 36, 28);
+    BListClear = MakeSpeedButton(Panel2, "BListClear", ui_texts::kListClear, QRect(464, 6, 89, 35));
+    BDelete = Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8(ui_texts::kBatchDelete));
     BDelete->setGeometry(584, 6, 225, 35);
     BDelete->setIcon(QIcon(QStringLiteral(":/delete.png")));
     BDelete->setIconSize(QSize(18, 18));
@@ -244,9 +266,18 @@ void TFormMain::CreateBottomPanel() {
 }
 
 void TFormMain::SetTabOrder() {
-    QWidget* const order[] = {EditStdFolder, EditTargetFolder,  CBImage, CBVideo, EditUserExt,
-                              CBAudio,       CBCompareMatchExt, CBTrash, CBZip,   BDelete,
-                              BStart,        ListView1};
+    QWidget* const order[] = {EditStdFolder,
+                              EditTargetFolder,
+                              CategoryBox("image"),
+                              CategoryBox("video"),
+                              EditUserExt,
+                              CategoryBox("audio"),
+                              CBCompareMatchExt,
+                              CBTrash,
+                              CategoryBox("zip"),
+                              BDelete,
+                              BStart,
+                              ListView1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

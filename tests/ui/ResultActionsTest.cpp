@@ -587,14 +587,20 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
     EXPECT_TRUE(catcher.opened.isEmpty());
 
-    const QRect row1 = Child<QTreeView>(form, "ListView1")->visualRect(model()->index(1, 2));
+    // On the editable number of a selected row, where a click alone would start
+    // editing once the double-click interval passed: the double click opens the
+    // file and cancels that edit. The interval is shortened so that the edit, if
+    // it were coming, comes within the wait.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(40);
+    const QRect row1 = Child<QTreeView>(form, "ListView1")->visualRect(model()->index(1, 0));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row1.center());
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1.center());
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(x)));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    EXPECT_EQ(Child<QTreeView>(form, "ListView1")->viewport()->findChild<QLineEdit*>(), nullptr)
+    EXPECT_FALSE(QTest::qWaitFor([&] { return viewport->findChild<QLineEdit*>() != nullptr; }, 200))
         << "opened, not edited";
+    QApplication::setDoubleClickInterval(interval);
 
     // A name that is not UTF-8 reaches the opener as its bytes.
     const std::string odd = dir.Write("t/odd\xff name.jpg", "data");
