@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTreeView>
 #include <QUrl>
 
@@ -79,7 +80,11 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         }
         return QDir::toNativeSeparators(chosen);
     };
-    checkRunner_ = [](pairsift::SearchView& view) { pairsift::FindDuplicates(view); };
+    checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
+        pairsift::SearchTuning tuning;
+        tuning.stop = std::move(stop);
+        return pairsift::FindDuplicates(view, tuning);
+    };
     FormCreate();
 }
 
@@ -97,6 +102,23 @@ void TFormMain::ConnectHandlers() {
     connect(BDelete, &QPushButton::clicked, this, &TFormMain::BDeleteClick);
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
+    // Esc stops a running check; F1 opens the help; Enter in a folder edit starts
+    // a check as the start button does.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, this, &TFormMain::StopCheck);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (!Busy()) {
+            SpeedButton3Click();
+        }
+    });
+    for (QLineEdit* edit : {EditStdFolder, EditTargetFolder}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (!Busy()) {
+                BStartClick();
+            }
+        });
+    }
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
     });
@@ -120,8 +142,11 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (searching_) {
-        // Taken in now, carried out once the check has run to its end.
+        // The check stops within moments; the window goes at once and closes for
+        // good once the check has returned.
+        StopCheck();
         closeRequested_ = true;
+        hide();
         event->ignore();
         return;
     }
@@ -255,25 +280,37 @@ void TFormMain::ClearResults() {
 void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                                  const pairsift::ListedFile& target) {
     model_->AddPair(base, size, target);
+    ++pairsThisCheck_;
+    bytesThisCheck_ += size;
 }
 
 // --- handlers ---
 
 void TFormMain::BStartClick() {
+    if (searching_) {
+        StopCheck();
+        return;
+    }
     if (Busy()) {
         return;
     }
-    // Disabling the focused start button hands the focus on; it comes back after.
-    const bool startHadFocus = BStart->hasFocus();
-    BStart->setEnabled(false);
+    // The start button stays enabled as the check's stop.
+    BStart->setText(QString::fromUtf8(ui_texts::kStopCheck));
     BDelete->setEnabled(false);
     BListClear->setEnabled(false);
     searching_ = true;
+    checkStop_.emplace();
+    unreadableCount_ = 0;
+    unreadable_.clear();
+    pairsThisCheck_ = 0;
+    bytesThisCheck_ = 0;
+    LCompare->setToolTip(QString());
     model_->DeferNewRows(true);
     QString failure;
     bool failed = false;
+    pairsift::SearchOutcome outcome = pairsift::SearchOutcome::Completed;
     try {
-        checkRunner_(*this);
+        outcome = checkRunner_(*this, checkStop_->get_token());
     } catch (const std::exception& e) {
         failed = true;
         failure = QString::fromUtf8(e.what());
@@ -282,13 +319,23 @@ void TFormMain::BStartClick() {
     }
     Refresh();
     searching_ = false;
+    checkStop_.reset();
     model_->DeferNewRows(false);
-    BStart->setEnabled(true);
+    BStart->setText(QString::fromUtf8(ui_texts::kStart));
     BDelete->setEnabled(true);
     BListClear->setEnabled(true);
-    if (startHadFocus) {
-        BStart->setFocus();
+    if (outcome == pairsift::SearchOutcome::Stopped) {
+        // The rows found so far stay, and the counters say what was counted; the
+        // check shows them only now and then.
+        using namespace pairsift::texts;
+        SetLabelText(LFileCount,
+                     QString::fromUtf8(kFoundPrefix) + QString::number(pairsThisCheck_));
+        SetLabelText(LFileTotalSize,
+                     QString::fromUtf8(kTotalSizePrefix) + GroupedNumber(bytesThisCheck_));
+        SetStatus(ui_texts::kCheckStopped);
+        SetCompareProgress(std::string());
     }
+    ShowUnreadable();
     if (failed) {
         // The rows found so far stay; the box says the check did not finish.
         ShowExceptionBox(failure);
@@ -296,7 +343,46 @@ void TFormMain::BStartClick() {
     if (closeRequested_) {
         closeRequested_ = false;
         close();
+        return;
     }
+    if (outcome == pairsift::SearchOutcome::Stopped) {
+        BStart->setFocus();
+    }
+}
+
+void TFormMain::StopCheck() {
+    if (checkStop_) {
+        checkStop_->request_stop();
+    }
+}
+
+void TFormMain::NoteUnreadable(const std::string& path, const std::string& reason) {
+    ++unreadableCount_;
+    if (unreadable_.size() < kUnreadableShown) {
+        unreadable_.emplace_back(path, reason);
+    }
+}
+
+void TFormMain::ShowUnreadable() {
+    if (unreadableCount_ == 0) {
+        LCompare->setToolTip(QString());
+        return;
+    }
+    SetLabelText(LCompare, QString::fromUtf8(ui_texts::kUnreadablePrefix) +
+                               QString::number(unreadableCount_) +
+                               QString::fromUtf8(ui_texts::kUnreadableSuffix));
+    QStringList lines;
+    for (const auto& [path, reason] : unreadable_) {
+        lines << PathText(path) + QStringLiteral(": ") + QString::fromStdString(reason);
+    }
+    if (unreadableCount_ > unreadable_.size()) {
+        lines << QString::fromUtf8(ui_texts::kUnreadableMorePrefix) +
+                     QString::number(unreadableCount_ - unreadable_.size()) +
+                     QString::fromUtf8(ui_texts::kUnreadableMoreSuffix);
+    }
+    // Plain text: a path may hold characters a tooltip would read as markup.
+    LCompare->setToolTip(QStringLiteral("<pre>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
+                         QStringLiteral("</pre>"));
 }
 
 bool TFormMain::BrowseForFolder(QString& buffer) {

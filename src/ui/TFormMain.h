@@ -13,6 +13,7 @@
 
 #include "DeletionRule.h"
 #include "FileCategory.h"
+#include "FindDuplicates.h"
 #include "SearchView.h"
 
 class QCheckBox;
@@ -38,8 +39,10 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     ~TFormMain() override;
 
     void SetFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
-    // Runs a check against the window; FindDuplicates unless a test says otherwise.
-    using CheckRunner = std::function<void(pairsift::SearchView&)>;
+    // Runs a check against the window, to be stopped by the token; FindDuplicates
+    // unless a test says otherwise.
+    using CheckRunner =
+        std::function<pairsift::SearchOutcome(pairsift::SearchView&, std::stop_token)>;
     void SetCheckRunner(CheckRunner runner) { checkRunner_ = std::move(runner); }
     ResultListModel* ResultModel() const { return model_; }
 
@@ -59,11 +62,14 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                           const pairsift::ListedFile& target) override;
     // The window says nothing of files it could not read.
-    void NoteUnreadable(const std::string&, const std::string&) override {}
+    void NoteUnreadable(const std::string& path, const std::string& reason) override;
 
     // Event handlers.
     void FormCreate();
+    // Starts a check, or stops the one running.
     void BStartClick();
+    // Stops the running check, if any; it ends at its next step.
+    void StopCheck();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -178,4 +184,15 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
+    // Set while a check runs: its stop.
+    std::optional<std::stop_source> checkStop_;
+    // What the last check could not read, the first few with the system's reason.
+    std::size_t unreadableCount_ = 0;
+    std::vector<std::pair<std::string, std::string>> unreadable_;
+    static constexpr std::size_t kUnreadableShown = 20;
+    // The pairs the running check reported, and their bytes.
+    std::int64_t pairsThisCheck_ = 0;
+    std::uint64_t bytesThisCheck_ = 0;
+    // After a check: says on LCompare what was left out, if anything.
+    void ShowUnreadable();
 };

@@ -72,6 +72,15 @@ inline constexpr const char* kTargetFolderHint =
 inline constexpr const char* kBrowse = "...";
 inline constexpr const char* kClear = "Clear";
 inline constexpr const char* kStart = "검사 시작";
+// The start button while a check runs, and the status after a stop.
+inline constexpr const char* kStopCheck = "검사 중지";
+inline constexpr const char* kCheckStopped = "검사 작업을 중지했습니다.";
+// The progress label after a check that left folders or files out: prefix, the
+// number, suffix; its tooltip names them.
+inline constexpr const char* kUnreadablePrefix = "읽지 못한 폴더나 파일: ";
+inline constexpr const char* kUnreadableSuffix = "개";
+inline constexpr const char* kUnreadableMorePrefix = "... 그 밖에 ";
+inline constexpr const char* kUnreadableMoreSuffix = "개 더";
 // The progress label before the first check.
 inline constexpr const char* kCompareIdle = "LCompare";
 inline constexpr const char* kDeleteFile = "파일 삭제 (&E)";

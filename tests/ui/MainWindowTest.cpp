@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -209,8 +210,14 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
                               Child<QPushButton>(form, "BListClear")->isEnabled(),
                               Child<QPushButton>(form, "SpeedButton1")->isEnabled()};
     });
+    QString startTextDuringCheck;
+    QTimer::singleShot(0, &form,
+                       [&] { startTextDuringCheck = Child<QPushButton>(form, "BStart")->text(); });
     form.BStartClick();
-    EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{false, false, false, true}));
+    // The start button stays live as the stop.
+    EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(startTextDuringCheck, Q("검사 중지"));
+    EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
     EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
                 Child<QPushButton>(form, "BDelete")->isEnabled() &&
                 Child<QPushButton>(form, "BListClear")->isEnabled());
@@ -304,19 +311,68 @@ TEST_F(MainWindow, FolderPickerFillsTheEditOrLeavesIt) {
     EXPECT_TRUE(Child<QLineEdit>(form, "EditUserExt")->text().isEmpty());
 }
 
-TEST_F(MainWindow, ClosingDuringACheckWaitsForItsEnd) {
+// A tree with so many pairs that a check is still running after its first rows.
+std::string ManyPairs(TempDir& dir, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+        const std::string bytes =
+            PatternBytes(100 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i));
+        dir.Write("b/" + std::to_string(i) + ".jpg", bytes);
+        dir.Write("t/" + std::to_string(i) + ".jpg", bytes);
+    }
+    return dir / "b";
+}
+
+TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
     TempDir dir;
-    dir.Write("tree/a.jpg", "same");
-    dir.Write("tree/b.jpg", "same");
-    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree"));
-    bool stayedOpen = false;
+    constexpr int kPairs = 3000;
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, kPairs)));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } ways[] = {
+        {"start button", [&] { Child<QPushButton>(form, "BStart")->click(); }},
+        {"Esc", [&] { QTest::keyClick(Child<QLineEdit>(form, "EditUserExt"), Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Child<QLineEdit>(form, "EditUserExt")->setFocus();
+        // Stopped at the first yield after rows came.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (model()->RowsAdded() > 0) {
+                poll.stop();
+                way.stop();
+            }
+        });
+        poll.start(0);
+        form.BStartClick();
+        const int rows = model()->rowCount();
+        EXPECT_GT(rows, 0);
+        EXPECT_LT(rows, 2 * kPairs) << "stopped before its end";
+        EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업을 중지했습니다."));
+        EXPECT_EQ(Child<QLabel>(form, "LFileCount")->text(),
+                  Q("찾은 갯수: ") + QString::number(rows / 2));
+        EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
+        EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
+                    Child<QPushButton>(form, "BDelete")->isEnabled() &&
+                    Child<QPushButton>(form, "BListClear")->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(form, "BStart")->hasFocus());
+    }
+}
+
+TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
+    TempDir dir;
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    bool hiddenAtOnce = false;
     QTimer::singleShot(0, &form, [&] {
         form.close();
-        stayedOpen = form.isVisible();
+        hiddenAtOnce = !form.isVisible();
     });
     form.BStartClick();
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(model()->rowCount(), 2);  // the check ran to its end
+    EXPECT_TRUE(hiddenAtOnce);
+    EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -357,7 +413,7 @@ TEST_F(MainWindow, HelpButtonShowsAFreshModalHelpWindow) {
 }
 
 TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
-    form.SetCheckRunner([](SearchView& view) {
+    form.SetCheckRunner([](SearchView& view, std::stop_token) -> SearchOutcome {
         view.SetStatus("파일 비교 작업 중...");
         view.AddDuplicatePair(ListedFile{"/b/a.jpg", 3, {}}, 4, ListedFile{"/t/x.jpg", 3, {}});
         throw std::bad_alloc();

@@ -317,7 +317,10 @@ TEST_F(ResultActions, ASingleDeleteSaysWhyTheSystemRefused) {
 TEST_F(ResultActions, ABatchTakesNoInputUntilItEnds) {
     AddTwoPairs();
     int checks = 0;
-    form.SetCheckRunner([&](SearchView&) { ++checks; });
+    form.SetCheckRunner([&](SearchView&, std::stop_token) {
+        ++checks;
+        return SearchOutcome::Completed;
+    });
     Select(0);
     DuringBatch during(form, [&](QDialog&) {
         // Before the progress window shows: the start button, then Del and
