@@ -1,6 +1,7 @@
 #include "CliDeletion.h"
 
 #include <string>
+#include <utility>
 
 #include "CopyBatch.h"
 #include "DeletionRule.h"
@@ -40,18 +41,25 @@ class KeptLines final : public BatchProgress {
 }  // namespace
 
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  DeletionMode mode) {
+                                  DeletionMode mode, std::stop_token stop) {
     std::vector<BatchPair> batch;
     batch.reserve(pairs.size());
     for (const auto& pair : pairs) {
         batch.push_back(BatchPair{pair.target, pair.base, pair.size});
     }
     KeptLines kept(pairs, err);
-    const BatchResult result = pairsift::DeleteTargetCopies(batch, mode, kept);
+    const BatchResult result = pairsift::DeleteTargetCopies(batch, mode, kept, std::move(stop));
     DeletionCounts counts;
     counts.deleted = result.deleted;
     counts.failed = result.failed;
     counts.kept = result.failed + result.unproven;
+    counts.stopped = result.stopped;
+    // The file in hand when a stop came is named as kept, so it is counted so.
+    for (const auto& outcome : result.outcomes) {
+        if (outcome && outcome->verdict == DeletionVerdict::Stopped) {
+            ++counts.kept;
+        }
+    }
     std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);
     return counts;
 }

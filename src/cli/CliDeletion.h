@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <stop_token>
 #include <vector>
 
 #include "CliView.h"
@@ -12,11 +13,14 @@ struct DeletionCounts {
     std::size_t deleted = 0;  // removed by this run
     std::size_t kept = 0;
     std::size_t failed = 0;  // kept for a system error
+    bool stopped = false;    // a stop ended it before the last pair
 };
 
 // Applies the deletion rule to each pair's target in list order. Names each file
-// kept on err, then writes the two totals.
+// kept on err, then writes the two totals. A stop keeps the file in hand (named
+// as kept) and leaves the rest untouched; the totals still follow.
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  DeletionMode mode = DeletionMode::Delete);
+                                  DeletionMode mode = DeletionMode::Delete,
+                                  std::stop_token stop = {});
 
 }  // namespace pairsift::cli

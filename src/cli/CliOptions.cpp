@@ -46,7 +46,8 @@ constexpr const char* kUsageRest =
     "system; cannot read its copy BASE: ERROR; or the system's error.\n"
     "\n"
     "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
-    "error), 2 a notice or a usage error ended it, 1 any other failure.\n";
+    "error), 2 a notice or a usage error ended it, 1 any other failure, 130 and 143\n"
+    "SIGINT and SIGTERM stopped it (the pairs found so far stay written).\n";
 
 }  // namespace
 

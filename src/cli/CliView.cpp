@@ -121,8 +121,11 @@ void CliView::DrawProgress() {
     progressShown_ = true;
 }
 
-void CliView::Finish() {
+void CliView::Finish(bool counters) {
     ClearProgress();
+    if (!counters) {
+        return;
+    }
     std::fprintf(err_, "%s%lld\n%s%lld\n%s%lld\n%s%s\n", texts::kBaseCountPrefix,
                  static_cast<long long>(baseCount_), texts::kTargetCountPrefix,
                  static_cast<long long>(targetCount_), texts::kFoundPrefix,

@@ -41,8 +41,8 @@ class CliView final : public SearchView {
                           const ListedFile& target) override;
     void NoteUnreadable(const std::string& path, const std::string& reason) override;
 
-    // Ends the progress line and writes the four counters.
-    void Finish();
+    // Ends the progress line and, with counters, writes the four counters.
+    void Finish(bool counters = true);
 
     const std::vector<ListedPair>& Pairs() const { return pairs_; }
 

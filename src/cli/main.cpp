@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,6 +10,7 @@
 #include "CliOptions.h"
 #include "CliView.h"
 #include "FindDuplicates.h"
+#include "SignalStop.h"
 #include "Version.h"
 
 namespace {
@@ -16,6 +18,39 @@ namespace {
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitWarned = 2;
+
+// What shells expect of a program that a signal ended: 128 and its number.
+int StoppedStatus(int number) {
+    std::fprintf(stderr, "pairsift-cli: stopped by %s\n", number == SIGINT ? "SIGINT" : "SIGTERM");
+    return 128 + number;
+}
+
+// The check and the deletion, stopped early by stop.
+int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop) {
+    using namespace pairsift;
+    cli::CliView view(options.request, stdout, stderr, isatty(STDERR_FILENO) == 1,
+                      options.deleteCopies);
+    SearchTuning tuning;
+    tuning.ioThreads = options.ioThreads;
+    tuning.stop = stop;
+    const SearchOutcome outcome = FindDuplicates(view, tuning);
+    // The pairs written so far stay written, a stopped check's too.
+    if (std::fflush(stdout) != 0) {
+        std::perror("pairsift-cli: writing the pairs");
+        return kExitFailure;
+    }
+    // A stopped check's counters would count part of the trees: none are written.
+    view.Finish(outcome != SearchOutcome::Stopped);
+    if (outcome != SearchOutcome::Completed) {
+        return kExitWarned;
+    }
+    const DeletionMode mode = options.trash ? DeletionMode::Trash : DeletionMode::Delete;
+    if (options.deleteCopies &&
+        cli::DeleteTargetCopies(view.Pairs(), stderr, mode, stop).failed > 0) {
+        return kExitFailure;
+    }
+    return kExitCompleted;
+}
 
 int Run(int argc, char** argv) {
     using namespace pairsift;
@@ -42,25 +77,10 @@ int Run(int argc, char** argv) {
         static char outBuffer[1 << 16];
         std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
-        cli::CliView view(options->request, stdout, stderr, isatty(STDERR_FILENO) == 1,
-                          options->deleteCopies);
-        SearchTuning tuning;
-        tuning.ioThreads = options->ioThreads;
-        const SearchOutcome outcome = FindDuplicates(view, tuning);
-        if (std::fflush(stdout) != 0) {
-            std::perror("pairsift-cli: writing the pairs");
-            return kExitFailure;
-        }
-        view.Finish();
-        if (outcome != SearchOutcome::Completed) {
-            return kExitWarned;
-        }
-        const DeletionMode mode = options->trash ? DeletionMode::Trash : DeletionMode::Delete;
-        if (options->deleteCopies &&
-            cli::DeleteTargetCopies(view.Pairs(), stderr, mode).failed > 0) {
-            return kExitFailure;
-        }
-        return kExitCompleted;
+        // Before the check starts any thread, so that none of them takes a signal.
+        const cli::SignalStop signals;
+        const int status = Check(*options, signals.Token());
+        return signals.Signal() != 0 ? StoppedStatus(signals.Signal()) : status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pairsift-cli: %s\n", e.what());
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "CopyBatch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pairsift {
 
@@ -21,17 +22,21 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
         }
         const BatchPair& pair = pairs[i];
         const std::uint64_t before = done;
+        TrashedFile trashed;
         const DeletionOutcome outcome = DeleteProvenCopy(
             pair.target, pair.base,
             [&](std::uint64_t bytes) {
                 progress.Report(before + std::min(bytes, pair.size), total);
             },
-            mode, stop);
+            mode, stop, &trashed);
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {
             case DeletionVerdict::Deleted:
                 ++result.deleted;
+                if (mode == DeletionMode::Trash) {
+                    result.trashed.push_back(std::move(trashed));
+                }
                 break;
             case DeletionVerdict::AlreadyGone:
                 ++result.gone;

@@ -11,6 +11,7 @@
 
 #include "DeletionRule.h"
 #include "ListedFile.h"
+#include "TrashedFile.h"
 
 namespace pairsift {
 
@@ -39,6 +40,9 @@ struct BatchResult {
     std::size_t gone = 0;      // already gone: nothing left to delete
     std::size_t failed = 0;    // kept because the system refused
     std::size_t unproven = 0;  // kept because they were not proven copies
+    // Each target this batch moved to the Trash, in order: what RestoreFromTrash
+    // takes back.
+    std::vector<TrashedFile> trashed;
 };
 
 // Applies DeleteProvenCopy to each pair's target in order. Once stop is requested

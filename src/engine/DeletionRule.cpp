@@ -185,7 +185,7 @@ DeletionOutcome NotMoved(const ReachedFile& file, int error) {
 // aside in one step, what moved is checked, and only then is it removed (or left
 // in the Trash). A failed check moves it back.
 DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed, DeletionMode mode,
-                              const MovedCheck& check) {
+                              const MovedCheck& check, TrashedFile* trashed = nullptr) {
     int error = 0;
     if (mode == DeletionMode::Trash) {
         const auto entry = TrashCan(TrashCan::FromProcess())
@@ -196,6 +196,10 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
         const DeletionOutcome confirmed = ConfirmMoved(entry->Folder(), entry->Name(), file, check);
         if (confirmed.verdict != DeletionVerdict::Deleted) {
             TrashCan::TakeBack(*entry, file.Folder(), file.Name());
+        } else if (trashed != nullptr) {
+            const auto there = platform::StatusAt(entry->Folder(), entry->Name().c_str(), error);
+            *trashed = TrashedFile{entry->TrashFolder(), entry->Name(), listed,
+                                   there ? there->changedNs : 0};
         }
         return confirmed;
     }
@@ -221,7 +225,7 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
 
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                  const CompareProgress& progress, DeletionMode mode,
-                                 std::stop_token stop) {
+                                 std::stop_token stop, TrashedFile* trashed) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
         return NotReached(target, copy, DeletionVerdict::AlreadyGone, false);
@@ -252,7 +256,7 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
         }
         return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
     };
-    return DeleteReached(target, copy, mode, originalStays);
+    return DeleteReached(target, copy, mode, originalStays, trashed);
 }
 
 DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {

@@ -13,6 +13,7 @@
 #include "DeletionMode.h"
 #include "DeletionOutcome.h"
 #include "ListedFile.h"
+#include "TrashedFile.h"
 
 namespace pairsift {
 
@@ -24,10 +25,11 @@ namespace pairsift {
 // is the one compared, and original is still there as it was, is it removed.
 // Anything else puts the name back and keeps the file.
 // A stop requested meanwhile abandons the compare and keeps the file (Stopped).
+// A file moved to the Trash is described in trashed, when given, for taking back.
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                  const CompareProgress& progress = {},
                                  DeletionMode mode = DeletionMode::Delete,
-                                 std::stop_token stop = {});
+                                 std::stop_token stop = {}, TrashedFile* trashed = nullptr);
 
 // Deletes one listed file on the user's word alone, but only while it is the file
 // listed, reached through real folders only.

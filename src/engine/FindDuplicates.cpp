@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "CheckStopped.h"
@@ -14,6 +15,7 @@
 #include "TrashCan.h"
 #include "WantedExtensions.h"
 #include "YieldPacer.h"
+#include "platform/FileOps.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
@@ -29,10 +31,42 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return ia && ib && *ia == *ib;
 }
 
+// "~" or "~/..." (not "~user"): the home folder, as a shell has it.
+bool FromHome(std::string_view text) {
+    return text == "~" || text.starts_with("~/");
+}
+
+// text with its leading "~" put as the home folder; as it stands when no home is
+// known.
+std::string HomeExpanded(const std::string& text) {
+    std::string home = platform::UserHome();
+    if (home.empty()) {
+        return text;
+    }
+    if (text.size() == 1) {
+        return home;
+    }
+    while (home.ends_with('/')) {
+        home.pop_back();  // "/" itself becomes "", then "/" again from text
+    }
+    return home + text.substr(1);
+}
+
 // A text that names a folder as it stands is taken as it stands: a folder name
-// may begin or end in a blank. Any other text is trimmed.
+// may begin or end in a blank. Any other text is trimmed. A leading "~" means the
+// home folder, as in a shell, even where the current folder holds a folder named
+// "~": that is what a user who types it means, and "./~" still names the other.
 std::string FolderText(const std::string& text) {
-    return platform::IsExistingDirectory(text) ? text : Trim(text);
+    if (FromHome(text)) {
+        const std::string expanded = HomeExpanded(text);
+        if (platform::IsExistingDirectory(expanded)) {
+            return expanded;
+        }
+    } else if (platform::IsExistingDirectory(text)) {
+        return text;
+    }
+    const std::string trimmed = Trim(text);
+    return FromHome(trimmed) ? HomeExpanded(trimmed) : trimmed;
 }
 
 // The folder as an absolute path: the working folder put before a relative name,

@@ -18,6 +18,7 @@
 #include "DeepChain.h"
 #include "DeletionRule.h"
 #include "RecordingView.h"
+#include "ScopedEnv.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "SearchTexts.h"
@@ -538,6 +539,46 @@ TEST(FindDuplicates, RelativeFolderNamesAreListedAsAbsolutePaths) {
     // The window shows the base as the user wrote it for an empty target.
     const auto same = RunCheck(Folders("b/../b"));
     EXPECT_TRUE(same->view.Called("SetTargetFolderText b/../b"));
+}
+
+// "~" and "~/..." name the home folder, in preference to a folder named "~" in the
+// current folder, as in a shell; "~user" and "./~" are names like any other.
+TEST(FindDuplicates, ALeadingTildeIsTheHomeFolder) {
+    TempDir dir;
+    const std::string one = PatternBytes(3000, 1);
+    const std::string two = PatternBytes(3000, 2);
+    const std::string a = dir.Write("home/p/a.jpg", one);
+    const std::string b = dir.Write("home/p/b.jpg", one);
+    const std::string g = dir.Write("home/q /g.jpg", two);
+    const std::string h = dir.Write("home/q /h.jpg", two);
+    dir.Write("work/~/p/c.jpg", one);
+    dir.Write("work/~/p/d.jpg", one);
+    dir.Write("work/~user/x.jpg", one);
+    const WorkingFolder here(dir / "work");
+    const std::string cwd = std::filesystem::current_path().string() + "/";
+    const struct {
+        std::string home;
+        std::string base;
+        std::string target;
+        std::vector<ReportedPair> pairs;
+    } cases[] = {
+        {dir / "home", "~/p", "", {{a, 3000, b}}},
+        {dir / "home/", "~/p", "", {{a, 3000, b}}},
+        {dir / "home", "~", "", {{a, 3000, b}, {g, 3000, h}}},
+        {dir / "home", " ~/p\t", "", {{a, 3000, b}}},  // trimmed, then the home's
+        {dir / "home", "~/q ", "", {{g, 3000, h}}},    // the home's folder as it stands
+        {dir / "home", "./~/p", "", {{cwd + "./~/p/c.jpg", 3000, cwd + "./~/p/d.jpg"}}},
+        {dir / "home",
+         "~user",
+         "~/p",
+         {{cwd + "~user/x.jpg", 3000, a}, {cwd + "~user/x.jpg", 3000, b}}},
+    };
+    for (const auto& c : cases) {
+        const test::ScopedEnv home("HOME", c.home.c_str());
+        const auto check = RunCheck(Folders(c.base, c.target));
+        EXPECT_EQ(check->outcome, SearchOutcome::Completed) << c.base << " " << c.target;
+        EXPECT_EQ(check->view.pairs, c.pairs) << "[" << c.base << "] [" << c.target << "]";
+    }
 }
 
 TEST(FindDuplicates, TheHomeTrashIsNeverListed) {

@@ -18,6 +18,7 @@
 #include "DeepChain.h"
 #include "DeletionRule.h"
 #include "ListedFiles.h"
+#include "ScopedEnv.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ListedUnder;
 using test::PatternBytes;
+using test::ScopedEnv;
 using test::ScratchDataHome;
 using test::Slurp;
 using test::TempDir;
@@ -157,34 +159,6 @@ TEST(TrashCan, LongNamesAreShortenedKeepingTheirExtension) {
     EXPECT_TRUE(Slurp(dir / ("data/Trash/info/" + entry + ".trashinfo"))
                     .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"));
 }
-
-// Sets an environment variable, or unsets it, for as long as the object lives.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            saved_ = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv() {
-        if (saved_) {
-            setenv(name_, saved_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 TEST(TrashCan, WithoutHomeTheHomeTrashComesFromThePasswordDatabase) {
     const ScopedEnv noData("XDG_DATA_HOME", nullptr);

@@ -1,0 +1,185 @@
+// SIGINT and SIGTERM stop pairsift-cli at its next step, with the exit status
+// shells expect, and leave nothing half done.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CliProcess.h"
+#include "CliRun.h"
+#include "ScratchDataHome.h"
+#include "SlowShare.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using test::CliProcess;
+using test::PatternBytes;
+using test::Slurp;
+using test::TempDir;
+
+const struct {
+    int signal;
+    int status;
+} kSignals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+
+// Waits until the file at path holds text; false after limit.
+bool WaitForText(const std::string& path, const std::string& text,
+                 std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Slurp(path).find(text) == std::string::npos) {
+        if (Clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Every name below folder, for what a stopped run left behind.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// 1500 pairs, each of a size of its own so that they are reported one by one as
+// their samples come in; long names fill the first block of stdout early.
+void MakeTreeOfPairs(const TempDir& dir, const std::string& name) {
+    for (int file = 0; file < 3000; ++file) {
+        const std::string folder =
+            "a-folder-with-a-name-long-enough-to-fill-lines-" + std::to_string(100 + file / 20);
+        dir.Write(name + "/" + folder + "/" + std::to_string(10000 + file) + ".jpg",
+                  PatternBytes(1000 + static_cast<std::size_t>(file / 2),
+                               static_cast<std::uint32_t>(file / 2)));
+    }
+}
+
+// The pairs written before the signal stay written, whole lines only: the block
+// in the buffer when the stop came is written too, never cut off.
+TEST(CliSignal, AStoppedCheckKeepsWholeLinesAndEndsWithTheSignalsStatus) {
+    TempDir dir;
+    MakeTreeOfPairs(dir, "tree");
+    const test::CliResult whole = test::RunCli(dir, {dir / "tree"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    int shares = 0;
+    for (const auto& s : kSignals) {
+        // A fresh share each time: nothing the last run read is cached.
+        const std::string point = dir / ("share" + std::to_string(shares++));
+        const test::SlowShare share(dir / "tree", point, 5);
+        if (!share.Mounted()) {
+            GTEST_SKIP() << share.Why();
+        }
+        std::string expected = whole.out;
+        for (std::size_t at = 0; (at = expected.find(dir / "tree", at)) != std::string::npos;) {
+            expected.replace(at, (dir / "tree").size(), point);
+            at += point.size();
+        }
+        CliProcess cli({point}, dir / "out", dir / "err");
+        ASSERT_TRUE(cli.Started());
+        // The first block of pairs on stdout: the check is half way through them.
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (fs::file_size(dir / "out") == 0 && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto sent = Clock::now();
+        cli.Signal(s.signal);
+        const auto status = cli.WaitFor(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << s.signal;
+        EXPECT_EQ(*status, s.status);
+        // Its readers alone would have taken seconds more.
+        EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1)) << s.signal;
+        const std::string out = Slurp(dir / "out");
+        EXPECT_TRUE(out.ends_with('\n')) << s.signal << ": " << out.size() << " bytes";
+        EXPECT_LT(out.size(), expected.size()) << s.signal;
+        EXPECT_TRUE(expected.starts_with(out)) << s.signal;
+        // A stopped check's counters would count part of the trees.
+        const std::string err = Slurp(dir / "err");
+        EXPECT_EQ(err, std::string("pairsift-cli: stopped by ") +
+                           (s.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n");
+    }
+}
+
+// A stop in the middle of the batch delete keeps the file in hand at its name,
+// leaves the later ones alone and loses nothing, in either mode.
+TEST(CliSignal, AStoppedDeleteLosesNothing) {
+    for (const bool trash : {false, true}) {
+        for (const auto& s : kSignals) {
+            TempDir dir;
+            const test::ScratchDataHome home(dir / "data");
+            std::vector<std::string> targets;
+            for (int i = 0; i < 20; ++i) {
+                const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
+                dir.Write("b/" + std::to_string(10 + i) + ".jpg", bytes);
+                targets.push_back(dir.Write("t/" + std::to_string(10 + i) + ".jpg", bytes));
+            }
+            // Stamped just ahead of the clock: the proof waits for that time to pass,
+            // seconds in which the batch is stopped.
+            timespec ahead{};
+            clock_gettime(CLOCK_REALTIME, &ahead);
+            ahead.tv_sec += 2;
+            ahead.tv_nsec = 123456789;
+            const timespec times[2] = {ahead, ahead};
+            ASSERT_EQ(utimensat(AT_FDCWD, targets[5].c_str(), times, 0), 0);
+
+            std::vector<std::string> args{"--delete", dir / "b", dir / "t"};
+            if (trash) {
+                args.insert(args.begin(), "--trash");
+            }
+            CliProcess cli(args, dir / "out", dir / "err");
+            ASSERT_TRUE(cli.Started());
+            // The counters come once the check is done, before the first deletion.
+            ASSERT_TRUE(WaitForText(dir / "err", "파일 용량", std::chrono::seconds(10)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto sent = Clock::now();
+            cli.Signal(s.signal);
+            const auto status = cli.WaitFor(std::chrono::seconds(10));
+            ASSERT_TRUE(status.has_value());
+            const std::string what = std::string(trash ? "trash " : "delete ") +
+                                     (s.signal == SIGINT ? "SIGINT" : "SIGTERM");
+            EXPECT_EQ(*status, s.status) << what;
+            EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1)) << what;
+
+            // All pairs were listed before the stop, and stay listed.
+            const std::string out = Slurp(dir / "out");
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20) << what;
+            const std::string err = Slurp(dir / "err");
+            EXPECT_NE(err.find("찾은 갯수: 20\n"), std::string::npos) << what << "\n" << err;
+            EXPECT_TRUE(err.ends_with("pairsift-cli: kept " + targets[5] +
+                                      ": stopped before it was proven\n"
+                                      "삭제한 파일수: 5\n남긴 파일수: 1\n"
+                                      "pairsift-cli: stopped by " +
+                                      (s.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n"))
+                << what << "\n"
+                << err;
+            // The first five went, the rest stand at their names; every base stays.
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                EXPECT_EQ(fs::exists(targets[i]), i >= 5) << what << " " << targets[i];
+                EXPECT_TRUE(fs::exists(dir / ("b/" + std::to_string(10 + i) + ".jpg"))) << what;
+            }
+            // No name moved aside was left behind.
+            const std::vector<std::string> left = Names(dir / "t");
+            EXPECT_EQ(left.size(), 15U) << what;
+            for (const std::string& name : left) {
+                EXPECT_FALSE(name.starts_with(".pairsift-deleting-")) << what;
+            }
+            if (trash) {
+                EXPECT_EQ(Names(dir / "data/Trash/files").size(), 5U) << what;
+                EXPECT_EQ(Names(dir / "data/Trash/info").size(), 5U) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pairsift
