@@ -203,6 +203,7 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
     const std::size_t number = (rows_.size() + 1) / 2 + 1;  // below 2^31: rows are an int
     const auto pair = static_cast<std::uint32_t>(pairs_.size());
     pairs_.push_back(Pair{base, target, size});
+    largestSize_ = std::max(largestSize_, size);
     rows_.push_back(Row{nullptr, static_cast<std::uint32_t>(number), pair, true});
     rows_.push_back(Row{nullptr, 0, pair, false});
     if (!deferred_) {
@@ -213,6 +214,7 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
 void ResultListModel::Clear() {
     beginResetModel();
     firstPairId_ += pairs_.size();
+    largestSize_ = 0;
     shownRows_ = 0;
     rows_.clear();
     rows_.shrink_to_fit();

@@ -96,6 +96,8 @@ class ResultListModel final : public QAbstractTableModel {
     std::uint64_t Size(int row) const { return pairs_[rows_.at(row).pair].size; }
     // The size as the "File Size" column shows it: grouped, empty on target rows.
     QString SizeText(int row) const;
+    // The largest size listed since the list was last cleared.
+    std::uint64_t LargestSize() const { return largestSize_; }
 
   private:
     struct Pair {
@@ -116,6 +118,7 @@ class ResultListModel final : public QAbstractTableModel {
         bool keptAboutCopy = false;
         std::int32_t keptError = 0;
     };
+    std::uint64_t largestSize_ = 0;
     static constexpr std::uint8_t kNotKept = 0xFF;
 
     static std::string CaptionOf(const Row& row);

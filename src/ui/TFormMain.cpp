@@ -102,6 +102,8 @@ void TFormMain::ConnectHandlers() {
     connect(BDelete, &QPushButton::clicked, this, &TFormMain::BDeleteClick);
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TFormMain::FitSizeColumn);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TFormMain::FitSizeColumn);
     // Esc stops a running check; F1 opens the help; Enter in a folder edit starts
     // a check as the start button does.
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);

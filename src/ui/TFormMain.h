@@ -151,6 +151,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // The check box of a kind of file, by the kind's option name.
     QCheckBox* CategoryBox(std::string_view option) const;
     void LayoutRegions();
+    void FitSizeColumn();
 
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include <limits>
@@ -25,6 +26,7 @@
 #include "SearchRequest.h"
 #include "SearchTexts.h"
 #include "UiFonts.h"
+#include "UiFormat.h"
 #include "UiTexts.h"
 
 namespace {
@@ -36,6 +38,10 @@ constexpr int kGroupMargin = 4;
 constexpr int kStartPanelHeight = 47;
 constexpr int kBottomPanelHeight = 49;
 constexpr int kHelpButtonRightGap = kClientWidth - 712;
+constexpr int kSizeColumnWidth = 80;
+// The controls stand where they were designed for the full width; below it, or
+// below a few rows of the list, something would be cut.
+constexpr int kMinimumHeight = 480;
 
 template <typename T, typename... Args>
 T* Make(QWidget* parent, const char* name, Args&&... args) {
@@ -120,6 +126,7 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 }  // namespace
 
 void TFormMain::CreateControls() {
+    setMinimumSize(kClientWidth, kMinimumHeight);
     CreateBannerPanel();
     CreateSearchGroup();
     CreateStartPanel();
@@ -221,10 +228,12 @@ void TFormMain::CreateResultList() {
                                QAbstractItemView::EditKeyPressed);
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setSectionsMovable(false);
-    ListView1->header()->setStretchLastSection(false);
+    // The name takes what the number and the size leave, and a path too long for
+    // it keeps its file name: the middle goes.
+    ListView1->header()->setStretchLastSection(true);
+    ListView1->setTextElideMode(Qt::ElideMiddle);
     ListView1->setColumnWidth(ResultListModel::NumberColumn, 50);
-    ListView1->setColumnWidth(ResultListModel::SizeColumn, 80);
-    ListView1->setColumnWidth(ResultListModel::NameColumn, 666);
+    ListView1->setColumnWidth(ResultListModel::SizeColumn, kSizeColumnWidth);
     // The selection shows only while the list has the focus.
     QPalette palette = ListView1->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -280,6 +289,17 @@ void TFormMain::SetTabOrder() {
                               ListView1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TFormMain::FitSizeColumn() {
+    // As wide as the largest size listed, never narrower than at the start.
+    const QString widest = GroupedNumber(model_->LargestSize());
+    const int margins = 2 * ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int wanted =
+        std::max(kSizeColumnWidth, ListView1->fontMetrics().horizontalAdvance(widest) + margins);
+    if (ListView1->columnWidth(ResultListModel::SizeColumn) != wanted) {
+        ListView1->setColumnWidth(ResultListModel::SizeColumn, wanted);
     }
 }
 

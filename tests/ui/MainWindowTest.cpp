@@ -7,11 +7,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -102,7 +109,11 @@ TEST_F(MainWindow, StartsWithItsDefaults) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
     }
-    EXPECT_EQ(Child<QTreeView>(form, "ListView1")->columnWidth(2), 666);
+    // Number and size as designed; the name takes the rest of the list's width.
+    const auto* list = Child<QTreeView>(form, "ListView1");
+    EXPECT_EQ(list->columnWidth(0), 50);
+    EXPECT_EQ(list->columnWidth(1), 80);
+    EXPECT_EQ(list->columnWidth(2), list->viewport()->width() - 130);
 }
 
 // What a user sees in a fresh window, control by control, and what the window
@@ -164,6 +175,52 @@ TEST_F(MainWindow, ResizingKeepsTheRegionsInPlace) {
     EXPECT_EQ(Child<QGroupBox>(form, "GroupBox1")->geometry(), QRect(4, 50, 992, 181));
     EXPECT_EQ(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 751, 1000, 49));
     EXPECT_EQ(Child<QTreeView>(form, "ListView1")->geometry(), QRect(0, 282, 1000, 751 - 282));
+}
+
+// Every control inside its parent, and every text within its control.
+std::vector<std::string> CutControls(const QWidget& window) {
+    std::vector<std::string> cut;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->objectName().isEmpty() || w->parentWidget() == nullptr ||
+            qobject_cast<const QMenu*>(w) != nullptr) {
+            continue;
+        }
+        const QRect inParent = w->parentWidget()->rect();
+        if (!inParent.contains(w->geometry())) {
+            cut.push_back(w->objectName().toStdString());
+        }
+    }
+    return cut;
+}
+
+TEST_F(MainWindow, EveryNameAndNumberIsReadable) {
+    // Nothing cut at the smallest size the window allows, nor at a large one.
+    for (const QSize size : {form.minimumSize(), QSize(1600, 1000)}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.size(), size);
+        EXPECT_EQ(CutControls(form), std::vector<std::string>{}) << size.width();
+    }
+    form.resize(600, 450);
+    EXPECT_GE(form.width(), form.minimumWidth());
+    EXPECT_GE(form.minimumWidth(), 600) << "the batch button would be cut";
+
+    // The size column fits the largest size; the name column takes the rest.
+    const std::string longName = "/" + std::string(300, 'd') + "/end-of-name.jpg";
+    model()->AddPair(ListedFile{"/b/a.jpg", 3, {}}, 3221225472U, ListedFile{longName, 3, {}});
+    model()->AddPair(ListedFile{"/b/c.jpg", 3, {}}, 12, ListedFile{"/t/c.jpg", 3, {}});
+    auto* list = Child<QTreeView>(form, "ListView1");
+    form.resize(1600, 1000);
+    QCoreApplication::processEvents();
+    const int sizeWidth = list->columnWidth(ResultListModel::SizeColumn);
+    EXPECT_GT(sizeWidth, list->fontMetrics().horizontalAdvance("3,221,225,472"));
+    EXPECT_EQ(list->header()->sectionViewportPosition(ResultListModel::NameColumn) +
+                  list->columnWidth(ResultListModel::NameColumn),
+              list->viewport()->width());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle) << "the file name stays in sight";
+    // A cleared list starts narrow again.
+    model()->Clear();
+    EXPECT_LT(list->columnWidth(ResultListModel::SizeColumn), sizeWidth);
 }
 
 TEST_F(MainWindow, StartButtonNotices) {
@@ -374,6 +431,54 @@ TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
     EXPECT_TRUE(hiddenAtOnce);
     EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
     EXPECT_FALSE(form.isVisible());
+}
+
+// Checks file permissions as nobody (65534) on this thread and the threads it
+// starts, for as long as it lives; as an ordinary user it changes nothing.
+class FilesAsNobody {
+  public:
+    FilesAsNobody() {
+        if (geteuid() == 0) {
+            setfsuid(65534);
+            setfsgid(65534);
+        }
+    }
+    FilesAsNobody(const FilesAsNobody&) = delete;
+    FilesAsNobody& operator=(const FilesAsNobody&) = delete;
+    ~FilesAsNobody() {
+        if (geteuid() == 0) {
+            setfsuid(0);
+            setfsgid(0);
+        }
+    }
+};
+
+TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    dir.Write("b/a.jpg", "same");
+    dir.Write("b/shut/hidden.jpg", "same");
+    dir.Write("t/x.jpg", "same");
+    ASSERT_EQ(chmod((dir / "b/shut").c_str(), 0), 0);
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    {
+        FilesAsNobody nobody;
+        form.BStartClick();
+    }
+    chmod((dir / "b/shut").c_str(), 0755);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업 완료 !"))
+        << "the status as ever";
+    EXPECT_EQ(Child<QLabel>(form, "LCompare")->text(), Q("읽지 못한 폴더나 파일: 1개"));
+    const QString tip = Child<QLabel>(form, "LCompare")->toolTip();
+    EXPECT_TRUE(tip.contains(Q(dir / "b/shut"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(Q(std::strerror(EACCES)))) << tip.toStdString();
+
+    // The next check that reads everything says nothing of it.
+    form.BStartClick();
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->text().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
