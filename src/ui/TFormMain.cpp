@@ -28,6 +28,7 @@
 #include "CopyBatch.h"
 #include "DeletionRule.h"
 #include "FindDuplicates.h"
+#include "FolderDrop.h"
 #include "KeptReasons.h"
 #include "MessageBoxes.h"
 #include "ResultListModel.h"
@@ -114,6 +115,7 @@ void TFormMain::ConnectHandlers() {
             SpeedButton3Click();
         }
     });
+    new FolderDrop(EditStdFolder, EditTargetFolder);
     for (QLineEdit* edit : {EditStdFolder, EditTargetFolder}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] {
             if (!Busy()) {

@@ -2,9 +2,14 @@
 // buttons, where the focus goes, which clicks open a file.
 #include <gtest/gtest.h>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest/QTest>
@@ -99,6 +104,75 @@ TEST_F(Input, OnlyALeftDoubleClickOpensAFile) {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, row.center());
     EXPECT_EQ(counter.opened, 1);
     QDesktopServices::unsetUrlHandler("file");
+}
+
+// Drops urls on an edit as a file manager would, and says whether it was taken.
+bool DropOn(QLineEdit* edit, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = edit->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(Input, FoldersDroppedOnTheEditsFillThem) {
+    TempDir dir;
+    const QString one = QDir::cleanPath(QString::fromStdString(dir.MakeDir("one")));
+    const QString two = QDir::cleanPath(QString::fromStdString(dir.MakeDir("two")));
+    const QString file = QString::fromStdString(dir.Write("two/pic.jpg", "x"));
+    const auto url = [](const QString& path) { return QUrl::fromLocalFile(path); };
+    auto* base = Child<QLineEdit>(form, "EditStdFolder");
+    auto* target = Child<QLineEdit>(form, "EditTargetFolder");
+    const struct {
+        const char* what;
+        QLineEdit* on;
+        QList<QUrl> urls;
+        bool taken;
+        QString base, target;
+    } cases[] = {
+        {"a folder on the base", base, {url(one)}, true, one, "kept"},
+        {"a file gives its folder", target, {url(file)}, true, "kept", two},
+        {"two folders fill both", base, {url(one), url(two)}, true, one, two},
+        {"two folders on the target fill it", target, {url(two), url(one)}, true, "kept", two},
+        {"nothing from afar", base, {QUrl("https://example.org/x/")}, false, "kept", "kept"},
+    };
+    for (const auto& c : cases) {
+        base->setText("kept");
+        target->setText("kept");
+        EXPECT_EQ(DropOn(c.on, c.urls), c.taken) << c.what;
+        EXPECT_EQ(base->text(), c.base) << c.what;
+        EXPECT_EQ(target->text(), c.target) << c.what;
+    }
+}
+
+TEST_F(Input, EnterInAFolderEditStartsTheCheckAndF1OpensTheHelp) {
+    int checks = 0;
+    form.SetCheckRunner([&](SearchView&, std::stop_token) {
+        ++checks;
+        return SearchOutcome::Completed;
+    });
+    for (const char* name : {"EditStdFolder", "EditTargetFolder"}) {
+        auto* edit = Child<QLineEdit>(form, name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(checks, 2);
+
+    bool helpShown = false;
+    QTimer::singleShot(0, &form, [&] {
+        if (auto* help = qobject_cast<TFormHelp*>(QApplication::activeModalWidget())) {
+            helpShown = true;
+            help->accept();
+        }
+    });
+    QTest::keyClick(Child<QLineEdit>(form, "EditUserExt"), Qt::Key_F1);
+    EXPECT_TRUE(helpShown);
 }
 
 }  // namespace
