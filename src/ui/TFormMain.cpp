@@ -34,6 +34,7 @@
 #include "ResultListModel.h"
 #include "SearchTexts.h"
 #include "TFormHelp.h"
+#include "ThumbnailTip.h"
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
@@ -116,6 +117,8 @@ void TFormMain::ConnectHandlers() {
         }
     });
     new FolderDrop(EditStdFolder, EditTargetFolder);
+    new ThumbnailTip(
+        *ListView1, [this](int row) { return model_->Path(row); }, this);
     for (QLineEdit* edit : {EditStdFolder, EditTargetFolder}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] {
             if (!Busy()) {

@@ -5,11 +5,13 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -218,6 +220,11 @@ TEST_F(MainWindow, EveryNameAndNumberIsReadable) {
                   list->columnWidth(ResultListModel::NameColumn),
               list->viewport()->width());
     EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle) << "the file name stays in sight";
+    // The whole path is the row's tooltip.
+    const QPoint onRow = list->visualRect(model()->index(1, 2)).center();
+    QHelpEvent tip(QEvent::ToolTip, onRow, list->viewport()->mapToGlobal(onRow));
+    QApplication::sendEvent(list->viewport(), &tip);
+    EXPECT_TRUE(QToolTip::text().contains(Q(longName))) << QToolTip::text().toStdString();
     // A cleared list starts narrow again.
     model()->Clear();
     EXPECT_LT(list->columnWidth(ResultListModel::SizeColumn), sizeWidth);
