@@ -139,6 +139,83 @@ ResultListModel::RowKey ResultListModel::KeyOf(int row) const {
     return RowKey{PairIdOf(r), r.isBase};
 }
 
+std::vector<ResultListModel::ListedPair> ResultListModel::ListedPairs() const {
+    std::vector<ListedPair> listed;
+    // Each pair's place in listed, once its first row came.
+    std::vector<std::int64_t> at(pairs_.size(), -1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (pairs_[row.pair].rowsListed < 2) {
+            continue;
+        }
+        std::int64_t& place = at[row.pair];
+        if (place < 0) {
+            const Pair& pair = pairs_[row.pair];
+            place = static_cast<std::int64_t>(listed.size());
+            listed.push_back(ListedPair{&pair.base, &pair.target, pair.size, std::nullopt});
+        }
+        if (!row.isBase) {
+            listed[static_cast<std::size_t>(place)].kept = KeptOutcome(static_cast<int>(i));
+        }
+    }
+    return listed;
+}
+
+void ResultListModel::BringBack(const std::vector<RowKey>& keys) {
+    Flush();
+    // What each pair gets back: bit 1 its base row, bit 2 its target row.
+    std::vector<std::uint8_t> wanted(pairs_.size(), 0);
+    for (const RowKey& key : keys) {
+        if (key.pair >= firstPairId_ && key.pair - firstPairId_ < pairs_.size()) {
+            wanted[key.pair - firstPairId_] |= key.base ? 1 : 2;
+        }
+    }
+    for (const Row& row : rows_) {
+        wanted[row.pair] &= static_cast<std::uint8_t>(row.isBase ? ~1 : ~2);
+    }
+    const auto rowOf = [this](std::uint32_t pair, bool isBase) {
+        // A base row gets its pair's number back; it shifts nothing, as a check would.
+        return Row{nullptr, isBase ? pair + 1 : 0, pair, isBase};
+    };
+    std::vector<Row> rows;
+    rows.reserve(rows_.size() + keys.size());
+    for (Row& row : rows_) {
+        std::uint8_t& back = wanted[row.pair];
+        if (!row.isBase && (back & 1) != 0) {
+            rows.push_back(rowOf(row.pair, true));  // a base row comes before its target
+            back &= static_cast<std::uint8_t>(~1);
+        }
+        const std::uint32_t pair = row.pair;
+        const bool isBase = row.isBase;
+        rows.push_back(std::move(row));
+        if (isBase && (back & 2) != 0) {
+            rows.push_back(rowOf(pair, false));
+            back &= static_cast<std::uint8_t>(~2);
+        }
+    }
+    for (std::uint32_t pair = 0; pair < wanted.size(); ++pair) {
+        for (const bool isBase : {true, false}) {
+            if ((wanted[pair] & (isBase ? 1 : 2)) != 0) {
+                rows.push_back(rowOf(pair, isBase));
+            }
+        }
+    }
+    if (rows.size() == rows_.size()) {
+        rows_ = std::move(rows);
+        return;
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    for (Pair& pair : pairs_) {
+        pair.rowsListed = 0;
+    }
+    for (const Row& row : rows_) {
+        ++pairs_[row.pair].rowsListed;
+    }
+    shownRows_ = static_cast<int>(rows_.size());
+    endResetModel();
+}
+
 std::optional<pairsift::DeletionOutcome> ResultListModel::KeptOutcome(int row) const {
     const Row& r = rows_.at(row);
     if (r.keptVerdict == kNotKept) {

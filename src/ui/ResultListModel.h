@@ -84,6 +84,21 @@ class ResultListModel final : public QAbstractTableModel {
                        const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
 
     RowKey KeyOf(int row) const;
+
+    // A pair the list shows whole (both rows listed), in the order of its first row.
+    struct ListedPair {
+        const pairsift::ListedFile* base;
+        const pairsift::ListedFile* target;
+        std::uint64_t size;
+        // Why the last batch kept its target, if it did and the row is listed.
+        std::optional<pairsift::DeletionOutcome> kept;
+    };
+    // Every pair listed whole; a row standing alone is no pair any more.
+    std::vector<ListedPair> ListedPairs() const;
+    // Lists again the given rows of pairs still in this list, each next to its
+    // partner row where that is listed, else at the end; rows listed already and
+    // rows of pairs cleared since are passed over.
+    void BringBack(const std::vector<RowKey>& rows);
     // Why the last batch kept the row's file; nothing if it did not.
     std::optional<pairsift::DeletionOutcome> KeptOutcome(int row) const;
     // The row's partner row is no longer listed.

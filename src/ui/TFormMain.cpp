@@ -15,11 +15,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -31,6 +34,8 @@
 #include "FolderDrop.h"
 #include "KeptReasons.h"
 #include "MessageBoxes.h"
+#include "PairCsv.h"
+#include "RestoreFromTrash.h"
 #include "ResultListModel.h"
 #include "SearchTexts.h"
 #include "TFormHelp.h"
@@ -82,6 +87,16 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         }
         return QDir::toNativeSeparators(chosen);
     };
+    savePicker_ = [this]() -> std::optional<QString> {
+        const QString chosen = QFileDialog::getSaveFileName(
+            this, QString::fromUtf8(ui_texts::kSaveListCaption),
+            QDir::home().filePath(QString::fromUtf8(ui_texts::kSaveListDefaultName)),
+            QString::fromUtf8(ui_texts::kSaveListFilter));
+        if (chosen.isEmpty()) {
+            return std::nullopt;
+        }
+        return chosen;
+    };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
         pairsift::SearchTuning tuning;
         tuning.stop = std::move(stop);
@@ -104,6 +119,8 @@ void TFormMain::ConnectHandlers() {
     connect(BDelete, &QPushButton::clicked, this, &TFormMain::BDeleteClick);
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
+    connect(NUndoBatch, &QAction::triggered, this, &TFormMain::UndoBatchClick);
+    connect(NSaveList, &QAction::triggered, this, &TFormMain::SaveListClick);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &TFormMain::FitSizeColumn);
     connect(model_, &QAbstractItemModel::modelReset, this, &TFormMain::FitSizeColumn);
     // Esc stops a running check; F1 opens the help; Enter in a folder edit starts
@@ -301,6 +318,7 @@ void TFormMain::BStartClick() {
     if (Busy()) {
         return;
     }
+    SetUndo(std::nullopt);  // the list it would bring rows back to is replaced
     // The start button stays enabled as the check's stop.
     BStart->setText(QString::fromUtf8(ui_texts::kStopCheck));
     BDelete->setEnabled(false);
@@ -480,6 +498,21 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
         // What was settled before a failure still shows.
         model_->ApplyOutcomes(targets.rows, progress.Outcomes());
     }
+    // The files this batch moved to the Trash, each with its row: the k-th file
+    // moved is the k-th target deleted.
+    UndoableBatch undo;
+    undo.files = std::move(result.trashed);
+    for (std::size_t i = 0; i < result.outcomes.size() && undo.rows.size() < undo.files.size();
+         ++i) {
+        if (result.outcomes[i] &&
+            result.outcomes[i]->verdict == pairsift::DeletionVerdict::Deleted) {
+            undo.rows.push_back(targets.rows[i]);
+        }
+    }
+    SetUndo(mode == pairsift::DeletionMode::Trash && !undo.files.empty() &&
+                    undo.rows.size() == undo.files.size()
+                ? std::optional<UndoableBatch>(std::move(undo))
+                : std::nullopt);
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -510,6 +543,81 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     }
     if (!lines.isEmpty()) {
         ShowNotice(this, lines.join(QLatin1Char('\n')));
+    }
+}
+
+void TFormMain::SetUndo(std::optional<UndoableBatch> undo) {
+    undo_ = std::move(undo);
+    NUndoBatch->setEnabled(undo_.has_value());
+}
+
+void TFormMain::UndoBatchClick() {
+    if (Busy() || !undo_) {
+        return;
+    }
+    const UndoableBatch undo = std::move(*undo_);
+    SetUndo(std::nullopt);
+    const std::vector<pairsift::RestoreOutcome> outcomes = pairsift::RestoreFromTrash(undo.files);
+    std::vector<ResultListModel::RowKey> back;
+    QStringList left;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const pairsift::RestoreOutcome& outcome = outcomes[i];
+        if (outcome.verdict == pairsift::RestoreVerdict::Restored) {
+            back.push_back(undo.rows[i]);
+            continue;
+        }
+        QString why;
+        switch (outcome.verdict) {
+            case pairsift::RestoreVerdict::PlaceTaken:
+                why = QString::fromUtf8(ui_texts::kUndoPlaceTaken);
+                break;
+            case pairsift::RestoreVerdict::GoneFromTrash:
+                why = QString::fromUtf8(ui_texts::kUndoGoneFromTrash);
+                break;
+            default:
+                why = QString::fromUtf8(ui_texts::kUndoFailedPrefix) +
+                      QString::fromLocal8Bit(std::strerror(outcome.error));
+                break;
+        }
+        left << PathText(undo.files[i].original.path) + QStringLiteral(": ") + why;
+    }
+    model_->BringBack(back);
+    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
+                              GroupedNumber(back.size()) +
+                              QString::fromUtf8(ui_texts::kUndoneSuffix));
+    if (!left.isEmpty()) {
+        left.prepend(QString::fromUtf8(ui_texts::kNotUndonePrefix) + QString::number(left.size()) +
+                     QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix));
+        ShowNotice(this, left.join(QLatin1Char('\n')));
+    }
+}
+
+void TFormMain::SaveListClick() {
+    if (Busy()) {
+        return;
+    }
+    const std::optional<QString> chosen = savePicker_();
+    if (!chosen) {
+        return;
+    }
+    const std::vector<ResultListModel::ListedPair> pairs = model_->ListedPairs();
+    const bool anyKept = std::any_of(pairs.begin(), pairs.end(),
+                                     [](const auto& pair) { return pair.kept.has_value(); });
+    const pairsift::PairCsv csv(anyKept);
+    std::string text;
+    csv.AppendHeader(text);
+    std::uint64_t number = 0;
+    for (const ResultListModel::ListedPair& pair : pairs) {
+        const std::string kept = pair.kept ? KeptReason(*pair.kept).toStdString() : std::string();
+        csv.AppendRow(text, {++number, pair.size, pair.base->path, pair.target->path, kept});
+    }
+    // Written whole or not at all: a half-written record is worse than none.
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kListNotSavedPrefix) + file.errorString());
     }
 }
 

@@ -14,7 +14,9 @@
 #include "DeletionRule.h"
 #include "FileCategory.h"
 #include "FindDuplicates.h"
+#include "ResultListModel.h"
 #include "SearchView.h"
+#include "TrashedFile.h"
 
 class QCheckBox;
 class QFrame;
@@ -25,7 +27,6 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QTreeView;
-class ResultListModel;
 
 // The main window: the inputs of a check, the start button, the status line, the
 // result list and the actions on it. It is the view a check reports through.
@@ -39,6 +40,9 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     ~TFormMain() override;
 
     void SetFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
+    // Answers where to save the list: the chosen file, or nothing when cancelled.
+    using SavePicker = std::function<std::optional<QString>()>;
+    void SetSavePicker(SavePicker picker) { savePicker_ = std::move(picker); }
     // Runs a check against the window, to be stopped by the token; FindDuplicates
     // unless a test says otherwise.
     using CheckRunner =
@@ -81,6 +85,10 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void ListView1DblClick();
     void N1Click();
     void N2Click();
+    // Takes the last batch's moves to the Trash back.
+    void UndoBatchClick();
+    // Saves every pair of the list as CSV.
+    void SaveListClick();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -138,6 +146,10 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
+    // NUndoBatch takes the last batch back from the Trash (Ctrl+Z); NSaveList saves
+    // the list.
+    QAction* NUndoBatch = nullptr;
+    QAction* NSaveList = nullptr;
 
     // Built in TFormMainLayout.cpp.
     void CreateControls();
@@ -185,6 +197,15 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
+    // What the last batch moved to the Trash, and the rows they were listed in,
+    // until another batch or check replaces the list.
+    struct UndoableBatch {
+        std::vector<pairsift::TrashedFile> files;
+        std::vector<ResultListModel::RowKey> rows;
+    };
+    std::optional<UndoableBatch> undo_;
+    void SetUndo(std::optional<UndoableBatch> undo);
+    SavePicker savePicker_;
     // Set while a check runs: its stop.
     std::optional<std::stop_source> checkStop_;
     // What the last check could not read, the first few with the system's reason.

@@ -256,6 +256,18 @@ void TFormMain::CreateResultList() {
         PopupMenu1->addAction(action);
         ListView1->addAction(action);
     }
+    PopupMenu1->addSeparator();
+    NUndoBatch = new QAction(QString::fromUtf8(ui_texts::kUndoBatch), PopupMenu1);
+    NUndoBatch->setObjectName(QStringLiteral("NUndoBatch"));
+    NUndoBatch->setShortcut(QKeySequence::Undo);
+    // Anywhere in the window; an edit with the focus keeps Ctrl+Z for its text.
+    NUndoBatch->setShortcutContext(Qt::WindowShortcut);
+    NUndoBatch->setEnabled(false);
+    addAction(NUndoBatch);
+    PopupMenu1->addAction(NUndoBatch);
+    NSaveList = new QAction(QString::fromUtf8(ui_texts::kSaveList), PopupMenu1);
+    NSaveList->setObjectName(QStringLiteral("NSaveList"));
+    PopupMenu1->addAction(NSaveList);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -86,6 +86,22 @@ inline constexpr const char* kCompareIdle = "LCompare";
 inline constexpr const char* kDeleteFile = "파일 삭제 (&E)";
 inline constexpr const char* kRemoveFromList = "목록에서만 삭제 (&D) ";
 inline constexpr const char* kListClear = "List Clear";
+inline constexpr const char* kUndoBatch = "일괄 삭제 되돌리기";
+inline constexpr const char* kSaveList = "목록 저장...";
+inline constexpr const char* kSaveListCaption = "목록 저장";
+inline constexpr const char* kSaveListDefaultName = "pairsift.csv";
+inline constexpr const char* kSaveListFilter = "CSV (*.csv)";
+// Followed by the system's reason.
+inline constexpr const char* kListNotSavedPrefix = "목록을 저장하지 못했습니다: ";
+// The status after an undo: prefix, the number of files, suffix.
+inline constexpr const char* kUndoneSuffix = "개를 휴지통에서 되돌렸습니다.";
+// A notice after an undo that left files in the Trash: prefix, number, suffix,
+// then a line for each, its name and why.
+inline constexpr const char* kNotUndonePrefix = "휴지통에 남은 파일이 ";
+inline constexpr const char* kUndoPlaceTaken = "같은 이름의 파일이 이미 있습니다.";
+inline constexpr const char* kUndoGoneFromTrash = "휴지통에 더는 없습니다.";
+// Followed by the system's reason.
+inline constexpr const char* kUndoFailedPrefix = "되돌리지 못했습니다: ";
 inline constexpr const char* kBatchDelete = "목적 폴더의 중복 파일 일괄 삭제";
 
 // The help window.

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,8 @@
 #include <functional>
 
 #include "BoxAnswerer.h"
+#include "CsvReader.h"
+#include "KeptReasons.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
@@ -173,6 +177,96 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     EXPECT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
+    AddTwoPairs();
+    const std::string z = dir.Write("t/z.jpg", "data");
+    AddPair(a, z);
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t xInode = inode(x);
+    auto* undo = Child<QAction>(form, "NUndoBatch");
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to take back yet";
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    ASSERT_EQ(model()->rowCount(), 3);
+    ASSERT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(Child<QMenu>(form, "PopupMenu1")->actions().contains(undo));
+    EXPECT_EQ(undo->text(), Q("일괄 삭제 되돌리기"));
+
+    // Meanwhile another file took z's place: z stays in the Trash, and the
+    // notice says so; x and y go back by Ctrl+Z, with their rows.
+    dir.Write("t/z.jpg", "new");
+    BoxAnswerer boxes;
+    FocusList();
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(test::Slurp(x), "data");
+    EXPECT_EQ(inode(x), xInode) << "moved back, not copied";
+    EXPECT_EQ(test::Slurp(y), "data");
+    EXPECT_FALSE(fs::exists(dir / "data/Trash/files/x.jpg") ||
+                 fs::exists(dir / "data/Trash/info/x.jpg.trashinfo"));
+    EXPECT_EQ(test::Slurp(z), "new");
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/files/z.jpg") &&
+                fs::exists(dir / "data/Trash/info/z.jpg.trashinfo"));
+    ASSERT_EQ(boxes.seen.size(), 1U);
+    EXPECT_TRUE(boxes.seen[0].text.startsWith(Q("휴지통에 남은 파일이 1개 있습니다.")));
+    EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromStdString(z + ": 같은 이름의 파일이 이미 있습니다.")))
+        << boxes.seen[0].text.toStdString();
+    EXPECT_EQ(Status(), Q("중복 파일 2개를 휴지통에서 되돌렸습니다."));
+    // Each target row is back under its base row.
+    ASSERT_EQ(model()->rowCount(), 5);
+    EXPECT_EQ(model()->Path(1), x);
+    EXPECT_EQ(model()->Path(3), y);
+    EXPECT_EQ(RowOf(z), -1);
+    EXPECT_FALSE(undo->isEnabled()) << "taken back once";
+}
+
+TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
+    AddTwoPairs();
+    const std::string odd = dir.Write("t/comma, \"quoted\"\nname.jpg", "other");
+    const std::string b2 = dir.Write("b/b2.jpg", "ot\xff" "er");  // same size, other bytes
+    AddPair(b2, odd);
+    {
+        Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+        dir.Write("t/y.jpg", "dat!");  // changed since the check: kept
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    const std::string saved = dir / "list.csv";
+    int asked = 0;
+    form.SetSavePicker([&]() -> std::optional<QString> {
+        ++asked;
+        return asked == 1 ? std::optional<QString>() : std::optional<QString>(QString::fromStdString(saved));
+    });
+    Child<QAction>(form, "NSaveList")->trigger();  // cancelled: nothing written
+    EXPECT_FALSE(fs::exists(saved));
+    Child<QAction>(form, "NSaveList")->trigger();
+    // Every pair listed whole, in the list's order; x went, so its base row
+    // stands alone and is no pair any more.
+    const auto reason = [&](const std::string& path) {
+        return KeptReason(*model()->KeptOutcome(RowOf(path))).toStdString();
+    };
+    const test::CsvRows expected = {
+        {"number", "size", "base", "target", "kept"},
+        {"1", "4", a, y, reason(y)},
+        {"2", "5", b2, odd, reason(odd)},
+    };
+    EXPECT_EQ(test::ParseCsv(test::Slurp(saved)), expected);
+    EXPECT_FALSE(reason(odd).empty());
+
+    // Without kept rows there is no kept column.
+    form.BListClearClick();
+    AddPair(b2, odd);
+    Child<QAction>(form, "NSaveList")->trigger();
+    EXPECT_EQ(test::ParseCsv(test::Slurp(saved)),
+              (test::CsvRows{{"number", "size", "base", "target"}, {"1", "5", b2, odd}}));
+    EXPECT_EQ(Child<QMenu>(form, "PopupMenu1")->actions().count(Child<QAction>(form, "NSaveList")),
+              1);
 }
 
 TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
