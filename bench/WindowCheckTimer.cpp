@@ -1,6 +1,8 @@
 // Times a check in the real window, from the click on the start button to the
 // final status, as a user would start it:
-//   pairsift-bench-window TREE [RUNS]      (run it under xvfb-run)
+//   pairsift-bench-window TREE [RUNS] [STOP_AFTER_MS]      (run it under xvfb-run)
+// With STOP_AFTER_MS the check is stopped by the start button (then "검사 중지")
+// that long after it began, and the time from that click to the end is shown.
 // The categories are all switched on and the tree's own extensions typed in, as
 // bench/compare.sh asks of pairsift-cli.
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int stopAfterMs = argc > 3 ? std::atoi(argv[3]) : 0;
     TFormMain form;
     for (const char* box : {"CBImage", "CBVideo", "CBAudio", "CBZip"}) {
         Child<QCheckBox>(form, box)->setChecked(true);
@@ -46,9 +50,21 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         Child<QLineEdit>(form, "EditTargetFolder")->clear();
         QElapsedTimer timer;
+        QElapsedTimer sinceStop;
+        if (stopAfterMs > 0) {
+            QTimer::singleShot(stopAfterMs, &form, [&] {
+                sinceStop.start();
+                Child<QPushButton>(form, "BStart")->click();
+            });
+        }
         timer.start();
         Child<QPushButton>(form, "BStart")->click();  // returns once the check is over
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (sinceStop.isValid()) {
+            const double stopped = static_cast<double>(sinceStop.nsecsElapsed()) / 1e9;
+            std::printf("run %d: stopped %.3f s after the click\n", run + 1, stopped);
+            seconds.back() = stopped;
+        }
         std::printf("run %d: %.3f s, %s, %s\n", run + 1, seconds.back(),
                     Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
                     Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
