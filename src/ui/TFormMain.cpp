@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTreeView>
 #include <QUrl>
 
@@ -321,6 +322,8 @@ void TFormMain::BStartClick() {
     SetUndo(std::nullopt);  // the list it would bring rows back to is replaced
     // The start button stays enabled as the check's stop.
     BStart->setText(QString::fromUtf8(ui_texts::kStopCheck));
+    const QIcon startIcon = BStart->icon();
+    BStart->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     BDelete->setEnabled(false);
     BListClear->setEnabled(false);
     searching_ = true;
@@ -347,6 +350,7 @@ void TFormMain::BStartClick() {
     checkStop_.reset();
     model_->DeferNewRows(false);
     BStart->setText(QString::fromUtf8(ui_texts::kStart));
+    BStart->setIcon(startIcon);
     BDelete->setEnabled(true);
     BListClear->setEnabled(true);
     if (outcome == pairsift::SearchOutcome::Stopped) {

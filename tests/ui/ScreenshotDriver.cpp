@@ -1,13 +1,26 @@
 // Opens the main window on two folders and runs a check, so that the README's
 // pictures can be taken of the real window:
-//   pairsift-screenshot-driver BASE TARGET [--help-window | --confirm-box | --captions]
+//   pairsift-screenshot-driver BASE TARGET [--help-window | --confirm-box | --captions |
+//                                          --during-check | --popup | --tooltip] [--as-nobody]
 // --captions runs no check: it opens every kind of window at once (main, help,
 // folder picker, notice) so that their captions can be read from the window system.
+// --during-check leaves the check running (its stop button showing) after the
+// first pairs; --popup opens the list's popup menu after the check, --tooltip the
+// first picture row's tooltip. --as-nobody reads the folders as user 65534 (once
+// the display is open), so that folders shut to others show as unreadable.
 // It stays open until it is killed.
-#include <QApplication>
-#include <QLineEdit>
-#include <QTimer>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+
+#include "FindDuplicates.h"
 #include "MessageBoxes.h"
 #include "PairsiftApplication.h"
 #include "TFormHelp.h"
@@ -22,6 +35,10 @@ int main(int argc, char** argv) {
     if (args.size() < 3) {
         return 2;
     }
+    if (args.contains(QStringLiteral("--as-nobody")) && geteuid() == 0) {
+        setfsgid(65534);
+        setfsuid(65534);
+    }
     TFormMain form;
     Child<QLineEdit>(form, "EditStdFolder")->setText(args[1]);
     Child<QLineEdit>(form, "EditTargetFolder")->setText(args[2]);
@@ -34,7 +51,33 @@ int main(int argc, char** argv) {
         QTimer::singleShot(200, &form, [&] { form.SpeedButton1Click(); });
         return PairsiftApplication::exec();
     }
+    if (args.contains(QStringLiteral("--during-check"))) {
+        form.SetCheckRunner([](pairsift::SearchView& view, std::stop_token stop) {
+            const pairsift::SearchOutcome outcome = pairsift::FindDuplicates(view);
+            view.SetStatus("파일 비교 작업 중...");
+            view.SetCompareProgress("3 번째 파일 비교중...");
+            while (!stop.stop_requested()) {  // a check on a slow share, as it goes on
+                view.Yield();
+                QThread::msleep(10);
+            }
+            return outcome;
+        });
+    }
     QTimer::singleShot(200, &form, [&] {
+        if (args.contains(QStringLiteral("--popup")) ||
+            args.contains(QStringLiteral("--tooltip"))) {
+            QTimer::singleShot(300, &form, [&] {
+                auto* list = Child<QTreeView>(form, "ListView1");
+                const QPoint at = list->visualRect(list->model()->index(1, 2)).center();
+                if (args.contains(QStringLiteral("--popup"))) {
+                    emit list->customContextMenuRequested(at);
+                } else {
+                    QCursor::setPos(list->viewport()->mapToGlobal(at));
+                    QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+                    QApplication::sendEvent(list->viewport(), &tip);
+                }
+            });
+        }
         form.BStartClick();
         if (args.contains(QStringLiteral("--help-window"))) {
             help.show();
