@@ -146,6 +146,8 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.ioThreads = tuning.ioThreads;
     walk.stop = tuning.stop;
     walk.skipFolders = TrashFolders();
+    const ExcludeRules exclude(request.excludes);
+    walk.exclude = &exclude;
     // A file of a kind the check does not want was never going to be compared.
     walk.unreadable = [&view, &wanted](const std::string& path, LeftOut kind, int error) {
         if (kind != LeftOut::File || IsWantedExt(ExtensionOf(path), wanted)) {
@@ -161,13 +163,13 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     }
 
     // One tree: both sides share one listing and one selection.
-    FileListing baseSelection = SelectWanted(baseListing, wanted);
+    FileListing baseSelection = SelectWanted(baseListing, wanted, request.minSize, request.maxSize);
     if (baseSelection.empty()) {
         return warn(texts::kNoBaseFiles);
     }
     FileListing targetSelection;
     if (!sameFolder) {
-        targetSelection = SelectWanted(targetListing, wanted);
+        targetSelection = SelectWanted(targetListing, wanted, request.minSize, request.maxSize);
         if (targetSelection.empty()) {
             return warn(texts::kNoTargetFiles);
         }

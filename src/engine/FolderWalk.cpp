@@ -276,6 +276,9 @@ class Walker {
         node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop);
         std::sort(node.entries.begin(), node.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
+        if (options_.exclude != nullptr && !options_.exclude->Empty()) {
+            Exclude(node);
+        }
         std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
         for (auto& entry : node.entries) {
             if (entry.kind != platform::EntryKind::Directory) {
@@ -296,6 +299,31 @@ class Walker {
             node.children.push_back(std::move(child));
         }
         return node.error;
+    }
+
+    // Marks the entries the user left out as neither listed nor entered.
+    void Exclude(Node& node) const {
+        std::string below;  // the folder's path below the named folder, with a "/"
+        if (options_.exclude->NeedPath()) {
+            std::vector<const std::string*> names;
+            for (const Node* n = &node; n->parent != nullptr; n = n->parent) {
+                names.push_back(&n->name);
+            }
+            for (auto it = names.rbegin(); it != names.rend(); ++it) {
+                below.append(**it).push_back('/');
+            }
+        }
+        const std::size_t folderLength = below.size();
+        for (auto& entry : node.entries) {
+            if (options_.exclude->NeedPath()) {
+                below.resize(folderLength);
+                below.append(entry.name);
+            }
+            if (options_.exclude->Excludes(entry.name, below)) {
+                entry.kind = platform::EntryKind::Other;
+                entry.error = 0;  // left out by choice: nothing to tell of
+            }
+        }
     }
 
     // Queues the opening of a read folder's subfolders, relative to its descriptor

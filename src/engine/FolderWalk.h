@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ExcludeRules.h"
 #include "FileIdentity.h"
 #include "FileListing.h"
 
@@ -32,6 +33,9 @@ struct WalkOptions {
     // Folders below the named folder that are neither listed nor entered (the
     // home Trash), by identity.
     std::vector<FileIdentity> skipFolders;
+    // Entries below the named folder left out by name: a folder is not entered, a
+    // file not listed. Read by every reader at once, so it must not change.
+    const ExcludeRules* exclude = nullptr;
     // Told, on the calling thread and in listing order, of each folder that cannot
     // be opened or read (its path ends in "/") and of each entry that cannot be
     // looked at, with the errno. An entry that vanished (ENOENT) is not told of.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace pairsift {
 
@@ -18,6 +21,11 @@ struct SearchRequest {
     bool followLinks = false;
     // Count a pair only once the two files were compared from start to end.
     bool verifyContents = false;
+    // Only files whose size lies within these bounds (both included) are taken.
+    std::uint64_t minSize = 0;
+    std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max();
+    // Shell globs of entries left out below the named folders (see ExcludeRules).
+    std::vector<std::string> excludes;
 };
 
 }  // namespace pairsift

@@ -37,12 +37,14 @@ bool IsWantedExt(std::string_view extension, const KTStringList& wanted) {
     return false;
 }
 
-FileListing SelectWanted(FileListing& listing, const KTStringList& wanted) {
+FileListing SelectWanted(FileListing& listing, const KTStringList& wanted, std::uint64_t minSize,
+                         std::uint64_t maxSize) {
     // Filtered in place: a listing of a million files is never held twice, and
     // what the pairing keeps is only the wanted part.
     FileListing selection = std::move(listing);
-    std::erase_if(selection, [&wanted](const ListedEntry& entry) {
-        return !IsWantedExt(ExtensionOf(entry.path), wanted);
+    std::erase_if(selection, [&](const ListedEntry& entry) {
+        return entry.size < minSize || entry.size > maxSize ||
+               !IsWantedExt(ExtensionOf(entry.path), wanted);
     });
     selection.shrink_to_fit();
     listing = FileListing();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "FileCategory.h"
@@ -15,8 +17,10 @@ KTStringList BuildWantedExtensions(const SearchRequest& request);
 
 bool IsWantedExt(std::string_view extension, const KTStringList& wanted);
 
-// Keeps, in order, the entries of a listing whose extension is wanted; the listing
-// itself is left empty.
-FileListing SelectWanted(FileListing& listing, const KTStringList& wanted);
+// Keeps, in order, the entries of a listing whose extension is wanted and whose
+// size lies within the request's bounds; the listing itself is left empty.
+FileListing SelectWanted(FileListing& listing, const KTStringList& wanted,
+                         std::uint64_t minSize = 0,
+                         std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace pairsift

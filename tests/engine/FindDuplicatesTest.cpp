@@ -64,6 +64,84 @@ SearchRequest Folders(const std::string& base, const std::string& target = "") {
     return r;
 }
 
+// The last counters a check showed: base files, target files, pairs.
+std::string LastCounts(const RecordingView& view) {
+    for (auto it = view.calls.rbegin(); it != view.calls.rend(); ++it) {
+        if (it->starts_with("ShowCounts ")) {
+            return it->substr(11, it->rfind(' ') - 11);
+        }
+    }
+    return {};
+}
+
+TEST(FindDuplicates, SizeBoundsAndExcludesDecideWhichFilesAreTaken) {
+    TempDir dir;
+    // Base and target each: sizes 10, 100, 1000; names and folders to leave out.
+    for (const char* side : {"b/", "t/"}) {
+        const std::string s = side;
+        dir.Write(s + "ten.jpg", PatternBytes(10, 1));
+        dir.Write(s + "hundred.jpg", PatternBytes(100, 2));
+        dir.Write(s + "thousand.jpg", PatternBytes(1000, 3));
+        dir.Write(s + "cache/c.jpg", PatternBytes(20, 4));
+        dir.Write(s + "deep/cache/d.jpg", PatternBytes(30, 5));
+        dir.Write(s + "x.part.jpg", PatternBytes(40, 6));
+    }
+    const struct {
+        const char* what;
+        std::uint64_t minSize, maxSize;
+        std::vector<std::string> excludes;
+        const char* counts;  // base files, target files, pairs
+    } cases[] = {
+        {"everything", 0, UINT64_MAX, {}, "6 6 6"},
+        {"bounds are inclusive", 100, 1000, {}, "2 2 2"},
+        {"a minimum alone", 101, UINT64_MAX, {}, "1 1 1"},
+        {"a maximum alone", 0, 30, {}, "3 3 3"},
+        {"nothing in bounds", 2000, 3000, {}, ""},
+        {"a name anywhere, folder not entered", 0, UINT64_MAX, {"cache"}, "4 4 4"},
+        {"a glob on file names", 0, UINT64_MAX, {"*.part.*"}, "5 5 5"},
+        {"a path below the named folder", 0, UINT64_MAX, {"cache/*"}, "5 5 5"},
+        {"a folder's path, anchored", 0, UINT64_MAX, {"deep/cache"}, "5 5 5"},
+        {"a trailing slash is dropped", 0, UINT64_MAX, {"cache/"}, "4 4 4"},
+        {"several, with bounds", 15, UINT64_MAX, {"cache", "t*n.jpg"}, "3 3 3"},
+    };
+    for (const auto& c : cases) {
+        SearchRequest request = Folders(dir / "b", dir / "t");
+        request.minSize = c.minSize;
+        request.maxSize = c.maxSize;
+        request.excludes = c.excludes;
+        const auto check = RunCheck(request);
+        if (*c.counts == '\0') {
+            EXPECT_EQ(check->outcome, SearchOutcome::Warned) << c.what;
+            continue;
+        }
+        EXPECT_EQ(check->outcome, SearchOutcome::Completed) << c.what;
+        EXPECT_EQ(LastCounts(check->view), c.counts) << c.what;
+    }
+}
+
+TEST(FindDuplicates, AnExcludedFolderIsNeverOpened) {
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    dir.Write("b/a.jpg", "same");
+    dir.Write("b/shut/inside.jpg", "same");
+    dir.Write("t/a.jpg", "same");
+    ASSERT_EQ(chmod((dir / "b/shut").c_str(), 0), 0);
+    const auto said = test::AsUser([&] {
+        SearchRequest request = Folders(dir / "b", dir / "t");
+        request.excludes = {"shut"};
+        const auto check = RunCheck(request);
+        std::string text;
+        for (const std::string& call : check->view.calls) {
+            text += call + "\n";
+        }
+        return text;
+    });
+    chmod((dir / "b/shut").c_str(), 0755);
+    ASSERT_TRUE(said.has_value()) << "could not become an ordinary user";
+    EXPECT_EQ(said->find("NoteUnreadable"), std::string::npos) << *said;
+    EXPECT_NE(said->find("ShowCounts 1 1 1"), std::string::npos) << *said;
+}
+
 TEST(FindDuplicates, EachNoticeEndsTheCheckWithZeroedCounters) {
     TempDir dir;
     dir.Write("base/notes.txt", "x");

@@ -1,0 +1,31 @@
+// The entries a check leaves out by name: shell globs matched against an entry's
+// name, or, for a pattern holding a "/", against its path below the named folder.
+// A folder that matches is not entered; a file that matches is not listed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pairsift {
+
+class ExcludeRules {
+  public:
+    ExcludeRules() = default;
+    // Patterns as fnmatch(3) reads them, "*" never crossing a "/"; a trailing
+    // "/" is dropped, so "cache/" leaves out every entry named cache.
+    explicit ExcludeRules(const std::vector<std::string>& patterns);
+
+    bool Empty() const { return byName_.empty() && byPath_.empty(); }
+    // Whether some pattern holds a "/", so the caller must know relative paths.
+    bool NeedPath() const { return !byPath_.empty(); }
+    // relativePath: the entry's path below the named folder ("a/b/name"); only
+    // read when NeedPath().
+    bool Excludes(const std::string& name, const std::string& relativePath) const;
+
+  private:
+    std::vector<std::string> byName_;
+    std::vector<std::string> byPath_;
+};
+
+}  // namespace pairsift
