@@ -46,8 +46,10 @@ constexpr const char* kUsageRest =
     "system; cannot read its copy BASE: ERROR; or the system's error.\n"
     "\n"
     "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
-    "error), 2 a notice or a usage error ended it, 1 any other failure, 130 and 143\n"
-    "SIGINT and SIGTERM stopped it (the pairs found so far stay written).\n";
+    "error), 2 a notice or a usage error ended it, 1 any other failure; 128 and the\n"
+    "signal's number when SIGINT, SIGTERM, SIGHUP or SIGQUIT cut it short (130, 143,\n"
+    "129, 131; the pairs found so far stay written). A signal that comes once all\n"
+    "is done changes nothing; one ignored at the start stays ignored.\n";
 
 }  // namespace
 

@@ -3,12 +3,38 @@
 #include <csignal>
 
 namespace pairsift::cli {
+namespace {
 
-SignalStop::SignalStop() : waiter_({SIGINT, SIGTERM}), listener_([this] { Listen(); }) {}
+const char* SignalName(int number) {
+    switch (number) {
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        case SIGQUIT:
+            return "SIGQUIT";
+        default:
+            return "SIGTERM";
+    }
+}
+
+}  // namespace
+
+SignalStop::SignalStop()
+    : waiter_({SIGINT, SIGTERM, SIGHUP, SIGQUIT}), listener_([this] { Listen(); }) {}
 
 SignalStop::~SignalStop() {
     waiter_.Wake();
     listener_.join();
+}
+
+int SignalStop::ExitStatus(int status, bool stopped, std::FILE* err) const {
+    const int number = Signal();
+    if (!stopped || number == 0) {
+        return status;
+    }
+    std::fprintf(err, "pairsift-cli: stopped by %s\n", SignalName(number));
+    return 128 + number;
 }
 
 void SignalStop::Listen() {

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -19,14 +18,8 @@ constexpr int kExitCompleted = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitWarned = 2;
 
-// What shells expect of a program that a signal ended: 128 and its number.
-int StoppedStatus(int number) {
-    std::fprintf(stderr, "pairsift-cli: stopped by %s\n", number == SIGINT ? "SIGINT" : "SIGTERM");
-    return 128 + number;
-}
-
-// The check and the deletion, stopped early by stop.
-int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop) {
+// The check and the deletion, stopped early by stop; stopped tells whether it was.
+int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop, bool& stopped) {
     using namespace pairsift;
     cli::CliView view(options.request, stdout, stderr, isatty(STDERR_FILENO) == 1,
                       options.deleteCopies);
@@ -34,22 +27,24 @@ int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop)
     tuning.ioThreads = options.ioThreads;
     tuning.stop = stop;
     const SearchOutcome outcome = FindDuplicates(view, tuning);
+    stopped = outcome == SearchOutcome::Stopped;
     // The pairs written so far stay written, a stopped check's too.
     if (std::fflush(stdout) != 0) {
         std::perror("pairsift-cli: writing the pairs");
         return kExitFailure;
     }
     // A stopped check's counters would count part of the trees: none are written.
-    view.Finish(outcome != SearchOutcome::Stopped);
+    view.Finish(!stopped);
     if (outcome != SearchOutcome::Completed) {
         return kExitWarned;
     }
-    const DeletionMode mode = options.trash ? DeletionMode::Trash : DeletionMode::Delete;
-    if (options.deleteCopies &&
-        cli::DeleteTargetCopies(view.Pairs(), stderr, mode, stop).failed > 0) {
-        return kExitFailure;
+    if (!options.deleteCopies) {
+        return kExitCompleted;
     }
-    return kExitCompleted;
+    const DeletionMode mode = options.trash ? DeletionMode::Trash : DeletionMode::Delete;
+    const cli::DeletionCounts counts = cli::DeleteTargetCopies(view.Pairs(), stderr, mode, stop);
+    stopped = counts.stopped;
+    return counts.failed > 0 ? kExitFailure : kExitCompleted;
 }
 
 int Run(int argc, char** argv) {
@@ -79,8 +74,9 @@ int Run(int argc, char** argv) {
 
         // Before the check starts any thread, so that none of them takes a signal.
         const cli::SignalStop signals;
-        const int status = Check(*options, signals.Token());
-        return signals.Signal() != 0 ? StoppedStatus(signals.Signal()) : status;
+        bool stopped = false;
+        const int status = Check(*options, signals.Token(), stopped);
+        return signals.ExitStatus(status, stopped, stderr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pairsift-cli: %s\n", e.what());
     } catch (...) {

@@ -35,6 +35,13 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             case DeletionVerdict::Deleted:
                 ++result.deleted;
                 if (mode == DeletionMode::Trash) {
+                    // Moving another name of a file changes the change time that
+                    // the records of its names moved before hold.
+                    for (TrashedFile& earlier : result.trashed) {
+                        if (earlier.original.identity == trashed.original.identity) {
+                            earlier.changedNs = trashed.changedNs;
+                        }
+                    }
                     result.trashed.push_back(std::move(trashed));
                 }
                 break;

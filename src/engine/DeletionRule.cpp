@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
-#include <random>
 #include <thread>
 
+#include "PrivateName.h"
 #include "RacyStamps.h"
 #include "ReachedFile.h"
 #include "TrashCan.h"
@@ -137,19 +137,6 @@ DeletionOutcome ProveEqual(const ReachedFile& target, const ReachedFile& partner
     }
 }
 
-// A name of our own in the file's folder, for the moment between moving it aside
-// and removing it.
-std::string PrivateName() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string name = ".pairsift-deleting-";
-    std::uint64_t bits = random();
-    for (int i = 0; i < 16; ++i, bits >>= 4) {
-        name += kHex[bits & 0xF];
-    }
-    return name;
-}
-
 // Checks, after the name was moved aside, that what moved is the file reached and
 // (for a copy) that its original still stands as it was.
 using MovedCheck = std::function<DeletionOutcome()>;
@@ -198,12 +185,14 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
             TrashCan::TakeBack(*entry, file.Folder(), file.Name());
         } else if (trashed != nullptr) {
             const auto there = platform::StatusAt(entry->Folder(), entry->Name().c_str(), error);
+            const auto folder = platform::StatusOf(file.Folder());
             *trashed = TrashedFile{entry->TrashFolder(), entry->Name(), listed,
-                                   there ? there->changedNs : 0};
+                                   there ? there->changedNs : 0,
+                                   folder ? folder->identity : FileIdentity{}};
         }
         return confirmed;
     }
-    const std::string aside = PrivateName();
+    const std::string aside = PrivateName(".pairsift-deleting-");
     error =
         platform::RenameNoReplace(file.Folder(), file.Name().c_str(), file.Folder(), aside.c_str());
     if (error != 0) {

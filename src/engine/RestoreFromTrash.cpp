@@ -1,9 +1,11 @@
 #include "RestoreFromTrash.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "PrivateName.h"
 #include "platform/FileOps.h"
 #include "platform/Platform.h"
 
@@ -21,18 +23,16 @@ RestoreOutcome Missing(int error) {
                : Outcome(RestoreVerdict::Failed, error);
 }
 
-// Whether the entry name of folder is the trashed file; untouched since it was
-// put there, when asked.
-bool IsTheFile(int folder, const std::string& name, const TrashedFile& file, bool untouched,
-               int& error) {
-    const auto status = platform::StatusAt(folder, name.c_str(), error);
-    return status && status->regular && status->identity == file.original.identity &&
-           (!untouched || status->changedNs == file.changedNs);
+// Puts a file that left its trash entry for a moment back there: failed, with
+// the reason the file did not go back, when the entry's name was taken meanwhile.
+RestoreOutcome BackInTrash(int from, const std::string& name, int files, const std::string& entry,
+                           RestoreOutcome outcome) {
+    const int error = platform::RenameNoReplace(from, name.c_str(), files, entry.c_str());
+    return error == 0 ? outcome : Outcome(RestoreVerdict::Failed, error);
 }
 
-}  // namespace
-
-RestoreOutcome RestoreFromTrash(const TrashedFile& file) {
+// changedNs gets the file's change time at its place once it is restored.
+RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     int error = 0;
     const platform::UniqueFd trash = platform::OpenFolder(file.trashFolder, error);
     if (!trash) {
@@ -43,8 +43,21 @@ RestoreOutcome RestoreFromTrash(const TrashedFile& file) {
         return Missing(error);
     }
     const std::string& entry = file.entryName;
-    if (!IsTheFile(files.Get(), entry, file, true, error)) {
-        return error != 0 ? Missing(error) : Outcome(RestoreVerdict::GoneFromTrash);
+    const auto there = platform::StatusAt(files.Get(), entry.c_str(), error);
+    if (!there) {
+        return Missing(error);
+    }
+    if (!there->regular || there->identity != file.original.identity) {
+        return Outcome(RestoreVerdict::GoneFromTrash);
+    }
+    if (there->changedNs != file.changedNs) {
+        return Outcome(RestoreVerdict::ChangedInTrash);
+    }
+    // Opened before anything moves, so that the file never goes without its
+    // .trashinfo going too.
+    const platform::UniqueFd info = platform::OpenSubfolder(trash.Get(), "info", false, error);
+    if (!info) {
+        return Outcome(RestoreVerdict::Failed, error);
     }
     std::string_view placeName;
     const platform::UniqueFd folder = platform::OpenParentBelowRoot(
@@ -52,39 +65,78 @@ RestoreOutcome RestoreFromTrash(const TrashedFile& file) {
     if (!folder) {
         return Outcome(RestoreVerdict::Failed, error);
     }
+    const auto reached = platform::StatusAt(folder.Get(), ".", error);
+    if (!reached) {
+        return Outcome(RestoreVerdict::Failed, error);
+    }
+    if (reached->identity != file.folder) {
+        return Outcome(RestoreVerdict::FolderReplaced);
+    }
     const std::string place(placeName);
-    error = platform::RenameNoReplace(files.Get(), entry.c_str(), folder.Get(), place.c_str());
-    if (error == EEXIST) {
+    if (platform::StatusAt(folder.Get(), place.c_str(), error)) {
         return Outcome(RestoreVerdict::PlaceTaken);
     }
-    if (error == ENOENT) {
-        int ignored = 0;
-        if (!platform::StatusAt(files.Get(), entry.c_str(), ignored)) {
-            return Outcome(RestoreVerdict::GoneFromTrash);
-        }
+    if (error != ENOENT) {
+        return Outcome(RestoreVerdict::Failed, error);
+    }
+    // First under a name of our own, where what moved is checked: another file
+    // put under the entry's name since the look never shows at the file's place.
+    const std::string aside = PrivateName(".pairsift-restoring-");
+    error = platform::RenameNoReplace(files.Get(), entry.c_str(), folder.Get(), aside.c_str());
+    int ignored = 0;
+    if (error == ENOENT && !platform::StatusAt(files.Get(), entry.c_str(), ignored)) {
+        return Outcome(RestoreVerdict::GoneFromTrash);
     }
     if (error != 0) {
         return Outcome(RestoreVerdict::Failed, error);
     }
-    // Another file put under the entry's name between the look and the move goes
-    // back where it was found. (The move itself changed the change time.)
-    if (!IsTheFile(folder.Get(), place, file, false, error)) {
-        platform::RenameNoReplace(folder.Get(), place.c_str(), files.Get(), entry.c_str());
-        return Outcome(RestoreVerdict::GoneFromTrash);
+    const auto moved = platform::StatusAt(folder.Get(), aside.c_str(), error);
+    if (!moved || !moved->regular || moved->identity != file.original.identity) {
+        return BackInTrash(folder.Get(), aside, files.Get(), entry,
+                           Outcome(RestoreVerdict::GoneFromTrash));
     }
-    // Without its file the .trashinfo would show as a broken entry.
-    const platform::UniqueFd info = platform::OpenSubfolder(trash.Get(), "info", false, error);
-    if (info) {
-        platform::UnlinkAt(info.Get(), (entry + ".trashinfo").c_str());
+    error = platform::RenameNoReplace(folder.Get(), aside.c_str(), folder.Get(), place.c_str());
+    if (error != 0) {
+        return BackInTrash(folder.Get(), aside, files.Get(), entry,
+                           error == EEXIST ? Outcome(RestoreVerdict::PlaceTaken)
+                                           : Outcome(RestoreVerdict::Failed, error));
     }
+    // A .trashinfo left without its file would show as a broken entry: one that
+    // cannot be removed takes the file back to it.
+    error = platform::UnlinkAt(info.Get(), (entry + ".trashinfo").c_str());
+    if (error != 0 && error != ENOENT &&
+        platform::RenameNoReplace(folder.Get(), place.c_str(), files.Get(), entry.c_str()) == 0) {
+        return Outcome(RestoreVerdict::Failed, error);
+    }
+    const auto restored = platform::StatusAt(folder.Get(), place.c_str(), error);
+    changedNs = restored ? restored->changedNs : 0;
     return Outcome(RestoreVerdict::Restored);
 }
 
+}  // namespace
+
+RestoreOutcome RestoreFromTrash(const TrashedFile& file) {
+    std::int64_t changedNs = 0;
+    return Restore(file, changedNs);
+}
+
 std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files) {
+    // Moving one name of a file with several changes the change time that the
+    // records of its other names hold.
+    std::vector<TrashedFile> pending(files);
     std::vector<RestoreOutcome> outcomes;
     outcomes.reserve(files.size());
-    for (const TrashedFile& file : files) {
-        outcomes.push_back(RestoreFromTrash(file));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        std::int64_t changedNs = 0;
+        outcomes.push_back(Restore(pending[i], changedNs));
+        if (outcomes.back().verdict != RestoreVerdict::Restored) {
+            continue;
+        }
+        for (std::size_t later = i + 1; later < pending.size(); ++later) {
+            if (pending[later].original.identity == pending[i].original.identity) {
+                pending[later].changedNs = changedNs;
+            }
+        }
     }
     return outcomes;
 }

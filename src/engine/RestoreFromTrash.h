@@ -11,11 +11,13 @@
 namespace pairsift {
 
 // Moves file back to its place, its folder reached from the named folder through
-// real folders only (never through a link put there since), then removes its
-// .trashinfo. Anything else leaves it in the Trash and says why.
+// real folders only (never through a link put there since) and still the folder it
+// left, then removes its .trashinfo. Anything else leaves it in the Trash and says
+// why.
 RestoreOutcome RestoreFromTrash(const TrashedFile& file);
 
-// Each file in turn; one outcome per file, in order.
+// Each file in turn; one outcome per file, in order. Names of one file (hard
+// links) go back one after another, each move of one allowed for in the others.
 std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files);
 
 }  // namespace pairsift

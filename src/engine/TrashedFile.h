@@ -18,6 +18,9 @@ struct TrashedFile {
     // Its change time once in the Trash, which nothing but a move or a change
     // alters: a file that got its inode number after it was removed has another.
     std::int64_t changedNs = 0;
+    // The folder it was in: a folder renamed into that place since, or one a link
+    // leads to now, is another one.
+    FileIdentity folder;
 };
 
 }  // namespace pairsift

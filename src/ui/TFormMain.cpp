@@ -578,6 +578,12 @@ void TFormMain::UndoBatchClick() {
             case pairsift::RestoreVerdict::GoneFromTrash:
                 why = QString::fromUtf8(ui_texts::kUndoGoneFromTrash);
                 break;
+            case pairsift::RestoreVerdict::ChangedInTrash:
+                why = QString::fromUtf8(ui_texts::kUndoChangedInTrash);
+                break;
+            case pairsift::RestoreVerdict::FolderReplaced:
+                why = QString::fromUtf8(ui_texts::kUndoFolderReplaced);
+                break;
             default:
                 why = QString::fromUtf8(ui_texts::kUndoFailedPrefix) +
                       QString::fromLocal8Bit(std::strerror(outcome.error));

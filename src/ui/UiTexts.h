@@ -100,6 +100,9 @@ inline constexpr const char* kUndoneSuffix = "개를 휴지통에서 되돌렸�
 inline constexpr const char* kNotUndonePrefix = "휴지통에 남은 파일이 ";
 inline constexpr const char* kUndoPlaceTaken = "같은 이름의 파일이 이미 있습니다.";
 inline constexpr const char* kUndoGoneFromTrash = "휴지통에 더는 없습니다.";
+inline constexpr const char* kUndoChangedInTrash =
+    "휴지통에 옮긴 뒤에 바뀌어, 옮긴 그 파일인지 확인하지 못했습니다.";
+inline constexpr const char* kUndoFolderReplaced = "원래 있던 폴더가 다른 폴더로 바뀌었습니다.";
 // Followed by the system's reason.
 inline constexpr const char* kUndoFailedPrefix = "되돌리지 못했습니다: ";
 inline constexpr const char* kBatchDelete = "목적 폴더의 중복 파일 일괄 삭제";

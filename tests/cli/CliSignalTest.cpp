@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM stop pairsift-cli at its next step, with the exit status
-// shells expect, and leave nothing half done.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT stop pairsift-cli at its next step, with
+// the exit status shells expect, and leave nothing half done.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,7 +29,11 @@ using test::TempDir;
 const struct {
     int signal;
     int status;
-} kSignals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const char* name;
+} kSignals[] = {{SIGINT, 130, "SIGINT"},
+                {SIGTERM, 143, "SIGTERM"},
+                {SIGHUP, 129, "SIGHUP"},
+                {SIGQUIT, 131, "SIGQUIT"}};
 
 // Waits until the file at path holds text; false after limit.
 bool WaitForText(const std::string& path, const std::string& text,
@@ -105,8 +109,7 @@ TEST(CliSignal, AStoppedCheckKeepsWholeLinesAndEndsWithTheSignalsStatus) {
         EXPECT_TRUE(expected.starts_with(out)) << s.signal;
         // A stopped check's counters would count part of the trees.
         const std::string err = Slurp(dir / "err");
-        EXPECT_EQ(err, std::string("pairsift-cli: stopped by ") +
-                           (s.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n");
+        EXPECT_EQ(err, std::string("pairsift-cli: stopped by ") + s.name + "\n");
     }
 }
 
@@ -145,8 +148,7 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
             cli.Signal(s.signal);
             const auto status = cli.WaitFor(std::chrono::seconds(10));
             ASSERT_TRUE(status.has_value());
-            const std::string what = std::string(trash ? "trash " : "delete ") +
-                                     (s.signal == SIGINT ? "SIGINT" : "SIGTERM");
+            const std::string what = std::string(trash ? "trash " : "delete ") + s.name;
             EXPECT_EQ(*status, s.status) << what;
             EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1)) << what;
 
@@ -159,7 +161,7 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
                                       ": stopped before it was proven\n"
                                       "삭제한 파일수: 5\n남긴 파일수: 1\n"
                                       "pairsift-cli: stopped by " +
-                                      (s.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n"))
+                                      s.name + "\n"))
                 << what << "\n"
                 << err;
             // The first five went, the rest stand at their names; every base stays.
@@ -178,6 +180,40 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
                 EXPECT_EQ(Names(dir / "data/Trash/info").size(), 5U) << what;
             }
         }
+    }
+}
+
+// Started as a shell starts `pairsift-cli --delete ... &`, with SIGINT ignored:
+// a Ctrl+C at the terminal is not meant for it, and the deletion runs to its end.
+TEST(CliSignal, ASignalIgnoredAtTheStartDoesNotStopIt) {
+    TempDir dir;
+    std::vector<std::string> targets;
+    for (int i = 0; i < 3; ++i) {
+        const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
+        dir.Write("b/" + std::to_string(10 + i) + ".jpg", bytes);
+        targets.push_back(dir.Write("t/" + std::to_string(10 + i) + ".jpg", bytes));
+    }
+    // Stamped just ahead of the clock: the proof waits for that time to pass.
+    timespec ahead{};
+    clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 2;
+    const timespec times[2] = {ahead, ahead};
+    ASSERT_EQ(utimensat(AT_FDCWD, targets[0].c_str(), times, 0), 0);
+
+    test::CliLaunch launch;
+    launch.ignored = {SIGINT};
+    CliProcess cli({"--delete", dir / "b", dir / "t"}, dir / "out", dir / "err", launch);
+    ASSERT_TRUE(cli.Started());
+    ASSERT_TRUE(WaitForText(dir / "err", "파일 용량", std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cli.Signal(SIGINT);
+    const auto status = cli.WaitFor(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value());
+    const std::string err = Slurp(dir / "err");
+    EXPECT_EQ(*status, 0) << err;
+    EXPECT_TRUE(err.ends_with("삭제한 파일수: 3\n남긴 파일수: 0\n")) << err;
+    for (const std::string& target : targets) {
+        EXPECT_FALSE(fs::exists(target)) << target;
     }
 }
 

@@ -25,13 +25,14 @@ struct CliLaunch {
     bool user = false;                         // as root: as an ordinary user (setpriv)
     std::string stderrPath;                    // where its stderr goes
     std::optional<unsigned> descriptors = {};  // its RLIMIT_NOFILE (prlimit)
+    std::vector<int> ignored = {};             // signals it starts with ignored (as `cmd &`)
 };
 
 class CliProcess {
   public:
     // Starts it with stdout and stderr going to the files named (made or emptied)
     // and every signal as a shell gives it to a program it starts in the
-    // foreground: not blocked, not ignored.
+    // foreground: not blocked, not ignored (but for launch.ignored).
     CliProcess(const std::vector<std::string>& args, const std::string& stdoutPath,
                const std::string& stderrPath, const CliLaunch& launch = {}) {
         posix_spawn_file_actions_t actions;
@@ -50,6 +51,15 @@ class CliProcess {
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
+        // An ignored signal stays ignored in the program started: ignored here
+        // while it starts.
+        std::vector<struct sigaction> saved(launch.ignored.size());
+        for (std::size_t i = 0; i < launch.ignored.size(); ++i) {
+            sigdelset(&all, launch.ignored[i]);
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(launch.ignored[i], &ignore, &saved[i]);
+        }
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -71,6 +81,9 @@ class CliProcess {
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
             pid_ = -1;
+        }
+        for (std::size_t i = 0; i < launch.ignored.size(); ++i) {
+            sigaction(launch.ignored[i], &saved[i], nullptr);
         }
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);

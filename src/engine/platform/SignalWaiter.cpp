@@ -15,6 +15,12 @@ namespace pairsift::platform {
 SignalWaiter::SignalWaiter(std::initializer_list<int> signals) {
     sigemptyset(&signals_);
     for (const int number : signals) {
+        // A shell starts a program in the background with SIGINT and SIGQUIT
+        // ignored, and nohup ignores SIGHUP: what was ignored stays so.
+        struct sigaction action {};
+        if (sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaddset(&signals_, number);
     }
     // Blocked before the descriptor exists, so none can slip past it.

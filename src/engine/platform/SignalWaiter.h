@@ -14,7 +14,8 @@ class SignalWaiter {
   public:
     // Blocks the signals in the calling thread, and so in every thread it starts
     // afterwards: made before any other thread, no thread is ever interrupted by
-    // them. Throws std::system_error when the system refuses.
+    // them. Those the process ignores now are left alone, and stay ignored.
+    // Throws std::system_error when the system refuses.
     explicit SignalWaiter(std::initializer_list<int> signals);
     SignalWaiter(const SignalWaiter&) = delete;
     SignalWaiter& operator=(const SignalWaiter&) = delete;
