@@ -320,7 +320,7 @@ TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {
     dir.Write(odd, "x");
     std::string deep;
     for (int i = 0; i < 30; ++i) {
-        deep += std::string(60, static_cast<char>('a' + i % 26)) + "/";
+        deep.append(60, static_cast<char>('a' + i % 26)).push_back('/');
     }
     dir.Write(deep + "leaf.jpg", "yy");
     const auto listed = Walk(dir.Path());
