@@ -36,17 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& a = args[i];
         if (!ended && a == "--") {
             ended = true;
-        } else if (!ended && (a == "--ext" || a == "--io-threads")) {
+        } else if (!ended &&
+                   (a == "--ext" || a == "--io-threads" || a == "--min-size" || a == "--max-size" ||
+                    a == "--exclude" || a == "--format" || a == "--completion")) {
             ++i;
         } else if (ended || a.size() < 2 || a[0] != '-') {
             positional.push_back(a);
         }
     }
-    if (options->showHelp || options->showVersion) {
+    if (options->showHelp || options->showVersion || !options->completion.empty()) {
         return 0;
     }
     FUZZ_CHECK(!positional.empty() && positional.size() <= 2);
     FUZZ_CHECK(options->request.baseFolder == positional[0]);
     FUZZ_CHECK(options->request.targetFolder == (positional.size() == 2 ? positional[1] : ""));
+    FUZZ_CHECK(options->request.minSize <= options->request.maxSize);
+    for (const std::string& pattern : options->request.excludes) {
+        FUZZ_CHECK(!pattern.empty());
+    }
     return 0;
 }

@@ -35,6 +35,7 @@ for file in usr/bin/pairsift usr/bin/pairsift-cli usr/share/applications/pairsif
   usr/share/icons/hicolor/scalable/apps/pairsift.svg \
   usr/share/icons/hicolor/16x16/apps/pairsift.png usr/share/icons/hicolor/256x256/apps/pairsift.png \
   usr/share/man/man1/pairsift.1.gz usr/share/man/man1/pairsift-cli.1.gz \
+  usr/share/bash-completion/completions/pairsift-cli \
   usr/share/doc/pairsift/copyright usr/share/doc/pairsift/changelog.Debian.gz; do
   check "the package holds /$file" grep -q " \./$file\$" <<<"$contents"
 done
@@ -48,6 +49,9 @@ check "appstreamcli validate" appstreamcli validate --no-net \
 for page in pairsift pairsift-cli; do
   check "man -l $page.1" bash -c "man -l '$root/usr/share/man/man1/$page.1.gz' | grep -q 'SEE ALSO'"
 done
+check "the bash completion offers --format" bash -c \
+  "grep -q -- '--format' '$root/usr/share/bash-completion/completions/pairsift-cli' &&
+   bash -n '$root/usr/share/bash-completion/completions/pairsift-cli'"
 check "lintian (no errors)" lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
 
 if [ "${1:-}" = --install ]; then

@@ -1,5 +1,7 @@
 #include "CliDeletion.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -9,18 +11,71 @@
 namespace pairsift::cli {
 namespace {
 
-// Names each file kept on err as soon as its pair is settled.
+// "1.5 GiB": bytes in the largest unit that keeps a whole part, one decimal.
+std::string Bytes(std::uint64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+// "1:05" or "2:03:45".
+std::string Duration(std::uint64_t seconds) {
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 3600),
+                      static_cast<unsigned long long>(seconds / 60 % 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    }
+    return text;
+}
+
+// Names each file kept on err as soon as its pair is settled, and shows how far
+// the proof has come.
 class KeptLines final : public BatchProgress {
   public:
-    KeptLines(const std::vector<CliView::ListedPair>& pairs, std::FILE* err)
-        : pairs_(pairs), err_(err) {}
+    KeptLines(const std::vector<CliView::ListedPair>& pairs, std::FILE* err, ProgressLine& progress)
+        : pairs_(pairs), err_(err), progress_(progress) {}
 
-    void Report(std::uint64_t, std::uint64_t) override {}
+    void Report(std::uint64_t doneBytes, std::uint64_t totalBytes) override {
+        if (!progress_.Due()) {
+            return;
+        }
+        const double seconds =
+            std::chrono::duration<double>(ProgressLine::Clock::now() - start_).count();
+        std::string text =
+            "deleting: " + Bytes(doneBytes) + " of " + Bytes(totalBytes) + " proven (" +
+            std::to_string(totalBytes == 0
+                               ? 100
+                               : static_cast<int>(100.0 * static_cast<double>(doneBytes) /
+                                                  static_cast<double>(totalBytes))) +
+            "%)";
+        // A rate needs a little time and some bytes behind it to mean anything.
+        if (seconds >= 0.5 && doneBytes > 0 && doneBytes <= totalBytes) {
+            const double rate = static_cast<double>(doneBytes) / seconds;
+            const double left = static_cast<double>(totalBytes - doneBytes) / rate;
+            text.append(", ").append(Bytes(static_cast<std::uint64_t>(rate))).append("/s, ");
+            text.append(Duration(static_cast<std::uint64_t>(left + 0.5))).append(" left");
+        }
+        progress_.Show(text);
+    }
 
     void PairDone(std::size_t index, const DeletionOutcome& outcome) override {
         if (outcome.Gone()) {
             return;  // a target listed twice is gone at its second pair
         }
+        progress_.Clear();
         const CliView::ListedPair& pair = pairs_[index];
         std::string copy;
         if (outcome.aboutCopy) {
@@ -35,19 +90,22 @@ class KeptLines final : public BatchProgress {
   private:
     const std::vector<CliView::ListedPair>& pairs_;
     std::FILE* err_;
+    ProgressLine& progress_;
+    ProgressLine::Clock::time_point start_ = ProgressLine::Clock::now();
     std::string line_;
 };
 
 }  // namespace
 
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  DeletionMode mode, std::stop_token stop) {
+                                  ProgressLine& progress, DeletionMode mode, std::stop_token stop) {
     std::vector<BatchPair> batch;
     batch.reserve(pairs.size());
     for (const auto& pair : pairs) {
         batch.push_back(BatchPair{pair.target, pair.base, pair.size});
     }
-    KeptLines kept(pairs, err);
+    progress.Restart();
+    KeptLines kept(pairs, err, progress);
     const BatchResult result = pairsift::DeleteTargetCopies(batch, mode, kept, std::move(stop));
     DeletionCounts counts;
     counts.deleted = result.deleted;
@@ -60,6 +118,7 @@ DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs,
             ++counts.kept;
         }
     }
+    progress.Clear();
     std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);
     return counts;
 }

@@ -6,6 +6,7 @@
 
 #include "CliView.h"
 #include "DeletionRule.h"
+#include "ProgressLine.h"
 
 namespace pairsift::cli {
 
@@ -17,10 +18,11 @@ struct DeletionCounts {
 };
 
 // Applies the deletion rule to each pair's target in list order. Names each file
-// kept on err, then writes the two totals. A stop keeps the file in hand (named
-// as kept) and leaves the rest untouched; the totals still follow.
+// kept on err, then writes the two totals; meanwhile progress shows the bytes
+// proven, the rate and the time left. A stop keeps the file in hand (named as
+// kept) and leaves the rest untouched; the totals still follow.
 DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs, std::FILE* err,
-                                  DeletionMode mode = DeletionMode::Delete,
+                                  ProgressLine& progress, DeletionMode mode = DeletionMode::Delete,
                                   std::stop_token stop = {});
 
 }  // namespace pairsift::cli

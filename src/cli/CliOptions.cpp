@@ -1,8 +1,10 @@
 #include "CliOptions.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
+#include "CliOption.h"
 #include "FileCategory.h"
 #include "ReaderThresholds.h"
 
@@ -10,31 +12,32 @@ namespace pairsift::cli {
 
 namespace {
 
-constexpr const char* kUsageRest =
-    "  --ext TEXT                 further extensions, separated by blanks (\"exe msi \")\n"
-    "  --match-ext* / --no-match-ext\n"
-    "                             compare only files of the same extension\n"
-    "  --follow-links             list files behind links and enter linked folders\n"
-    "                             below BASE and TARGET (off: links are passed by)\n"
-    "  --verify                   count a pair only once its two files were compared\n"
-    "                             from start to end\n"
-    "  --delete                   after the check, delete each listed TARGET-side file,\n"
-    "                             each only once it is proven at that moment to hold\n"
-    "                             the same bytes as its BASE-side file (see below)\n"
-    "  --trash                    with --delete: move those files to the Trash\n"
-    "                             (restorable from any file manager) instead;\n"
-    "                             without --delete it is a usage error\n"
-    "  --io-threads N             folders listed and samples read at once, 1 to 256\n"
-    "                             (default @IO@; 1 reads one after another)\n"
-    "  --help, --version\n"
-    "  --                         what follows is BASE and TARGET, even if it\n"
-    "                             begins with '-'\n"
+constexpr std::size_t kHelpColumn = 29;
+
+constexpr const char* kUsageHead =
+    "Usage: pairsift-cli [options] BASE [TARGET]\n"
+    "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
+    "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
+    "the duplicates inside BASE are listed, each group once.\n"
     "\n"
-    "Output: one line per pair: NUMBER<TAB>SIZE<TAB>BASE PATH<TAB>TARGET PATH, with\n"
-    "backslash, tab, newline and carriage return in paths written as \\\\ \\t \\n \\r,\n"
-    "every other byte below 0x20 and 0x7F as \\xHH (two lower-case hex digits).\n"
-    "The four counters follow on stderr. A folder or file that cannot be read is\n"
-    "left out and named on stderr as 'pairsift-cli: cannot read PATH: REASON'.\n"
+    "Options (defaults marked *):\n";
+
+constexpr const char* kUsageRest =
+    "\n"
+    "Output: with --format text (the default), one line per pair:\n"
+    "NUMBER<TAB>SIZE<TAB>BASE PATH<TAB>TARGET PATH, with backslash, tab, newline\n"
+    "and carriage return in paths written as \\\\ \\t \\n \\r, every other byte below\n"
+    "0x20 and 0x7F as \\xHH (two lower-case hex digits).\n"
+    "With --format csv: RFC 4180 CSV, a header row number,size,base,target, then\n"
+    "one row per pair, CRLF line ends, paths as their bytes (quoted where needed).\n"
+    "With --format json: JSON Lines, one object per pair and line,\n"
+    "{\"number\":1,\"size\":20000,\"base\":\"...\",\"target\":\"...\"}; strings as\n"
+    "RFC 8259 has them, and each byte of a path that is not part of valid UTF-8\n"
+    "written as \\udcXX (Python's os.fsencode gives the bytes back).\n"
+    "In every format the four counters follow on stderr as text. A folder or file\n"
+    "that cannot be read is left out and named on stderr as\n"
+    "'pairsift-cli: cannot read PATH: REASON'. On a terminal, stderr shows a\n"
+    "progress line while the check and the deletion run (see --no-progress).\n"
     "\n"
     "With --delete, a file is deleted only while both files of its pair are reached\n"
     "from the named folders through real folders (no links), are the files listed,\n"
@@ -45,52 +48,130 @@ constexpr const char* kUsageRest =
     "file as its copy; reached through a link; no Trash can be used on its file\n"
     "system; cannot read its copy BASE: ERROR; or the system's error.\n"
     "\n"
-    "Exit status: 0 the check ran to its end (and no deletion failed for a system\n"
-    "error), 2 a notice or a usage error ended it, 1 any other failure; 128 and the\n"
-    "signal's number when SIGINT, SIGTERM, SIGHUP or SIGQUIT cut it short (130, 143,\n"
-    "129, 131; the pairs found so far stay written). A signal that comes once all\n"
-    "is done changes nothing; one ignored at the start stays ignored.\n";
+    "Exit status:\n"
+    "  0      the check ran to its end, every folder and file was read, and no\n"
+    "         deletion failed for a system error\n"
+    "  1      a folder or file could not be read and was left out (reported once\n"
+    "         all the output is written and the deletions done), a deletion\n"
+    "         failed for a system error, or any other failure\n"
+    "  2      a notice or a usage error ended it\n"
+    "  128+N  signal N cut it short: 130 SIGINT, 143 SIGTERM, 129 SIGHUP, 131\n"
+    "         SIGQUIT; the pairs found so far stay written. A signal that comes\n"
+    "         once all is done changes nothing; one ignored at the start stays\n"
+    "         ignored.\n"
+    "\n"
+    "Examples:\n"
+    "  pairsift-cli --exclude .git ~/src /media/backup/src\n"
+    "                             leave out every folder (or file) named .git\n"
+    "  pairsift-cli --exclude '*.part' ~/Downloads\n"
+    "                             leave out unfinished downloads\n"
+    "  pairsift-cli --exclude 'cache/*' --min-size 1M ~/Pictures /media/old\n"
+    "                             leave out what lies in the folder cache at the top\n"
+    "                             of either tree, and files below 1 MiB\n"
+    "  pairsift-cli --format csv ~/Pictures /media/old > pairs.csv\n"
+    "                             the pairs as CSV, for a spreadsheet\n";
 
-}  // namespace
+// "  OPTIONS" padded to the help column, or on a line of its own when too long,
+// then the help's lines, each later one indented to the column.
+void AppendUsageEntry(std::string& text, std::string options, std::string_view help) {
+    text.append("  ").append(options);
+    if (options.size() + 3 > kHelpColumn) {
+        text.push_back('\n');
+        text.append(kHelpColumn, ' ');
+    } else {
+        text.append(kHelpColumn - 2 - options.size(), ' ');
+    }
+    for (std::size_t start = 0; start <= help.size();) {
+        const std::size_t end = std::min(help.find('\n', start), help.size());
+        if (start > 0) {
+            text.append(kHelpColumn, ' ');
+        }
+        text.append(help.substr(start, end - start)).push_back('\n');
+        start = end + 1;
+    }
+}
 
-namespace {
+// "--NAME* / --no-NAME" with the default marked.
+std::string SwitchPair(std::string_view name, bool on) {
+    std::string options = "--";
+    options.append(name).append(on ? "* / --no-" : " / --no-");
+    options.append(name).append(on ? "" : "*");
+    return options;
+}
 
-// One usage line a category: "  --image* / --no-image      pictures (jpg bmp ...)",
-// the default marked.
+// One usage entry a category: "--image* / --no-image      pictures (jpg bmp ...)".
 std::string CategoryLines() {
     const SearchRequest defaults;
     std::string lines;
     for (const FileCategory& category : kFileCategories) {
-        const bool on = defaults.*category.wanted;
-        std::string options = "--";
-        options.append(category.option).append(on ? "* / --no-" : " / --no-");
-        options.append(category.option).append(on ? "" : "*");
-        options.resize(std::max<std::size_t>(options.size() + 1, 27), ' ');
-        lines.append("  ").append(options).append(category.meaning).append(" (");
+        std::string help(category.meaning);
+        help.append(" (");
         for (const char* ext : category.extensions) {
-            lines.append(ext + 1).append(ext == category.extensions.back() ? ")\n" : " ");
+            help.append(ext + 1).append(ext == category.extensions.back() ? ")" : " ");
         }
+        AppendUsageEntry(lines, SwitchPair(category.option, defaults.*category.wanted), help);
     }
     return lines;
 }
 
-std::string WithDefaultThreads(std::string text) {
-    const std::size_t at = text.find("@IO@");
-    return text.replace(at, 4, std::to_string(kDefaultIoThreads));
+std::string OptionLines() {
+    const SearchRequest defaults;
+    std::string lines;
+    for (const CliOption& option : kCliOptions) {
+        if (option.hidden) {
+            continue;
+        }
+        std::string options;
+        if (option.negatable) {
+            options = SwitchPair(option.name, defaults.*option.flag);
+        } else {
+            options.append("--").append(option.name);
+            if (!option.value.empty()) {
+                options.append(" ").append(option.value);
+            }
+            if (!option.letter.empty()) {
+                options.append(", -").append(option.letter);
+            }
+        }
+        std::string help(option.help);
+        if (const std::size_t at = help.find("@IO@"); at != std::string::npos) {
+            help.replace(at, 4, std::to_string(kDefaultIoThreads));
+        }
+        AppendUsageEntry(lines, options, help);
+    }
+    return lines;
 }
 
 // The category an --NAME or --no-NAME option switches, if any.
-const FileCategory* CategoryOption(std::string_view arg) {
+const FileCategory* CategoryOption(std::string_view name) {
+    for (const FileCategory& category : kFileCategories) {
+        if (name == category.option) {
+            return &category;
+        }
+    }
+    return nullptr;
+}
+
+// The table's option spelled arg (without its "=VALUE"); negated tells of --no-.
+const CliOption* TableOption(std::string_view arg, bool& negated) {
+    negated = false;
+    for (const CliOption& option : kCliOptions) {
+        if (!option.letter.empty() && arg.size() == 2 && arg[0] == '-' &&
+            arg.substr(1) == option.letter) {
+            return &option;
+        }
+    }
     if (!arg.starts_with("--")) {
         return nullptr;
     }
     arg.remove_prefix(2);
-    if (arg.starts_with("no-")) {
-        arg.remove_prefix(3);
-    }
-    for (const FileCategory& category : kFileCategories) {
-        if (arg == category.option) {
-            return &category;
+    for (const CliOption& option : kCliOptions) {
+        if (arg == option.name) {
+            return &option;
+        }
+        if (option.negatable && arg.starts_with("no-") && arg.substr(3) == option.name) {
+            negated = true;
+            return &option;
         }
     }
     return nullptr;
@@ -109,17 +190,68 @@ bool ParseCount(const std::string& text, unsigned& count) {
     return true;
 }
 
+enum class SizeError { None, Malformed, TooLarge };
+
+// A whole number of bytes, with K, M, G or T (or KiB ... TiB) in any case for a
+// power of 1024.
+SizeError ParseSize(std::string_view text, std::uint64_t& size) {
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0) {
+        return SizeError::Malformed;
+    }
+    std::string suffix(text.substr(digits));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (suffix.size() == 3 && suffix.ends_with("ib")) {
+        suffix.resize(1);
+    }
+    constexpr std::string_view kUnits = "kmgt";
+    unsigned shift = 0;
+    if (!suffix.empty()) {
+        const std::size_t unit = suffix.size() == 1 ? kUnits.find(suffix[0]) : std::string::npos;
+        if (unit == std::string::npos) {
+            return SizeError::Malformed;
+        }
+        shift = 10 * static_cast<unsigned>(unit + 1);
+    }
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (const char c : text.substr(0, digits)) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (kMost - digit) / 10) {
+            return SizeError::TooLarge;
+        }
+        value = value * 10 + digit;
+    }
+    if (value > (kMost >> shift)) {
+        return SizeError::TooLarge;
+    }
+    size = value << shift;
+    return SizeError::None;
+}
+
+bool TakeSize(const std::string& option, const std::string& value, std::uint64_t& size,
+              std::string& error) {
+    switch (ParseSize(value, size)) {
+        case SizeError::None:
+            return true;
+        case SizeError::Malformed:
+            error = option +
+                    " takes a whole number of bytes with an optional K, M, G or T "
+                    "(KiB, MiB, GiB, TiB): " +
+                    value;
+            return false;
+        case SizeError::TooLarge:
+            error = option + " is more than 18446744073709551615 bytes (2^64-1): " + value;
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return std::string(
-               "Usage: pairsift-cli [options] BASE [TARGET]\n"
-               "Lists the files under TARGET that have a copy under BASE, as pairs of equal\n"
-               "size and equal content sample. Without TARGET (or with TARGET equal to BASE)\n"
-               "the duplicates inside BASE are listed, each group once.\n"
-               "\n"
-               "Options (defaults marked *):\n") +
-           CategoryLines() + WithDefaultThreads(kUsageRest);
+    return std::string(kUsageHead) + CategoryLines() + OptionLines() + kUsageRest;
 }
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -128,6 +260,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     SearchRequest& request = options.request;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    std::string minText;
+    std::string maxText;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -135,57 +269,119 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             positional.push_back(arg);
             continue;
         }
-        if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.showHelp = true;
-        } else if (arg == "--version") {
-            options.showVersion = true;
-        } else if (const FileCategory* category = CategoryOption(arg)) {
-            request.*category->wanted = !arg.starts_with("--no-");
-        } else if (arg == "--match-ext" || arg == "--no-match-ext") {
-            request.sameExtensionOnly = arg == "--match-ext";
-        } else if (arg == "--follow-links") {
-            request.followLinks = true;
-        } else if (arg == "--verify") {
-            request.verifyContents = true;
-        } else if (arg == "--delete") {
-            options.deleteCopies = true;
-        } else if (arg == "--trash") {
-            options.trash = true;
-        } else if (arg == "--io-threads" || arg.starts_with("--io-threads=")) {
-            std::string value;
-            if (arg == "--io-threads") {
-                if (i + 1 >= args.size()) {
-                    error = "--io-threads needs a value";
-                    return std::nullopt;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(13);
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string spelled = arg.substr(0, equals);
+        if (arg.starts_with("--") && equals == std::string::npos) {
+            if (const FileCategory* category = CategoryOption(
+                    std::string_view(arg).substr(arg.starts_with("--no-") ? 5 : 2))) {
+                request.*category->wanted = !arg.starts_with("--no-");
+                continue;
             }
-            if (!ParseCount(value, options.ioThreads)) {
-                error = "--io-threads takes a whole number from 1 to 256: " + value;
-                return std::nullopt;
-            }
-        } else if (arg == "--ext") {
-            if (i + 1 >= args.size()) {
-                error = "--ext needs a value";
-                return std::nullopt;
-            }
-            request.userExtensions = args[++i];
-        } else if (arg.starts_with("--ext=")) {
-            request.userExtensions = arg.substr(6);
-        } else {
+        }
+        bool negated = false;
+        const CliOption* option = TableOption(spelled, negated);
+        if (option == nullptr) {
             error = "unknown option: " + arg;
             return std::nullopt;
         }
+        std::string value;
+        if (option->value.empty()) {
+            if (equals != std::string::npos) {
+                error = spelled + " takes no value: " + arg;
+                return std::nullopt;
+            }
+        } else if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = spelled + " needs a value";
+            return std::nullopt;
+        }
+        if (option->flag != nullptr) {
+            request.*option->flag = !negated;
+            continue;
+        }
+        switch (option->id) {
+            case OptionId::Ext:
+                request.userExtensions = value;
+                break;
+            case OptionId::MinSize:
+                if (!TakeSize(spelled, value, request.minSize, error)) {
+                    return std::nullopt;
+                }
+                minText = value;
+                break;
+            case OptionId::MaxSize:
+                if (!TakeSize(spelled, value, request.maxSize, error)) {
+                    return std::nullopt;
+                }
+                maxText = value;
+                break;
+            case OptionId::Exclude:
+                if (value.empty()) {
+                    error = "--exclude needs a pattern: an empty one would match nothing";
+                    return std::nullopt;
+                }
+                request.excludes.push_back(value);
+                break;
+            case OptionId::Format: {
+                const auto* name =
+                    std::find(kOutputFormatNames.begin(), kOutputFormatNames.end(), value);
+                if (name == kOutputFormatNames.end()) {
+                    error = "--format takes text, csv or json: " + value;
+                    return std::nullopt;
+                }
+                options.format = static_cast<OutputFormat>(name - kOutputFormatNames.begin());
+                break;
+            }
+            case OptionId::NoProgress:
+                options.progress = false;
+                break;
+            case OptionId::Delete:
+                options.deleteCopies = true;
+                break;
+            case OptionId::Trash:
+                options.trash = true;
+                break;
+            case OptionId::IoThreads:
+                if (!ParseCount(value, options.ioThreads)) {
+                    error = "--io-threads takes a whole number from 1 to 256: " + value;
+                    return std::nullopt;
+                }
+                break;
+            case OptionId::Help:
+                options.showHelp = true;
+                break;
+            case OptionId::Version:
+                options.showVersion = true;
+                break;
+            case OptionId::EndOfOptions:
+                optionsEnded = true;
+                break;
+            case OptionId::Completion:
+                if (std::find(kCompletionShells.begin(), kCompletionShells.end(), value) ==
+                    kCompletionShells.end()) {
+                    error = "--completion takes bash: " + value;
+                    return std::nullopt;
+                }
+                options.completion = value;
+                break;
+            case OptionId::MatchExt:
+            case OptionId::FollowLinks:
+            case OptionId::Verify:
+                break;  // switches of the request, set above
+        }
     }
-    if (options.showHelp || options.showVersion) {
+    if (options.showHelp || options.showVersion || !options.completion.empty()) {
         return options;
     }
     if (options.trash && !options.deleteCopies) {
         error = "--trash goes with --delete: it says where deleted copies go";
+        return std::nullopt;
+    }
+    if (request.minSize > request.maxSize) {
+        error = "--min-size " + minText + " is above --max-size " + maxText;
         return std::nullopt;
     }
     if (positional.empty() || positional.size() > 2) {

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "FindDuplicates.h"
+#include "OutputFormat.h"
 #include "SearchRequest.h"
 
 namespace pairsift::cli {
 
 struct CliOptions {
     SearchRequest request;
+    OutputFormat format = OutputFormat::Text;
+    // The live progress line on stderr, where that is a terminal.
+    bool progress = true;
     // After the check, delete each listed target copy that is proven a copy.
     bool deleteCopies = false;
     // With deleteCopies: move them to the Trash instead.
@@ -19,6 +23,8 @@ struct CliOptions {
     unsigned ioThreads = kDefaultIoThreads;
     bool showHelp = false;
     bool showVersion = false;
+    // The shell whose completion script to print, if asked for.
+    std::string completion;
 };
 
 // Returns nullopt and fills error on a usage error.

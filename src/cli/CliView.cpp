@@ -9,42 +9,13 @@
 
 namespace pairsift::cli {
 
-void AppendEscapedPath(std::string& out, const std::string& path) {
-    for (const char c : path) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default: {
-                const auto u = static_cast<unsigned char>(c);
-                if (u < 0x20 || u == 0x7F) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    out += "\\x";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-            }
-        }
-    }
-}
-
-CliView::CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress,
-                 bool keepPairs)
+CliView::CliView(SearchRequest request, std::FILE* out, ProgressLine& progress, std::FILE* err,
+                 OutputFormat format, bool keepPairs)
     : request_(std::move(request)),
       out_(out),
+      progress_(progress),
       err_(err),
-      liveProgress_(liveProgress),
+      formatter_(format),
       keepPairs_(keepPairs) {}
 
 void CliView::SetStatus(const std::string& text) {
@@ -53,7 +24,9 @@ void CliView::SetStatus(const std::string& text) {
 }
 
 void CliView::SetCompareProgress(const std::string& text) {
-    progress_ = text;
+    // From the first compare on, the line counts pairs instead of listed files.
+    comparing_ = true;
+    compareProgress_ = text;
 }
 
 void CliView::Yield() {
@@ -61,23 +34,17 @@ void CliView::Yield() {
 }
 
 void CliView::Warn(const std::string& text) {
-    ClearProgress();
+    progress_.Clear();
     std::fprintf(err_, "%s\n", text.c_str());
 }
 
 void CliView::NoteUnreadable(const std::string& path, const std::string& reason) {
-    ClearProgress();
+    ++unreadable_;
+    progress_.Clear();
     line_.assign("pairsift-cli: cannot read ");
     AppendEscapedPath(line_, path);
     line_.append(": ").append(reason).push_back('\n');
     std::fwrite(line_.data(), 1, line_.size(), err_);
-}
-
-void CliView::ClearProgress() {
-    if (progressShown_) {
-        std::fputs("\r\x1b[K", err_);
-        progressShown_ = false;
-    }
 }
 
 void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
@@ -88,41 +55,48 @@ void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::
     totalBytes_ = totalBytes;
 }
 
+void CliView::Begin() {
+    line_.clear();
+    formatter_.AppendHeader(line_);
+    Write(out_);
+}
+
 void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
                                const ListedFile& target) {
     if (keepPairs_) {
         pairs_.push_back(ListedPair{base, target, size});
     }
-    const std::string& basePath = base.path;
-    const std::string& targetPath = target.path;
     ++pairNumber_;
     line_.clear();
-    line_ += std::to_string(pairNumber_);
-    line_ += '\t';
-    line_ += std::to_string(size);
-    line_ += '\t';
-    AppendEscapedPath(line_, basePath);
-    line_ += '\t';
-    AppendEscapedPath(line_, targetPath);
-    line_ += '\n';
-    if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size() || std::ferror(out_)) {
+    formatter_.AppendPair(line_, static_cast<std::uint64_t>(pairNumber_), size, base.path,
+                          target.path);
+    progress_.BeforeOutput();
+    Write(out_);
+}
+
+void CliView::Write(std::FILE* to) {
+    if (std::fwrite(line_.data(), 1, line_.size(), to) != line_.size() || std::ferror(to)) {
         // Pairs that cannot be written make the check pointless: stop it here.
         throw std::system_error(errno, std::generic_category(), "writing the pairs");
     }
 }
 
 void CliView::DrawProgress() {
-    if (!liveProgress_) {
+    if (!progress_.Due()) {
         return;
     }
-    std::fprintf(err_, "\r\x1b[K%s %s  %s%lld", status_.c_str(), progress_.c_str(),
-                 texts::kFoundPrefix, static_cast<long long>(found_));
-    std::fflush(err_);
-    progressShown_ = true;
+    std::string text = status_;
+    if (comparing_) {
+        text.append(" ").append(compareProgress_).append("  ").append(texts::kFoundPrefix);
+        text.append(FormatGrouped(static_cast<std::uint64_t>(pairNumber_)));
+    } else {
+        text.append(" ").append(FormatGrouped(listed_)).append(" files");
+    }
+    progress_.Show(text);
 }
 
 void CliView::Finish(bool counters) {
-    ClearProgress();
+    progress_.Clear();
     if (!counters) {
         return;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "PairFormatter.h"
+#include "ProgressLine.h"
 #include "SearchView.h"
 
 namespace pairsift::cli {
@@ -19,8 +21,8 @@ class CliView final : public SearchView {
     };
 
     // With keepPairs the pairs are also kept, for deleting afterwards.
-    CliView(SearchRequest request, std::FILE* out, std::FILE* err, bool liveProgress,
-            bool keepPairs = false);
+    CliView(SearchRequest request, std::FILE* out, ProgressLine& progress, std::FILE* err,
+            OutputFormat format = OutputFormat::Text, bool keepPairs = false);
 
     SearchRequest ReadRequest() override { return request_; }
     bool ReadSameExtensionOnly() override { return request_.sameExtensionOnly; }
@@ -31,6 +33,7 @@ class CliView final : public SearchView {
     void SetCompareProgress(const std::string& text) override;
     void Yield() override;
     void Warn(const std::string& text) override;
+    void ShowListedCount(std::uint64_t files) override { listed_ = files; }
     void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                     std::uint64_t totalBytes) override;
     void ClearResults() override {
@@ -41,35 +44,37 @@ class CliView final : public SearchView {
                           const ListedFile& target) override;
     void NoteUnreadable(const std::string& path, const std::string& reason) override;
 
+    // Writes what stands before the first pair (the CSV header).
+    void Begin();
     // Ends the progress line and, with counters, writes the four counters.
     void Finish(bool counters = true);
 
     const std::vector<ListedPair>& Pairs() const { return pairs_; }
+    // How many folders and files the check had to leave out, unread.
+    std::size_t UnreadableCount() const { return unreadable_; }
 
   private:
     void DrawProgress();
-    void ClearProgress();
+    void Write(std::FILE* to);
 
     SearchRequest request_;
     std::FILE* out_;
+    ProgressLine& progress_;
     std::FILE* err_;
-    bool liveProgress_;
+    PairFormatter formatter_;
     bool keepPairs_;
     std::vector<ListedPair> pairs_;
-    bool progressShown_ = false;
+    bool comparing_ = false;
     std::string status_;
-    std::string progress_;
+    std::string compareProgress_;
     std::string line_;
+    std::uint64_t listed_ = 0;
+    std::size_t unreadable_ = 0;
     std::int64_t pairNumber_ = 0;
     std::int64_t baseCount_ = 0;
     std::int64_t targetCount_ = 0;
     std::int64_t found_ = 0;
     std::uint64_t totalBytes_ = 0;
 };
-
-// Writes backslash, tab, newline and carriage return as \\ \t \n \r, every other
-// byte below 0x20 and 0x7F as \xHH (two lower-case hex digits), and every other
-// byte as it is: a name can never drive the terminal.
-void AppendEscapedPath(std::string& out, const std::string& path);
 
 }  // namespace pairsift::cli

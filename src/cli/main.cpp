@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "CliCompletion.h"
 #include "CliDeletion.h"
 #include "CliOptions.h"
 #include "CliView.h"
 #include "FindDuplicates.h"
 #include "SignalStop.h"
 #include "Version.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -19,13 +21,20 @@ constexpr int kExitFailure = 1;
 constexpr int kExitWarned = 2;
 
 // The check and the deletion, stopped early by stop; stopped tells whether it was.
+// A check that had to leave folders or files out still writes all it found and
+// does its deletions, then fails, as find and du do.
 int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop, bool& stopped) {
     using namespace pairsift;
-    cli::CliView view(options.request, stdout, stderr, isatty(STDERR_FILENO) == 1,
+    // On a terminal stdout is line-buffered (see Run), so each pair can clear the
+    // progress line before it is written.
+    cli::ProgressLine progress(stderr, options.progress && platform::IsTerminal(STDERR_FILENO),
+                               platform::IsTerminal(STDOUT_FILENO));
+    cli::CliView view(options.request, stdout, progress, stderr, options.format,
                       options.deleteCopies);
     SearchTuning tuning;
     tuning.ioThreads = options.ioThreads;
     tuning.stop = stop;
+    view.Begin();
     const SearchOutcome outcome = FindDuplicates(view, tuning);
     stopped = outcome == SearchOutcome::Stopped;
     // The pairs written so far stay written, a stopped check's too.
@@ -38,13 +47,15 @@ int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop,
     if (outcome != SearchOutcome::Completed) {
         return kExitWarned;
     }
+    const int complete = view.UnreadableCount() > 0 ? kExitFailure : kExitCompleted;
     if (!options.deleteCopies) {
-        return kExitCompleted;
+        return complete;
     }
     const DeletionMode mode = options.trash ? DeletionMode::Trash : DeletionMode::Delete;
-    const cli::DeletionCounts counts = cli::DeleteTargetCopies(view.Pairs(), stderr, mode, stop);
+    const cli::DeletionCounts counts =
+        cli::DeleteTargetCopies(view.Pairs(), stderr, progress, mode, stop);
     stopped = counts.stopped;
-    return counts.failed > 0 ? kExitFailure : kExitCompleted;
+    return counts.failed > 0 ? kExitFailure : complete;
 }
 
 int Run(int argc, char** argv) {
@@ -57,10 +68,11 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "pairsift-cli: %s\n\n%s", error.c_str(), cli::UsageText().c_str());
             return kExitWarned;
         }
-        if (options->showHelp || options->showVersion) {
-            const std::string text = options->showHelp
-                                         ? cli::UsageText()
-                                         : std::string("pairsift-cli ") + kVersion + "\n";
+        if (options->showHelp || options->showVersion || !options->completion.empty()) {
+            const std::string text = options->showHelp ? cli::UsageText()
+                                     : options->showVersion
+                                         ? std::string("pairsift-cli ") + kVersion + "\n"
+                                         : cli::BashCompletion();
             std::fputs(text.c_str(), stdout);
             if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
                 std::perror("pairsift-cli: writing the help");
@@ -68,9 +80,12 @@ int Run(int argc, char** argv) {
             }
             return kExitCompleted;
         }
-        // Pairs can run to millions of lines: write them in large blocks.
+        // Pairs can run to millions of lines: write them in large blocks, but for
+        // a terminal, where each line is to be seen when found.
         static char outBuffer[1 << 16];
-        std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+        if (!platform::IsTerminal(STDOUT_FILENO)) {
+            std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+        }
 
         // Before the check starts any thread, so that none of them takes a signal.
         const cli::SignalStop signals;

@@ -1,5 +1,6 @@
 #include "FindDuplicates.h"
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -140,7 +141,11 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     const std::string baseFolder = NormalizedFolder(Absolute(baseText));
     const std::string targetFolder = NormalizedFolder(Absolute(targetText));
     const bool sameFolder = SameFolder(baseFolder, targetFolder);
-    const std::function<void()> tick = [&pacer] { pacer.Tick(); };
+    std::atomic<std::uint64_t> filesRead{0};
+    const std::function<void()> tick = [&view, &pacer, &filesRead] {
+        view.ShowListedCount(filesRead.load(std::memory_order_relaxed));
+        pacer.Tick();
+    };
     WalkOptions walk;
     walk.followLinks = request.followLinks;
     walk.ioThreads = tuning.ioThreads;
@@ -148,6 +153,7 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.skipFolders = TrashFolders();
     const ExcludeRules exclude(request.excludes);
     walk.exclude = &exclude;
+    walk.filesRead = &filesRead;
     // A file of a kind the check does not want was never going to be compared.
     walk.unreadable = [&view, &wanted](const std::string& path, LeftOut kind, int error) {
         if (kind != LeftOut::File || IsWantedExt(ExtensionOf(path), wanted)) {

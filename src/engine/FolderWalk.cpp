@@ -280,8 +280,10 @@ class Walker {
             Exclude(node);
         }
         std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
+        std::uint64_t files = 0;
         for (auto& entry : node.entries) {
             if (entry.kind != platform::EntryKind::Directory) {
+                files += entry.kind == platform::EntryKind::RegularFile && entry.error == 0;
                 continue;
             }
             if (IsTrashName(entry.name)) {
@@ -297,6 +299,9 @@ class Walker {
             child->name = entry.name;
             child->parent = &node;
             node.children.push_back(std::move(child));
+        }
+        if (options_.filesRead != nullptr) {
+            options_.filesRead->fetch_add(files, std::memory_order_relaxed);
         }
         return node.error;
     }

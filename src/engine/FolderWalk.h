@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,10 @@ struct WalkOptions {
     // be opened or read (its path ends in "/") and of each entry that cannot be
     // looked at, with the errno. An entry that vanished (ENOENT) is not told of.
     std::function<void(const std::string& path, LeftOut kind, int error)> unreadable;
+    // When set, raised by the files each folder read holds (left-out ones not), as
+    // the readers go: a figure to show during the walk, the listing being made
+    // only at its end.
+    std::atomic<std::uint64_t>* filesRead = nullptr;
 };
 
 // Appends every regular file under folder (which ends in "/"), depth first: the

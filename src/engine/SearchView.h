@@ -26,6 +26,9 @@ class SearchView {
     virtual void Yield() = 0;
     // Shows a notice and returns once the user has dismissed it.
     virtual void Warn(const std::string& text) = 0;
+    // While the trees are walked: how many files were found so far, of any kind.
+    // Called often; a view that shows no such figure need not override it.
+    virtual void ShowListedCount(std::uint64_t /*files*/) {}
     virtual void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                             std::uint64_t totalBytes) = 0;
     virtual void ClearResults() = 0;

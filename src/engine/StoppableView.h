@@ -24,6 +24,7 @@ class StoppableView : public SearchView {
     void SetCompareProgress(const std::string& text) override { Open().SetCompareProgress(text); }
     void Yield() override { Open().Yield(); }
     void Warn(const std::string& text) override { Open().Warn(text); }
+    void ShowListedCount(std::uint64_t files) override { Open().ShowListedCount(files); }
     void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                     std::uint64_t totalBytes) override {
         Open().ShowCounts(baseCount, targetCount, found, totalBytes);

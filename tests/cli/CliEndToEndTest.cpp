@@ -102,6 +102,63 @@ TEST(CliEndToEnd, ExitStatus) {
     EXPECT_EQ(RunCli(dir, {"--bogus"}, "", {"", false, "/dev/full", {}}).status, 2);
 }
 
+// The exit status tells a complete run from one that left something out, a
+// notice and a usage error; a run that left something out still does all of
+// its work first.
+TEST(CliEndToEnd, ExitStatusTable) {
+    const std::string bytes = PatternBytes(20000);
+    const struct {
+        std::string name;
+        std::vector<std::string> options;
+        bool lockedFolder;  // t/locked/, which an ordinary user cannot read
+        std::string base;   // "b", or a folder that does not exist
+        int status;
+    } cases[] = {
+        {"complete", {}, false, "b", 0},
+        {"complete, deleting", {"--delete"}, false, "b", 0},
+        {"a notice", {}, false, "nope", 2},
+        {"a notice beside an unreadable folder", {}, true, "nope", 2},
+        {"a usage error", {"--min-size=2K", "--max-size=1K"}, false, "b", 2},
+        {"an unreadable folder", {}, true, "b", 1},
+        {"an unreadable folder, deleting", {"--delete"}, true, "b", 1},
+        {"an unreadable folder, csv", {"--format=csv"}, true, "b", 1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("b/a.jpg", bytes);
+        const std::string copy = dir.Write("t/copy.jpg", bytes);
+        std::optional<std::string> locked;
+        if (c.lockedFolder) {
+            locked = dir.Write("t/locked/inside.jpg", bytes);
+            std::filesystem::permissions(dir / "t/locked", std::filesystem::perms::none);
+        }
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+        std::filesystem::permissions(dir / "t", std::filesystem::perms::all);  // to delete from
+        std::vector<std::string> args = c.options;
+        args.push_back(dir / c.base);
+        args.push_back(dir / "t");
+        const Result r = RunCli(dir, args, "", {"", true, "", {}});
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        if (locked) {
+            std::filesystem::permissions(dir / "t/locked", std::filesystem::perms::owner_all);
+        }
+        if (c.base != "b" || c.status == 2) {
+            continue;
+        }
+        // The pair, the counters and the deletion, whatever was left out.
+        EXPECT_NE(r.out.find(copy), std::string::npos) << c.name;
+        EXPECT_NE(r.err.find("찾은 갯수: 1\n"), std::string::npos) << c.name << "\n" << r.err;
+        const bool deleting = c.options == std::vector<std::string>{"--delete"};
+        EXPECT_EQ(std::filesystem::exists(copy), !deleting) << c.name;
+        EXPECT_EQ(r.err.ends_with("삭제한 파일수: 1\n남긴 파일수: 0\n"), deleting) << c.name;
+        EXPECT_EQ(r.err.find("pairsift-cli: cannot read " +
+                             dir / "t/locked/: Permission denied\n") != std::string::npos,
+                  c.lockedFolder)
+            << c.name << "\n"
+            << r.err;
+    }
+}
+
 TEST(CliEndToEnd, PathEscaping) {
     const struct {
         std::string path;
@@ -263,7 +320,7 @@ TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
     const RunAs user{"", true, "", {}};
 
     const Result whole = RunCli(dir, {dir / "b"}, dir / "pairs", user);
-    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.status, 1);  // all is written, but something was left out
     std::string escaped;
     cli::AppendEscapedPath(escaped, locked);
     EXPECT_NE(whole.err.find("pairsift-cli: cannot read " + escaped + ": Permission denied\n"),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,111 @@ TEST(CliOptions, ParseTable) {
             shown += "[" + a + "]";
         }
         EXPECT_EQ(Parsed(c.args), c.parsed) << shown;
+    }
+}
+
+// The filters and the output's options, as one line.
+std::string Filters(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options = ParseCliOptions(args, error);
+    if (!options) {
+        return "error: " + error;
+    }
+    const SearchRequest& r = options->request;
+    std::string out = std::to_string(r.minSize) + ".." + std::to_string(r.maxSize);
+    for (const auto& pattern : r.excludes) {
+        out += " x[" + pattern + "]";
+    }
+    out += std::string(" ") + std::string(kOutputFormatNames[static_cast<int>(options->format)]);
+    out += options->progress ? "" : " quiet";
+    return out;
+}
+
+TEST(CliOptions, SizesPatternsAndFormats) {
+    const std::string most = "18446744073709551615";
+    const std::string sizeError =
+        " takes a whole number of bytes with an optional K, M, G or T (KiB, MiB, GiB, TiB): ";
+    const struct {
+        std::vector<std::string> args;
+        std::string parsed;
+    } cases[] = {
+        {{"b"}, "0.." + most + " text"},
+        {{"--min-size", "0", "--max-size=0", "b"}, "0..0 text"},
+        {{"--min-size=1k", "--max-size", "1K", "b"}, "1024..1024 text"},
+        {{"--min-size=2KiB", "--max-size=3kib", "b"}, "2048..3072 text"},
+        {{"--min-size=5m", "--max-size=1MiB", "b"},
+         "error: --min-size 5m is above --max-size 1MiB"},
+        {{"--min-size=7M", "--max-size=2g", "b"}, "7340032..2147483648 text"},
+        {{"--max-size=1GIB", "b"}, "0..1073741824 text"},
+        {{"--max-size=3t", "b"}, "0..3298534883328 text"},
+        {{"--min-size=1TiB", "b"}, "1099511627776.." + most + " text"},
+        {{"--min-size=007", "b"}, "7.." + most + " text"},
+        // 2^64-1 is the largest size; one more, in bytes or by a suffix, is too large.
+        {{"--min-size=" + most, "b"}, most + ".." + most + " text"},
+        {{"--min-size=18446744073709551616", "b"},
+         "error: --min-size is more than 18446744073709551615 bytes (2^64-1): "
+         "18446744073709551616"},
+        {{"--max-size=16777215T", "b"}, "0..18446742974197923840 text"},
+        {{"--max-size=16777216T", "b"},
+         "error: --max-size is more than 18446744073709551615 bytes (2^64-1): 16777216T"},
+        {{"--max-size=99999999999999999999999K", "b"},
+         "error: --max-size is more than 18446744073709551615 bytes (2^64-1): "
+         "99999999999999999999999K"},
+        {{"--min-size=", "b"}, "error: --min-size" + sizeError},
+        {{"--min-size=1.5G", "b"}, "error: --min-size" + sizeError + "1.5G"},
+        {{"--min-size=-1", "b"}, "error: --min-size" + sizeError + "-1"},
+        {{"--min-size", "1 K", "b"}, "error: --min-size" + sizeError + "1 K"},
+        {{"--max-size=K", "b"}, "error: --max-size" + sizeError + "K"},
+        {{"--max-size=1KB", "b"}, "error: --max-size" + sizeError + "1KB"},
+        {{"--max-size=1Ki", "b"}, "error: --max-size" + sizeError + "1Ki"},
+        {{"--max-size=1P", "b"}, "error: --max-size" + sizeError + "1P"},
+        {{"--max-size=0x10", "b"}, "error: --max-size" + sizeError + "0x10"},
+        {{"--min-size"}, "error: --min-size needs a value"},
+        {{"--exclude", ".git", "--exclude=*.part", "--exclude", "cache/*", "b"},
+         "0.." + most + " x[.git] x[*.part] x[cache/*] text"},
+        {{"--exclude", "--format", "b"}, "0.." + most + " x[--format] text"},
+        {{"--exclude=", "b"}, "error: --exclude needs a pattern: an empty one would match nothing"},
+        {{"--exclude", "", "b"},
+         "error: --exclude needs a pattern: an empty one would match nothing"},
+        {{"--format", "csv", "b"}, "0.." + most + " csv"},
+        {{"--format=json", "--no-progress", "b"}, "0.." + most + " json quiet"},
+        {{"--format=text", "b"}, "0.." + most + " text"},
+        {{"--format", "JSON", "b"}, "error: --format takes text, csv or json: JSON"},
+        {{"--format=", "b"}, "error: --format takes text, csv or json: "},
+        {{"--format"}, "error: --format needs a value"},
+        {{"--no-progress=yes", "b"}, "error: --no-progress takes no value: --no-progress=yes"},
+        {{"--verify=1", "b"}, "error: --verify takes no value: --verify=1"},
+        {{"--image=1", "b"}, "error: unknown option: --image=1"},
+        {{"--no-verify", "b"}, "error: unknown option: --no-verify"},
+        {{"--completion", "zsh"}, "error: --completion takes bash: zsh"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += "[" + a + "]";
+        }
+        EXPECT_EQ(Filters(c.args), c.parsed) << shown;
+    }
+}
+
+TEST(CliOptions, UsageShowsExamplesFormatsAndExitStatus) {
+    const std::string usage = UsageText();
+    for (const char* text :
+         {"--exclude .git", "--exclude '*.part'", "--exclude 'cache/*'", "--min-size SIZE",
+          "--max-size SIZE", "--format FORMAT", "--no-progress", "number,size,base,target",
+          "{\"number\":1,\"size\":20000,\"base\":\"...\",\"target\":\"...\"}", "\\udcXX",
+          "\n  1      a folder or file could not be read", "\n  128+N  "}) {
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(usage.find("--completion"), std::string::npos);
+    // Every line fits 80 columns, counted in characters.
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = usage.substr(start, end - start);
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(characters, 80) << line;
     }
 }
 

@@ -142,6 +142,36 @@ TEST(FindDuplicates, AnExcludedFolderIsNeverOpened) {
     EXPECT_NE(said->find("ShowCounts 1 1 1"), std::string::npos) << *said;
 }
 
+// The walk tells how many files it has found so far, of any kind, the ones left
+// out aside, rising as it goes.
+TEST(FindDuplicates, TheWalkCountsTheFilesFoundSoFar) {
+    struct CountingView : RecordingView {
+        std::vector<std::uint64_t> counts;
+        void ShowListedCount(std::uint64_t files) override { counts.push_back(files); }
+    };
+    TempDir dir;
+    dir.Write("b/a.jpg", "same");
+    dir.Write("b/notes.txt", "text");
+    dir.Write("b/skip.jpg", "same");
+    for (const char* folder : {"d1", "d2", "d3"}) {
+        dir.Write(std::string("b/") + folder + "/x.jpg", "same");
+    }
+    SearchRequest request = Folders(dir / "b");
+    request.excludes = {"skip.jpg"};
+    for (const unsigned readers : {1U, 4U}) {
+        CountingView view;
+        view.request = request;
+        ASSERT_EQ(FindDuplicates(view, Tuning(std::chrono::hours(1), readers)),
+                  SearchOutcome::Completed);
+        if (readers == 1) {
+            // Told before each subfolder is read: the top's two, then one more each.
+            EXPECT_EQ(view.counts, (std::vector<std::uint64_t>{2, 3, 4}));
+        }
+        EXPECT_TRUE(std::is_sorted(view.counts.begin(), view.counts.end())) << readers;
+        EXPECT_LE(view.counts.empty() ? 0 : view.counts.back(), 5U) << readers;
+    }
+}
+
 TEST(FindDuplicates, EachNoticeEndsTheCheckWithZeroedCounters) {
     TempDir dir;
     dir.Write("base/notes.txt", "x");

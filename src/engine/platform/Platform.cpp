@@ -263,6 +263,10 @@ bool IsExistingDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsTerminal(int fd) {
+    return isatty(fd) == 1;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {

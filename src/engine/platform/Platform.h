@@ -95,6 +95,9 @@ std::string CurrentFolder(int& error);
 
 bool IsExistingDirectory(const std::string& path);
 
+// Whether the descriptor is a terminal, where a line may be redrawn in place.
+bool IsTerminal(int fd);
+
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The system's text for an errno.

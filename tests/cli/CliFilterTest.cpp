@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "TempDir.h"
+
+namespace pairsift {
+namespace {
+
+using test::PatternBytes;
+using test::RunCli;
+using test::TempDir;
+
+// The targets listed, as paths below the target folder.
+std::set<std::string> ListedTargets(const std::string& out, const std::string& target) {
+    std::set<std::string> listed;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string path = line.substr(line.rfind('\t') + 1);
+        listed.insert(path.starts_with(target) ? path.substr(target.size()) : "? " + path);
+    }
+    return listed;
+}
+
+// Size bounds and excludes end to end: sizes around the bounds, names, paths
+// below the named folder, and a folder that may not be read, which an exclude
+// must keep from ever being entered.
+TEST(CliFilter, BoundsAndExcludes) {
+    TempDir dir;
+    const char* sizes[] = {"1023", "1024", "2048", "2049"};
+    for (const std::string size : sizes) {
+        const std::string bytes =
+            PatternBytes(std::stoul(size), static_cast<std::uint32_t>(std::stoul(size)));
+        dir.Write("b/s" + size + ".jpg", bytes);
+        dir.Write("t/s" + size + ".jpg", bytes);
+    }
+    const std::string kibi = PatternBytes(1024, 1024);
+    const std::string two = PatternBytes(2048, 2048);
+    dir.Write("t/skip-me.jpg", kibi);
+    dir.Write("t/cache/top.jpg", two);
+    dir.Write("t/deep/cache/below.jpg", two);
+    dir.Write("t/deep/cache.jpg", two);
+    const std::string locked = dir.MakeDir("t/.git");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    const test::CliLaunch user{"", true, "", {}};
+    const std::string t = dir / "t/";
+
+    const std::set<std::string> all = {"cache/top.jpg", "deep/cache.jpg", "deep/cache/below.jpg",
+                                       "s1023.jpg",     "s1024.jpg",      "s2048.jpg",
+                                       "s2049.jpg",     "skip-me.jpg"};
+    const auto without = [&all](std::initializer_list<const char*> gone) {
+        std::set<std::string> rest = all;
+        for (const char* name : gone) {
+            rest.erase(name);
+        }
+        return rest;
+    };
+    const struct {
+        std::vector<std::string> options;
+        std::set<std::string> listed;
+        std::string counts;  // base and target files taken
+        int status;
+    } cases[] = {
+        // The folder that cannot be read is named, and makes the run fail once done.
+        {{}, all, "4 8", 1},
+        {{"--exclude", ".git"}, all, "4 8", 0},
+        {{"--exclude=.gi?"}, all, "4 8", 0},
+        {{"--exclude", ".git/"}, all, "4 8", 0},
+        {{"--exclude", "/.git"}, all, "4 8", 0},
+        {{"--exclude", ".git", "--min-size", "1K", "--max-size=2k"},
+         without({"s1023.jpg", "s2049.jpg"}),
+         "2 6",
+         0},
+        {{"--exclude", ".git", "--min-size", "1025"},
+         without({"s1023.jpg", "s1024.jpg", "skip-me.jpg"}),
+         "2 5",
+         0},
+        {{"--exclude", ".git", "--max-size", "1KiB"},
+         {"s1023.jpg", "s1024.jpg", "skip-me.jpg"},
+         "2 3",
+         0},
+        {{"--exclude", ".git", "--exclude", "skip-*"}, without({"skip-me.jpg"}), "4 7", 0},
+        // A pattern with a "/" is matched against the path below the named folder.
+        {{"--exclude", ".git", "--exclude", "cache/*"}, without({"cache/top.jpg"}), "4 7", 0},
+        {{"--exclude", ".git", "--exclude", "*/cache"},
+         without({"deep/cache/below.jpg"}),
+         "4 7",
+         0},
+        // A name matches files and folders alike, at any depth.
+        {{"--exclude", ".git", "--exclude", "cache*"},
+         without({"cache/top.jpg", "deep/cache.jpg", "deep/cache/below.jpg"}),
+         "4 5",
+         0},
+        {{"--exclude", ".git", "--exclude", "deep"},
+         without({"deep/cache.jpg", "deep/cache/below.jpg"}),
+         "4 6",
+         0},
+        {{"--exclude", ".git", "--exclude", "*.jpg"}, {}, "", 2},  // nothing left: a notice
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(dir / "b");
+        args.push_back(dir / "t");
+        std::string what;
+        for (const auto& option : c.options) {
+            what += option + " ";
+        }
+        const test::CliResult r = RunCli(dir, args, "", user);
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+        EXPECT_EQ(ListedTargets(r.out, t), c.listed) << what;
+        const bool named = r.err.find("pairsift-cli: cannot read " + t +
+                                      ".git/: Permission denied\n") != std::string::npos;
+        EXPECT_EQ(named, c.options.empty()) << what << "\n" << r.err;
+        if (!c.counts.empty()) {
+            const std::string base = c.counts.substr(0, c.counts.find(' '));
+            const std::string target = c.counts.substr(c.counts.find(' ') + 1);
+            EXPECT_NE(r.err.find("기준 파일수: " + base + "\n목적 파일수: " + target + "\n"),
+                      std::string::npos)
+                << what << "\n"
+                << r.err;
+        }
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace pairsift
