@@ -215,7 +215,8 @@ TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
                 fs::exists(dir / "data/Trash/info/z.jpg.trashinfo"));
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_TRUE(boxes.seen[0].text.startsWith(Q("휴지통에 남은 파일이 1개 있습니다.")));
-    EXPECT_TRUE(boxes.seen[0].text.contains(QString::fromStdString(z + ": 같은 이름의 파일이 이미 있습니다.")))
+    EXPECT_TRUE(boxes.seen[0].text.contains(
+        QString::fromStdString(z + ": 같은 이름의 파일이 이미 있습니다.")))
         << boxes.seen[0].text.toStdString();
     EXPECT_EQ(Status(), Q("중복 파일 2개를 휴지통에서 되돌렸습니다."));
     // Each target row is back under its base row.
@@ -229,7 +230,9 @@ TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
 TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
     AddTwoPairs();
     const std::string odd = dir.Write("t/comma, \"quoted\"\nname.jpg", "other");
-    const std::string b2 = dir.Write("b/b2.jpg", "ot\xff" "er");  // same size, other bytes
+    const std::string b2 = dir.Write("b/b2.jpg",
+                                     "ot\xff"
+                                     "er");  // same size, other bytes
     AddPair(b2, odd);
     {
         Child<QCheckBox>(form, "CBTrash")->setChecked(false);
@@ -241,7 +244,8 @@ TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
     int asked = 0;
     form.SetSavePicker([&]() -> std::optional<QString> {
         ++asked;
-        return asked == 1 ? std::optional<QString>() : std::optional<QString>(QString::fromStdString(saved));
+        return asked == 1 ? std::optional<QString>()
+                          : std::optional<QString>(QString::fromStdString(saved));
     });
     Child<QAction>(form, "NSaveList")->trigger();  // cancelled: nothing written
     EXPECT_FALSE(fs::exists(saved));
