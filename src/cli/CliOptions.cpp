@@ -254,6 +254,40 @@ std::string UsageText() {
     return std::string(kUsageHead) + CategoryLines() + OptionLines() + kUsageRest;
 }
 
+namespace {
+
+// Why a pattern could never match a path below the named folders (which holds no
+// ".", ".." or empty part), or nothing when it can.
+const char* MisspeltPattern(const std::string& pattern) {
+    std::size_t end = pattern.size();
+    while (end > 0 && pattern[end - 1] == '/') {
+        --end;  // a trailing "/" is dropped
+    }
+    std::size_t at = pattern.starts_with('/') ? 1 : 0;  // a leading "/" anchors
+    if (end <= at) {
+        return "a pattern of slashes alone matches nothing";
+    }
+    while (at <= end) {
+        const std::size_t slash = std::min(pattern.find('/', at), end);
+        const std::string_view part(pattern.data() + at, slash - at);
+        if (part.empty() || part == "." || part == "..") {
+            return "patterns match paths below BASE and TARGET, which hold no '.', '..' or "
+                   "'//': write cache/x, not ./cache/x";
+        }
+        at = slash + 1;
+    }
+    std::size_t backslashes = 0;
+    for (std::size_t i = end; i > 0 && pattern[i - 1] == '\\'; --i) {
+        ++backslashes;
+    }
+    if (backslashes % 2 == 1) {
+        return "a pattern cannot end in a lone '\\': write '\\\\' for a backslash";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           std::string& error) {
     CliOptions options;
@@ -321,6 +355,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
             case OptionId::Exclude:
                 if (value.empty()) {
                     error = "--exclude needs a pattern: an empty one would match nothing";
+                    return std::nullopt;
+                }
+                if (const char* wrong = MisspeltPattern(value)) {
+                    error = "--exclude " + value + ": " + wrong;
                     return std::nullopt;
                 }
                 request.excludes.push_back(value);

@@ -16,6 +16,8 @@ class ProgressLine {
     // sharesOut: stdout goes to the same terminal, so pairs must not land on the line.
     ProgressLine(std::FILE* err, bool on, bool sharesOut = false)
         : err_(err), on_(on), sharesOut_(sharesOut) {}
+    // A failure that ends the run is written after the line is gone.
+    ~ProgressLine() { Clear(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 

@@ -151,6 +151,19 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.ioThreads = tuning.ioThreads;
     walk.stop = tuning.stop;
     walk.skipFolders = TrashFolders();
+    // A pattern is matched below the named folders; one that spells out a named
+    // folder's own path would silently match nothing and leave in what the user
+    // meant to leave out.
+    for (const std::string& pattern : request.excludes) {
+        for (const std::string* folder : {&baseFolder, &targetFolder}) {
+            // Below "/" an anchored pattern and an absolute path are one and the same.
+            const std::string_view bare(folder->data(), folder->size() - 1);  // without "/"
+            if (!bare.empty() && pattern.starts_with(bare) &&
+                (pattern.size() == bare.size() || pattern[bare.size()] == '/')) {
+                return warn(texts::kExcludeSpellsFolder);
+            }
+        }
+    }
     const ExcludeRules exclude(request.excludes);
     walk.exclude = &exclude;
     walk.filesRead = &filesRead;

@@ -12,6 +12,9 @@ inline constexpr const char* kNoBaseFiles =
 inline constexpr const char* kNoTargetFiles =
     "폴더를 검색했으나, 목적 폴더에 조건에 맞는 대상 파일이 없어 작업할 수 없습니다.";
 
+inline constexpr const char* kExcludeSpellsFolder =
+    "제외할 패턴은 기준 폴더와 목적 폴더 아래의 경로로 쓰세요 (예: cache/*)";
+
 inline constexpr const char* kStatusListing = "폴더내 파일 목록 구성 중...";
 inline constexpr const char* kStatusComparing = "파일 비교 작업 중...";
 inline constexpr const char* kStatusDone = "검사 작업 완료 !";

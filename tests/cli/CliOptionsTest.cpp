@@ -96,6 +96,9 @@ std::string Filters(const std::vector<std::string>& args) {
 
 TEST(CliOptions, SizesPatternsAndFormats) {
     const std::string most = "18446744073709551615";
+    const std::string misspelt =
+        "patterns match paths below BASE and TARGET, which hold no '.', '..' or '//': write "
+        "cache/x, not ./cache/x";
     const std::string sizeError =
         " takes a whole number of bytes with an optional K, M, G or T (KiB, MiB, GiB, TiB): ";
     const struct {
@@ -140,6 +143,18 @@ TEST(CliOptions, SizesPatternsAndFormats) {
         {{"--exclude=", "b"}, "error: --exclude needs a pattern: an empty one would match nothing"},
         {{"--exclude", "", "b"},
          "error: --exclude needs a pattern: an empty one would match nothing"},
+        // Spellings that could never match a path below the named folders.
+        {{"--exclude", "/cache/", "--exclude", "a\\\\", "b"},
+         "0.." + most + " x[/cache/] x[a\\\\] text"},
+        {{"--exclude", "./cache", "b"}, "error: --exclude ./cache: " + misspelt},
+        {{"--exclude", "cache//x", "b"}, "error: --exclude cache//x: " + misspelt},
+        {{"--exclude", "cache/./x", "b"}, "error: --exclude cache/./x: " + misspelt},
+        {{"--exclude", "a/../b", "b"}, "error: --exclude a/../b: " + misspelt},
+        {{"--exclude", "//", "b"},
+         "error: --exclude //: a pattern of slashes alone matches nothing"},
+        {{"--exclude", "foo\\", "b"},
+         "error: --exclude foo\\: a pattern cannot end in a lone '\\': write '\\\\' for a "
+         "backslash"},
         {{"--format", "csv", "b"}, "0.." + most + " csv"},
         {{"--format=json", "--no-progress", "b"}, "0.." + most + " json quiet"},
         {{"--format=text", "b"}, "0.." + most + " text"},

@@ -119,6 +119,27 @@ TEST(FindDuplicates, SizeBoundsAndExcludesDecideWhichFilesAreTaken) {
     }
 }
 
+TEST(FindDuplicates, APatternSpellingANamedFolderIsRefused) {
+    TempDir dir;
+    dir.Write("b/a.jpg", "same");
+    dir.Write("t/cache/a.jpg", "same");
+    // Would match nothing below the folders, and so leave in what it names.
+    for (const std::string& pattern : {dir / "t/cache", dir / "t", dir / "b/"}) {
+        SearchRequest request = Folders(dir / "b", dir / "t");
+        request.excludes = {"*.tmp", pattern};
+        const auto check = RunCheck(request);
+        EXPECT_EQ(check->outcome, SearchOutcome::Warned) << pattern;
+        EXPECT_NE(std::find(check->view.calls.begin(), check->view.calls.end(),
+                            std::string("Warn ") + texts::kExcludeSpellsFolder),
+                  check->view.calls.end())
+            << pattern;
+    }
+    // A folder whose name merely begins like a named one is another folder.
+    SearchRequest request = Folders(dir / "b", dir / "t");
+    request.excludes = {dir / "tt"};
+    EXPECT_EQ(RunCheck(request)->outcome, SearchOutcome::Completed);
+}
+
 TEST(FindDuplicates, AnExcludedFolderIsNeverOpened) {
     TempDir dir;
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
