@@ -2,17 +2,35 @@
 # Builds the Debian package (build-package/pairsift_VERSION_ARCH.deb) and checks
 # it: its files, the desktop entry, the AppStream metadata, the man pages and
 # lintian. With --install (as root) it also installs the package, runs both
-# programs from it and removes it again.
+# programs from it and removes it again. With --from DIR it packages the programs
+# of an existing Release build in DIR (the test command's, so that what is shipped
+# is what was tested) instead of building its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+install=no
+dir=build-package
+while [ $# -gt 0 ]; do
+  case $1 in
+    --install) install=yes ;;
+    --from) dir=$2; shift ;;
+    *) echo "usage: scripts/package.sh [--install] [--from BUILD_DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
 scripts/install-deps.sh dpkg-dev desktop-file-utils appstream lintian man-db
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF \
-  -DPAIRSIFT_BUILD_BENCH=OFF -DPAIRSIFT_WERROR=ON >/dev/null
-cmake --build build-package
-rm -f build-package/pairsift_*.deb
-(cd build-package && cpack -G DEB >/dev/null)
-deb=$(ls build-package/pairsift_*.deb)
+if [ "$dir" = build-package ]; then
+  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF \
+    -DPAIRSIFT_BUILD_BENCH=OFF -DPAIRSIFT_WERROR=ON >/dev/null
+elif ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$dir/CMakeCache.txt"; then
+  echo "scripts/package.sh: $dir is not a Release build" >&2
+  exit 2
+fi
+cmake --build "$dir"
+rm -f "$dir"/pairsift_*.deb
+(cd "$dir" && cpack -G DEB >/dev/null)
+deb=$(ls "$dir"/pairsift_*.deb)
 echo "package: $deb"
 
 passed=0
@@ -54,7 +72,7 @@ check "the bash completion offers --format" bash -c \
    bash -n '$root/usr/share/bash-completion/completions/pairsift-cli'"
 check "lintian (no errors)" lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
 
-if [ "${1:-}" = --install ]; then
+if [ "$install" = yes ]; then
   export DEBIAN_FRONTEND=noninteractive
   check "apt-get install ./$(basename "$deb")" apt-get install -y -qq "./$deb"
   check "pairsift-cli --version" bash -c '/usr/bin/pairsift-cli --version | grep -q "^pairsift-cli "'

@@ -9,7 +9,9 @@ scripts/install-deps.sh
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
-cmake -S . -B build -G Ninja -DPAIRSIFT_WERROR=ON >/dev/null
+# Release: the flags the package is built with, and no debug information, which
+# would cost a third of the compile.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_WERROR=ON >/dev/null
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2 --no-tests=error
 
@@ -19,10 +21,10 @@ for preset in asan tsan fuzz; do
   ctest --preset "$preset"
 done
 
-# The Debian package: built and checked, and as root (as CI runs) also installed,
-# started and removed again.
+# The Debian package, made from the programs just tested: checked, and as root
+# (as CI runs) also installed, started and removed again.
 if [ "$(id -u)" -eq 0 ]; then
-  scripts/package.sh --install
+  scripts/package.sh --install --from build
 else
-  scripts/package.sh
+  scripts/package.sh --from build
 fi
