@@ -299,7 +299,9 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     ASSERT_EQ(chmod((dir / "shut").c_str(), 0700), 0);
     ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
     EXPECT_EQ(*asUser, dir / "shut/: " + std::to_string(EACCES) + "\n");
-    // A folder that vanished before it was opened.
+    // A folder that vanished before it was opened. (As an ordinary user the part
+    // above ran in this process and was told here too.)
+    told.clear();
     std::size_t entries = 0;
     FileListing list;
     ListFilesRecursive(
