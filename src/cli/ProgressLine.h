@@ -27,6 +27,11 @@ class ProgressLine {
     // Draws text when due; the caller may skip making the text when not.
     void Show(const std::string& text);
     void Clear();
+    // The start of text that fills at most columns - 1 terminal columns (wide
+    // characters, such as Hangul, take two), whole characters only; all of it when
+    // columns is 0 (unknown). A line that wrapped would leave its first row behind
+    // at every redraw, since only the row under the cursor is cleared.
+    static std::string Fit(const std::string& text, int columns);
     // Clears the line and lets the next Show draw at once: a new phase of the
     // work shows itself without waiting out the last phase's tenth of a second.
     void Restart() {

@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "CsvReader.h"
+#include "ProgressLine.h"
 #include "SearchTexts.h"
 #include "Shell.h"
 #include "TempDir.h"
@@ -222,6 +223,31 @@ TEST(CliOutput, ProgressOnlyOnATerminal) {
     lines.insert(lines.end(), {"삭제한 파일수: 2", "남긴 파일수: 0", ""});
     EXPECT_EQ(Screen(deleting.out), lines) << deleting.out;
     EXPECT_FALSE(std::filesystem::exists(t + "/c1.jpg"));
+}
+
+// The progress line never wraps: it fits the terminal less one column, counting
+// Hangul as two columns and never cutting a character.
+TEST(CliOutput, TheProgressLineFitsTheTerminal) {
+    const struct {
+        std::string text;
+        int columns;
+        std::string fitted;
+    } cases[] = {
+        {"files: 12345", 0, "files: 12345"},  // width unknown
+        {"files: 12345", 80, "files: 12345"},
+        {"files: 12345", 6, "files"},
+        {"ab", 1, ""},
+        {"파일 비교 작업 중...", 6, "파일 "},
+        {"파일", 4, "파"},
+        {"파일", 5, "파일"},
+        {"a\xc3\xa9"
+         "b",
+         3, "a\xc3\xa9"},  // é is one column, two bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli::ProgressLine::Fit(c.text, c.columns), c.fitted)
+            << c.text << " " << c.columns;
+    }
 }
 
 TEST(CliOutput, BashCompletionComesFromTheOptionTable) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +266,11 @@ bool IsExistingDirectory(const std::string& path) {
 
 bool IsTerminal(int fd) {
     return isatty(fd) == 1;
+}
+
+int TerminalColumns(int fd) {
+    struct winsize size {};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {

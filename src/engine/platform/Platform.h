@@ -97,6 +97,8 @@ bool IsExistingDirectory(const std::string& path);
 
 // Whether the descriptor is a terminal, where a line may be redrawn in place.
 bool IsTerminal(int fd);
+// The terminal's width in columns, or 0 when the descriptor does not say.
+int TerminalColumns(int fd);
 
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
