@@ -26,6 +26,27 @@ using test::PatternBytes;
 using test::Slurp;
 using test::TempDir;
 
+// count pairs of equal files under b/ and t/; the target paths, in order.
+std::vector<std::string> WriteCopies(TempDir& dir, int count) {
+    std::vector<std::string> targets;
+    for (int i = 0; i < count; ++i) {
+        const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
+        dir.Write("b/" + std::to_string(10 + i) + ".jpg", bytes);
+        targets.push_back(dir.Write("t/" + std::to_string(10 + i) + ".jpg", bytes));
+    }
+    return targets;
+}
+
+// Dates a file two seconds ahead of the clock, where no proof can trust it yet.
+bool StampAheadOfTheClock(const std::string& path) {
+    timespec ahead{};
+    clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 2;
+    ahead.tv_nsec = 123456789;
+    const timespec times[2] = {ahead, ahead};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 const struct {
     int signal;
     int status;
@@ -120,20 +141,10 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
         for (const auto& s : kSignals) {
             TempDir dir;
             const test::ScratchDataHome home(dir / "data");
-            std::vector<std::string> targets;
-            for (int i = 0; i < 20; ++i) {
-                const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
-                dir.Write("b/" + std::to_string(10 + i) + ".jpg", bytes);
-                targets.push_back(dir.Write("t/" + std::to_string(10 + i) + ".jpg", bytes));
-            }
-            // Stamped just ahead of the clock: the proof waits for that time to pass,
-            // seconds in which the batch is stopped.
-            timespec ahead{};
-            clock_gettime(CLOCK_REALTIME, &ahead);
-            ahead.tv_sec += 2;
-            ahead.tv_nsec = 123456789;
-            const timespec times[2] = {ahead, ahead};
-            ASSERT_EQ(utimensat(AT_FDCWD, targets[5].c_str(), times, 0), 0);
+            const std::vector<std::string> targets = WriteCopies(dir, 20);
+            // The proof waits for that time to pass: seconds in which the batch is
+            // stopped.
+            ASSERT_TRUE(StampAheadOfTheClock(targets[5]));
 
             std::vector<std::string> args{"--delete", dir / "b", dir / "t"};
             if (trash) {
@@ -187,18 +198,9 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
 // a Ctrl+C at the terminal is not meant for it, and the deletion runs to its end.
 TEST(CliSignal, ASignalIgnoredAtTheStartDoesNotStopIt) {
     TempDir dir;
-    std::vector<std::string> targets;
-    for (int i = 0; i < 3; ++i) {
-        const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
-        dir.Write("b/" + std::to_string(10 + i) + ".jpg", bytes);
-        targets.push_back(dir.Write("t/" + std::to_string(10 + i) + ".jpg", bytes));
-    }
-    // Stamped just ahead of the clock: the proof waits for that time to pass.
-    timespec ahead{};
-    clock_gettime(CLOCK_REALTIME, &ahead);
-    ahead.tv_sec += 2;
-    const timespec times[2] = {ahead, ahead};
-    ASSERT_EQ(utimensat(AT_FDCWD, targets[0].c_str(), times, 0), 0);
+    const std::vector<std::string> targets = WriteCopies(dir, 3);
+    // The proof waits for that time to pass.
+    ASSERT_TRUE(StampAheadOfTheClock(targets[0]));
 
     test::CliLaunch launch;
     launch.ignored = {SIGINT};

@@ -2,33 +2,18 @@
 // object lives, so that tests never touch the user's own Trash.
 #pragma once
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "ScopedEnv.h"
 
 namespace pairsift::test {
 
 class ScratchDataHome {
   public:
-    explicit ScratchDataHome(const std::string& folder) {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        if (old != nullptr) {
-            saved_ = old;
-        }
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ScratchDataHome(const ScratchDataHome&) = delete;
-    ScratchDataHome& operator=(const ScratchDataHome&) = delete;
-    ~ScratchDataHome() {
-        if (saved_) {
-            setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
-    }
+    explicit ScratchDataHome(const std::string& folder) : env_("XDG_DATA_HOME", folder.c_str()) {}
 
   private:
-    std::optional<std::string> saved_;
+    ScopedEnv env_;
 };
 
 }  // namespace pairsift::test
