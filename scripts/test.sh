@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, headless; then
 # the engine and the command line again under AddressSanitizer and UBSan and under
-# ThreadSanitizer, and each fuzz target for a fixed number of inputs.
+# ThreadSanitizer, with each fuzz target run for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +15,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_WERROR=ON >/d
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2 --no-tests=error
 
-for preset in asan tsan fuzz; do
+# The asan build also runs the fuzz targets: one instrumented build of the engine
+# instead of two.
+for preset in asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"

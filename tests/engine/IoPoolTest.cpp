@@ -29,8 +29,9 @@ IoPool::Work Idle(IoPool& pool) {
 TEST(IoPool, AReadersFailureReachesTheCaller) {
     // Thrown while the caller waits: the wait throws it, and the idle readers end.
     {
-        IoPool pool(4, kSlowSample, {});
+        // Declared before the pool: readers that start late still count on it.
         std::atomic<int> started{0};
+        IoPool pool(4, kSlowSample, {});
         pool.Start([&](const std::stop_token& stop, ReaderCount::Tally& tally) {
             if (started.fetch_add(1) == 1) {
                 throw std::runtime_error("read failed");
@@ -46,8 +47,9 @@ TEST(IoPool, AReadersFailureReachesTheCaller) {
     }
     // Thrown while the caller does not wait: Finish throws it.
     {
-        IoPool pool(4, kSlowSample, {});
+        // Declared before the pool: readers that start late still count on it.
         std::atomic<int> started{0};
+        IoPool pool(4, kSlowSample, {});
         pool.Start([&](const std::stop_token&, ReaderCount::Tally&) {
             if (started.fetch_add(1) == 0) {
                 throw std::length_error("too long");

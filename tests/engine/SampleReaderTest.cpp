@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DeepChain.h"
@@ -190,6 +191,11 @@ TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
             // failure is met at the end.
             for (std::size_t k = 0; k < (taken ? 100U : 10U); ++k) {
                 (void)reads100.Take(k, [] {});
+            }
+            // Finish stops the readers: let the failing read happen first.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (reads.load() <= 37 && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             reads100.Finish();
             ADD_FAILURE() << "the failure was lost, taken: " << taken;
