@@ -3,18 +3,24 @@
 //   pairsift-bench-window TREE [RUNS] [STOP_AFTER_MS]      (run it under xvfb-run)
 // With STOP_AFTER_MS the check is stopped by the start button (then "검사 중지")
 // that long after it began, and the time from that click to the end is shown.
+//   pairsift-bench-window --delete BASE TARGET
+// checks BASE against TARGET, then deletes every target copy (not to the Trash)
+// and shows the time from the click on the batch delete, its question answered,
+// to the end of the batch.
 // The categories are all switched on and the tree's own extensions typed in, as
 // bench/compare.sh asks of pairsift-cli.
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "PairsiftApplication.h"
@@ -27,12 +33,43 @@ T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
+// Answers the batch's question with Yes, and any later box with its default.
+void AnswerBoxes(QObject& owner) {
+    auto* timer = new QTimer(&owner);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes != nullptr ? yes : box->defaultButton())->click();
+        }
+    });
+    timer->start(1);
+}
+
+int TimeBatchDelete(TFormMain& form, const char* base, const char* target) {
+    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromLocal8Bit(base));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(QString::fromLocal8Bit(target));
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    Child<QLineEdit>(form, "EditUserExt")->setText(QStringLiteral("txt exe bin"));
+    Child<QPushButton>(form, "BStart")->click();
+    std::printf("check: %s, %s\n", Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
+                Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
+    AnswerBoxes(form);
+    QElapsedTimer timer;
+    timer.start();
+    Child<QPushButton>(form, "BDelete")->click();  // returns once the batch is over
+    std::printf("delete phase %.3f s, %s\n", static_cast<double>(timer.nsecsElapsed()) / 1e9,
+                Child<QLabel>(form, "LStatus")->text().toUtf8().constData());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PairsiftApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s TREE [RUNS]\n", argv[0]);
+    if (argc < 2 || (std::string_view(argv[1]) == "--delete" && argc != 4)) {
+        std::fprintf(stderr,
+                     "usage: %s TREE [RUNS] [STOP_AFTER_MS]\n       %s --delete BASE TARGET\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
@@ -43,9 +80,12 @@ int main(int argc, char** argv) {
     }
     Child<QCheckBox>(form, "CBCompareMatchExt")->setChecked(false);
     Child<QLineEdit>(form, "EditUserExt")->setText(QStringLiteral("txt exe"));
-    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromLocal8Bit(argv[1]));
     form.show();
     (void)QTest::qWaitForWindowExposed(&form);
+    if (std::string_view(argv[1]) == "--delete") {
+        return TimeBatchDelete(form, argv[2], argv[3]);
+    }
+    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromLocal8Bit(argv[1]));
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run) {
         Child<QLineEdit>(form, "EditTargetFolder")->clear();

@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "BlockFeed.h"
 
 namespace pairsift {
 namespace {
 
-constexpr std::uint64_t kBlock = std::uint64_t{1} << 20;
+// Each read is small enough that both blocks stay in the core's cache between the
+// copy from the page cache and the compare.
+constexpr std::uint64_t kBlock = std::uint64_t{128} << 10;
+// From the disk, though, each file is asked for in windows this large, one ahead
+// of the compare, so that two files read in turn cost a seek per window, not per
+// block.
+constexpr std::uint64_t kWindow = std::uint64_t{8} << 20;
+// From this size on the second file is read on a thread of its own while this one
+// reads the first: two cores copy from the page cache, and the device sees both
+// files asked for at once. Below it, starting the thread costs more than it saves.
+constexpr std::uint64_t kFeedFrom = std::uint64_t{2} << 20;
 
 }  // namespace
 
@@ -16,8 +29,8 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
                              std::uint64_t size, const CompareProgress& progress, int& error,
                              bool* failedB, const std::stop_token& stop) {
     error = 0;
-    const auto failed = [&](bool second) {
-        error = errno;
+    const auto failed = [&](bool second, int code) {
+        error = code;
         if (failedB != nullptr) {
             *failedB = second;
         }
@@ -28,25 +41,51 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
         a.AdviseSequential();
         b.AdviseSequential();
     }
+    std::uint64_t advised = 0;  // where the windows asked for so far end
     std::vector<unsigned char> bufferA(block);
-    std::vector<unsigned char> bufferB(block);
+    std::vector<unsigned char> bufferB;
+    std::optional<BlockFeed> feed;
+    if (size >= kFeedFrom) {
+        feed.emplace(b, size, block, size > kWindow ? kWindow : 0);
+    } else {
+        bufferB.resize(block);
+    }
     std::uint64_t done = 0;
     while (done < size) {
         if (stop.stop_requested()) {
             return ContentMatch::Stopped;
         }
+        if (size > kWindow && done + kWindow > advised && advised < size) {
+            // The window ahead, or (at the start) the first two.
+            const std::uint64_t length = advised == 0 ? 2 * kWindow : kWindow;
+            a.AdviseWillNeed(advised, length);
+            if (!feed) {
+                b.AdviseWillNeed(advised, length);  // the feed asks for its own
+            }
+            advised += length;
+        }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - done));
         const std::ptrdiff_t gotA = a.ReadAt(bufferA.data(), want, done);
         if (gotA < 0) {
-            return failed(false);
+            return failed(false, errno);
         }
-        const std::ptrdiff_t gotB = b.ReadAt(bufferB.data(), want, done);
-        if (gotB < 0) {
-            return failed(true);
+        BlockFeed::Block blockB{bufferB.data(), 0, 0};
+        if (feed) {
+            blockB = feed->Next();
+        } else {
+            blockB.got = b.ReadAt(bufferB.data(), want, done);
+            blockB.error = blockB.got < 0 ? errno : 0;
         }
-        if (static_cast<std::size_t>(gotA) != want || static_cast<std::size_t>(gotB) != want ||
-            std::memcmp(bufferA.data(), bufferB.data(), want) != 0) {
+        if (blockB.got < 0) {
+            return failed(true, blockB.error);
+        }
+        if (static_cast<std::size_t>(gotA) != want ||
+            static_cast<std::size_t>(blockB.got) != want ||
+            std::memcmp(bufferA.data(), blockB.data, want) != 0) {
             return ContentMatch::Different;
+        }
+        if (feed) {
+            feed->Release();
         }
         done += want;
         if (progress) {

@@ -59,4 +59,9 @@ void ReadOnlyFile::AdviseSequential() const {
     (void)posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+void ReadOnlyFile::AdviseWillNeed(std::uint64_t offset, std::uint64_t length) const {
+    (void)posix_fadvise(fd_.Get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                        POSIX_FADV_WILLNEED);
+}
+
 }  // namespace pairsift::platform

@@ -31,6 +31,10 @@ class ReadOnlyFile {
     // Tells the system the file will be read from start to end once.
     void AdviseSequential() const;
 
+    // Asks the system to start reading [offset, offset + length) now, in one
+    // request, without waiting for it.
+    void AdviseWillNeed(std::uint64_t offset, std::uint64_t length) const;
+
   private:
     explicit ReadOnlyFile(UniqueFd fd) : fd_(std::move(fd)) {}
     UniqueFd fd_;
