@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Times pairsift-cli against the I/O floor (bench/FloorReader.cpp: the walk and one
-# read of each sample that shares its size, serial, or with -t N reading threads)
+# Times pairsift-cli against the I/O floor (sample_read -c from TOOLS, else
+# bench/FloorReader.cpp: the walk and one read of each sample that shares its
+# size, serial, or with -t N reading threads)
 # in one hyperfine run per figure, and prints the ratios:
 #   - warm: the 100,000-file tree and a 3,000-file media tree, page cache full;
 #   - cold: the 100,000-file tree with the page cache dropped before each run (root);
 #   - share: the media tree served by slowfs answering each request after 1 ms
 #     (slowfs.c from TOOLS; skipped with a message where it is not there).
 #   bench/io.sh [warm|cold|share|all]      (default: all)
-# Set RUNS (default 5), WORK for the scratch folder, TOOLS for ../shared/tools.
+# Set RUNS (default 7), WORK for the scratch folder, TOOLS for ../shared/tools.
 # The walk alone is timed as a check that selects nothing (it ends with a notice).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ scripts/install-deps.sh hyperfine fuse3 libfuse3-dev pkg-config
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench --target pairsift-cli pairsift-bench-tree pairsift-bench-floor >/dev/null
 
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-7}
 WORK=${WORK:-/tmp/pairsift-bench}
 TOOLS=${TOOLS:-$PWD/../shared/tools}
 CLI=$PWD/build-bench/src/cli/pairsift-cli
@@ -28,10 +29,19 @@ mkdir -p "$WORK"
 if [ -f "$TOOLS/slowfs.c" ]; then
   cc -O2 -Wall -o "$WORK/slowfs" "$TOOLS/slowfs.c" $(pkg-config --cflags --libs fuse3)
 fi
+# The measuring tools' own floor, where they are at hand; else ours stands in.
+if [ -f "$TOOLS/sample_read.c" ]; then
+  cc -O2 -Wall -pthread -o "$WORK/sample_read" "$TOOLS/sample_read.c"
+  SERIAL="$WORK/sample_read -q -c"
+  PARALLEL="$WORK/sample_read -q -c -t 8"
+else
+  SERIAL="$FLOOR -c"
+  PARALLEL="$FLOOR -c -t 8"
+fi
 [ -d "$WORK/tree-100000" ] || "$GEN" "$WORK/tree-100000" 100000 42 >/dev/null
 [ -d "$WORK/media-3000" ] || "$GEN" "$WORK/media-3000" 3000 7 --media >/dev/null
 
-# Mean seconds of each command, from hyperfine's JSON, in the order given.
+# Median seconds of each command, from hyperfine's JSON, in the order given.
 measure() {  # measure PREPARE CMD...
   local prepare=$1
   shift
@@ -39,7 +49,9 @@ measure() {  # measure PREPARE CMD...
   local args=(-N -i -r "$RUNS" --export-json "$json")
   if [ -n "$prepare" ]; then args+=(--prepare "$prepare"); else args+=(-w 1); fi
   hyperfine "${args[@]}" "$@" >/dev/null
-  python3 -c 'import json,sys; print(" ".join("%.3f" % r["mean"] for r in json.load(open(sys.argv[1]))["results"]))' "$json"
+  python3 -c 'import json,sys; print(" ".join("%.3f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$json"
+  # The slowest run of each, for goals that must hold in every run.
+  python3 -c 'import json,sys; print(" ".join("%.3f" % max(r["times"]) for r in json.load(open(sys.argv[1]))["results"]))' "$json" >"$WORK/slowest"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 row() { printf '%-46s %8s s  x%s\n' "$1" "$2" "$(ratio "$2" "$3")"; }
@@ -48,14 +60,16 @@ quote() { printf '%q ' "$@"; }
 run_set() {  # run_set TITLE PREPARE TREE
   local title=$1 prepare=$2 tree=$3
   read -r floor floor8 cli serial find walk < <(measure "$prepare" \
-    "$FLOOR -c $tree" "$FLOOR -c -t 8 $tree" \
+    "$SERIAL $tree" "$PARALLEL $tree" \
     "$(quote "$CLI" "${ALL[@]}" "$tree")" "$(quote "$CLI" "${ALL[@]}" --io-threads 1 "$tree")" \
     "find $tree -type f -printf %s\\n" \
     "$(quote "$CLI" --no-image --no-video --no-zip --ext zzz "$tree")")
-  echo "== $title: mean of $RUNS runs, ratio to the serial floor"
-  row "floor reader -c (serial floor)" "$floor" "$floor"
-  row "floor reader -c -t 8 (parallel floor)" "$floor8" "$floor"
+  read -r _ _ cli_slowest _ < "$WORK/slowest"
+  echo "== $title: median of $RUNS runs, ratio to the serial floor"
+  row "${SERIAL%% *} -c (serial floor)" "$floor" "$floor"
+  row "${PARALLEL%% *} -c -t 8 (parallel floor)" "$floor8" "$floor"
   row "pairsift-cli (default readers)" "$cli" "$floor"
+  row "pairsift-cli, its slowest run" "$cli_slowest" "$floor"
   row "pairsift-cli --io-threads 1" "$serial" "$floor"
   echo "-- the walk alone, ratio to find"
   row "find -type f -printf %s" "$find" "$find"

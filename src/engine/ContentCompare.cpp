@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "BlockFeed.h"
@@ -46,8 +47,13 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
     std::vector<unsigned char> bufferB;
     std::optional<BlockFeed> feed;
     if (size >= kFeedFrom) {
-        feed.emplace(b, size, block, size > kWindow ? kWindow : 0);
-    } else {
+        try {
+            feed.emplace(b, size, block, size > kWindow ? kWindow : 0);
+        } catch (const std::system_error&) {
+            // No thread to be had (a task limit): this thread reads both.
+        }
+    }
+    if (!feed) {
         bufferB.resize(block);
     }
     std::uint64_t done = 0;

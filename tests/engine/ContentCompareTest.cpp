@@ -1,13 +1,18 @@
 #include "ContentCompare.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <stop_token>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "AsUser.h"
 #include "TempDir.h"
 
 namespace pairsift {
@@ -83,6 +88,68 @@ TEST(ContentCompare, FindsEveryDifferenceWhereverItLies) {
         const std::string longB = dir.Write("b", bytes + "x");
         EXPECT_EQ(Compare(a, longB, size, error, failedB), ContentMatch::Equal) << size;
     }
+}
+
+// The second file read ahead on its own thread, through a ring of a few blocks:
+// a change in any block, at either end of it, is found.
+TEST(ContentCompare, NoBlockOfTheSecondFileIsSkipped) {
+    const std::size_t size = 2 * kMiB + 3;  // 17 blocks, the last of 3 bytes
+    const std::string bytes = PatternBytes(size);
+    TempDir dir;
+    const std::string a = dir.Write("a", bytes);
+    for (std::size_t start = 0; start < size; start += kBlock) {
+        for (const std::size_t at : {start, std::min(start + kBlock, size) - 1}) {
+            std::string other = bytes;
+            other[at] = static_cast<char>(other[at] ^ 0x01);
+            const std::string b = dir.Write("b", other);
+            int error = 0;
+            bool failedB = false;
+            EXPECT_EQ(Compare(a, b, size, error, failedB), ContentMatch::Different) << at;
+            EXPECT_EQ(Compare(b, a, size, error, failedB), ContentMatch::Different) << at;
+        }
+    }
+}
+
+// Where no thread can be started (a task limit reached), the compare reads both
+// files itself rather than failing the batch.
+TEST(ContentCompare, WithoutAThreadToSpareItReadsBothItself) {
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string bytes = PatternBytes(3 * kMiB);
+    const std::string a = dir.Write("a", bytes);
+    std::string other = bytes;
+    other[2 * kMiB + 5] ^= 1;
+    const std::string b = dir.Write("b", bytes);
+    const std::string c = dir.Write("c", other);
+    for (const std::string& path : {a, b, c}) {
+        chmod(path.c_str(), 0644);
+    }
+    const auto found = test::AsUser([&] {
+        // No more tasks for this user than it has: every new thread is refused.
+        rlimit saved{};
+        getrlimit(RLIMIT_NPROC, &saved);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NPROC, &none);
+        std::string text;
+        try {
+            std::thread([] {}).join();
+            text = "thread started";
+        } catch (const std::system_error&) {
+            int error = 0;
+            bool failedB = false;
+            text = std::to_string(static_cast<int>(Compare(a, b, bytes.size(), error, failedB))) +
+                   std::to_string(static_cast<int>(Compare(a, c, bytes.size(), error, failedB)));
+        }
+        setrlimit(RLIMIT_NPROC, &saved);
+        return text;
+    });
+    ASSERT_TRUE(found.has_value());
+    if (*found == "thread started") {
+        GTEST_SKIP() << "the task limit does not hold here (a capability overrides it)";
+    }
+    EXPECT_EQ(*found, std::to_string(static_cast<int>(ContentMatch::Equal)) +
+                          std::to_string(static_cast<int>(ContentMatch::Different)));
 }
 
 TEST(ContentCompare, AFailedReadSaysWhichFile) {
