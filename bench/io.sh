@@ -50,8 +50,8 @@ measure() {  # measure PREPARE CMD...
   if [ -n "$prepare" ]; then args+=(--prepare "$prepare"); else args+=(-w 1); fi
   hyperfine "${args[@]}" "$@" >/dev/null
   python3 -c 'import json,sys; print(" ".join("%.3f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$json"
-  # The slowest run of each, for goals that must hold in every run.
-  python3 -c 'import json,sys; print(" ".join("%.3f" % max(r["times"]) for r in json.load(open(sys.argv[1]))["results"]))' "$json" >"$WORK/slowest"
+  # Then the slowest run of each, for goals that must hold in every run.
+  python3 -c 'import json,sys; print(" ".join("%.3f" % max(r["times"]) for r in json.load(open(sys.argv[1]))["results"]))' "$json"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 row() { printf '%-46s %8s s  x%s\n' "$1" "$2" "$(ratio "$2" "$3")"; }
@@ -59,15 +59,18 @@ quote() { printf '%q ' "$@"; }
 
 run_set() {  # run_set TITLE PREPARE TREE
   local title=$1 prepare=$2 tree=$3
-  read -r floor floor8 cli serial find walk < <(measure "$prepare" \
+  local floor floor8 cli serial find walk cli_slowest
+  {
+    read -r floor floor8 cli serial find walk
+    read -r _ _ cli_slowest _
+  } < <(measure "$prepare" \
     "$SERIAL $tree" "$PARALLEL $tree" \
     "$(quote "$CLI" "${ALL[@]}" "$tree")" "$(quote "$CLI" "${ALL[@]}" --io-threads 1 "$tree")" \
     "find $tree -type f -printf %s\\n" \
     "$(quote "$CLI" --no-image --no-video --no-zip --ext zzz "$tree")")
-  read -r _ _ cli_slowest _ < "$WORK/slowest"
   echo "== $title: median of $RUNS runs, ratio to the serial floor"
-  row "${SERIAL%% *} -c (serial floor)" "$floor" "$floor"
-  row "${PARALLEL%% *} -c -t 8 (parallel floor)" "$floor8" "$floor"
+  row "$(basename "${SERIAL%% *}") -c (serial floor)" "$floor" "$floor"
+  row "$(basename "${PARALLEL%% *}") -c -t 8 (parallel floor)" "$floor8" "$floor"
   row "pairsift-cli (default readers)" "$cli" "$floor"
   row "pairsift-cli, its slowest run" "$cli_slowest" "$floor"
   row "pairsift-cli --io-threads 1" "$serial" "$floor"

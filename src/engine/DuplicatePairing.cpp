@@ -44,6 +44,16 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const FileListing& li
     return std::pair{lower, upper};
 }
 
+// The named folder of a listing, open; none where it cannot be opened (its files
+// are then reached by their whole paths).
+platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
+    if (list.size() == 0 || rootLength == 0) {
+        return {};
+    }
+    int error = 0;
+    return platform::OpenFolder(list.at(0).path.substr(0, rootLength), error);
+}
+
 // Runs once: Run builds the indexes and the reading plan it then uses.
 class DuplicatePairing {
   public:
@@ -102,6 +112,10 @@ class DuplicatePairing {
     std::vector<std::uint32_t> baseOfTarget_;  // by target index, kNoRead: none
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // by base index
     std::set<std::string> reportedUnreadable_;                     // each told to the view once
+    // The named folders, open while the samples are read (closed after reads_);
+    // one tree has the base's alone.
+    platform::UniqueFd baseRoot_;
+    platform::UniqueFd targetRoot_;
     std::unique_ptr<SampleReadAhead> reads_;
 
     std::int64_t found_ = 0;
@@ -174,8 +188,9 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             for (std::size_t p = range.first; p < range.second; ++p) {
                 const auto& target = target_.at(bySize_[p]);
                 targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
-                plan.push_back(
-                    {&target.path, target.size, options_.targetRootLength, options_.followLinks});
+                plan.push_back({&target.path, target.size, options_.targetRootLength,
+                                options_.followLinks,
+                                (&target_ == &base_ ? baseRoot_ : targetRoot_).Get()});
             }
         }
         // A base that is also a target of its size is read with its range.
@@ -184,7 +199,8 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             first, last, [&](std::uint32_t j) { return target_.at(j).size == base.size; });
         if (!screened) {
             baseReads_[i] = static_cast<std::uint32_t>(plan.size());
-            plan.push_back({&base.path, base.size, options_.baseRootLength, options_.followLinks});
+            plan.push_back({&base.path, base.size, options_.baseRootLength, options_.followLinks,
+                            baseRoot_.Get()});
         }
     }
     if (plan.size() >= kNoRead) {
@@ -202,6 +218,10 @@ void DuplicatePairing::Run() {
     view_.SetCompareProgress(texts::kFirstProgress);
 
     BuildIndexes();
+    baseRoot_ = OpenRoot(base_, options_.baseRootLength);
+    if (&target_ != &base_) {
+        targetRoot_ = OpenRoot(target_, options_.targetRootLength);
+    }
     SampleReadAhead::Options reading;
     reading.ioThreads = options_.ioThreads;
     reading.stop = options_.stop;

@@ -26,7 +26,8 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
 SampleFingerprint SampleReadAhead::Read(const Request& request) {
     SampleBuffer buffer{};
     SampleFingerprint print;
-    const SampleSource source{*request.path, request.rootLength, request.followLinks};
+    const SampleSource source{*request.path, request.rootLength, request.followLinks,
+                              request.rootFolder};
     if (!ReadSample(buffer, source, request.size, &print.error)) {
         print.state = SampleFingerprint::State::Unreadable;
         return print;

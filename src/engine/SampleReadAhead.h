@@ -28,6 +28,7 @@ class SampleReadAhead {
         std::uint64_t size;
         std::uint32_t rootLength = 0;  // of the named folder, to reach a deep path from
         bool followLinks = false;      // as the walk did below that folder
+        int rootFolder = -1;           // the named folder open, or -1: reached by path
     };
 
     struct Options {

@@ -30,9 +30,14 @@ SampleLayout SampleLayout::For(std::uint64_t size) {
 
 namespace {
 
-// Opens the file by its whole path where the system takes it (the fast way), else
-// from its named folder, folder by folder.
+// Opens the file below its named folder where that is open, else by its whole
+// path where the system takes it, else from its named folder, folder by folder.
 std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
+    if (source.rootFolder >= 0 && source.rootLength > 0 &&
+        source.path.size() - source.rootLength < platform::kLongestPath) {
+        return platform::ReadOnlyFile::OpenAt(
+            source.rootFolder, source.path.c_str() + source.rootLength, error, source.followLinks);
+    }
     if (source.path.size() < platform::kLongestPath || source.rootLength == 0) {
         auto file = platform::ReadOnlyFile::Open(source.path);
         error = file ? 0 : errno;

@@ -25,17 +25,20 @@ struct SampleLayout {
 };
 
 // A listed file as a reader finds it again: its full path, how many leading bytes
-// of it are the named folder (0: none known), and whether the walk followed links
-// below that folder.
+// of it are the named folder (0: none known), whether the walk followed links
+// below that folder, and that folder open (-1: none), to open the file from.
 struct SampleSource {
     const std::string& path;
     std::size_t rootLength = 0;
     bool followLinks = false;
+    int rootFolder = -1;
 };
 
 // Fills the caller's zeroed buffer with the sample of the file, placed by the
-// listed size rather than the size on disk now. A path too long to open whole is
-// reached from its named folder, folder by folder. Returns false when the file
+// listed size rather than the size on disk now. With the named folder open, the
+// file is opened below it, which spares the system the walk down to that folder
+// for every file. A path too long to open whole is reached from its named
+// folder, folder by folder. Returns false when the file
 // could not be opened, a read failed, or it delivered fewer bytes than the size
 // asks for; error, when given, then receives the errno, or 0 for a short read.
 // An open that fails for want of descriptors is tried again a few times first.
