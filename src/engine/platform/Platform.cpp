@@ -86,61 +86,55 @@ UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& erro
 
 int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
                   const std::stop_token& stop) {
-    // The stream takes a copy, so the folder's own descriptor stays open for the
-    // subfolders opened relative to it.
-    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        return errno;
-    }
-    DIR* raw = fdopendir(copy);
-    if (raw == nullptr) {
-        const int error = errno;
-        close(copy);
-        return error;
-    }
-    DirHandle dir(raw);
+    // Read straight from the folder's own descriptor, which stays open for the
+    // subfolders opened relative to it: a directory stream would cost a copy of
+    // the descriptor and three more system calls for every folder.
+    alignas(dirent64) char buffer[32768];
     const int statFlags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     for (;;) {
-        // On a slow share each entry's stat is a request of its own.
-        if (stop.stop_requested()) {
-            return ECANCELED;
+        const ssize_t got = getdents64(folder, buffer, sizeof buffer);
+        if (got <= 0) {
+            return got == 0 ? 0 : errno;  // the end, or an error: keep what was read
         }
-        errno = 0;
-        const dirent* ent = readdir(dir.get());
-        if (ent == nullptr) {
-            return errno;  // the end (0), or an error: keep what was read
-        }
-        const char* name = ent->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-            continue;
-        }
-        DirectoryEntry entry;
-        entry.name = name;
-        // The entry type saves a stat for folders, for links that are not followed
-        // and for what is never a file (FIFOs, sockets, devices).
-        const unsigned char type = ent->d_type;
-        if (type == DT_DIR) {
-            entry.kind = EntryKind::Directory;
-        } else if ((type == DT_LNK && !followLinks) || type == DT_FIFO || type == DT_SOCK ||
-                   type == DT_CHR || type == DT_BLK) {
-            entry.kind = EntryKind::Other;
-        } else {
-            struct stat st {};
-            if (fstatat(folder, name, &st, statFlags) == 0) {
-                entry.kind = KindFromMode(st.st_mode);
-                if (entry.kind == EntryKind::RegularFile) {
-                    const FileStatus status = StatusFromStat(st);
-                    entry.size = status.size;
-                    entry.identity = status.identity;
-                }
-            } else {
-                // Neither file nor folder for the walk, but the caller learns why
-                // and what the listing said it was.
-                entry.error = errno;
-                entry.kind = type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
+        for (ssize_t at = 0; at < got;) {
+            // On a slow share each entry's stat is a request of its own.
+            if (stop.stop_requested()) {
+                return ECANCELED;
             }
+            const auto* ent = reinterpret_cast<const dirent64*>(buffer + at);
+            at += ent->d_reclen;
+            const char* name = ent->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+                continue;
+            }
+            DirectoryEntry entry;
+            entry.name = name;
+            // The entry type saves a stat for folders, for links that are not
+            // followed and for what is never a file (FIFOs, sockets, devices).
+            const unsigned char type = ent->d_type;
+            if (type == DT_DIR) {
+                entry.kind = EntryKind::Directory;
+            } else if ((type == DT_LNK && !followLinks) || type == DT_FIFO || type == DT_SOCK ||
+                       type == DT_CHR || type == DT_BLK) {
+                entry.kind = EntryKind::Other;
+            } else {
+                struct stat st {};
+                if (fstatat(folder, name, &st, statFlags) == 0) {
+                    entry.kind = KindFromMode(st.st_mode);
+                    if (entry.kind == EntryKind::RegularFile) {
+                        const FileStatus status = StatusFromStat(st);
+                        entry.size = status.size;
+                        entry.identity = status.identity;
+                    }
+                } else {
+                    // Neither file nor folder for the walk, but the caller learns
+                    // why and what the listing said it was.
+                    entry.error = errno;
+                    entry.kind = type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
+                }
+            }
+            entries.push_back(std::move(entry));
         }
-        entries.push_back(std::move(entry));
     }
 }
 
