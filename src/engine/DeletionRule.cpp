@@ -20,6 +20,8 @@ namespace {
 // compares again; stamps further ahead than this (a clock set wrong) keep the file.
 constexpr auto kLongestStampWait = std::chrono::milliseconds(3000);
 constexpr auto kStampPoll = std::chrono::milliseconds(10);
+// Tries at reaching a file while the process is out of descriptors.
+constexpr int kReachAttempts = 10;
 
 DeletionOutcome Kept(DeletionVerdict verdict, int error = 0, bool aboutCopy = false) {
     return DeletionOutcome{verdict, error, aboutCopy};
@@ -258,11 +260,23 @@ DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {
 
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,
                       bool followLinks) {
-    const ReachedFile first = ReachedFile::Reach(a, true, followLinks);
+    // Out of descriptors, a file is tried again a few times: the readers and the
+    // rest of the program close theirs meanwhile.
+    const auto reach = [followLinks](const ListedFile& file) {
+        for (int attempt = 0;; ++attempt) {
+            ReachedFile reached = ReachedFile::Reach(file, true, followLinks);
+            if (reached.GetState() != ReachedFile::State::Failed ||
+                !platform::OutOfDescriptors(reached.Error()) || attempt == kReachAttempts) {
+                return reached;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
+        }
+    };
+    const ReachedFile first = reach(a);
     if (first.GetState() != ReachedFile::State::Reached) {
         return false;
     }
-    const ReachedFile second = ReachedFile::Reach(b, true, followLinks);
+    const ReachedFile second = reach(b);
     if (second.GetState() != ReachedFile::State::Reached ||
         first.Status().size != second.Status().size) {
         return false;

@@ -13,6 +13,7 @@
 #include "DeletionRule.h"
 #include "ListedFile.h"
 #include "SampleReadAhead.h"
+#include "SampleReader.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
@@ -44,10 +45,16 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const FileListing& li
     return std::pair{lower, upper};
 }
 
-// The named folder of a listing, open; none where it cannot be opened (its files
-// are then reached by their whole paths).
+// Descriptors that must stay free beside a held named folder, for the readers'
+// files and whatever else the program opens.
+constexpr std::size_t kRootSpare = 32;
+
+// The named folder of a listing, open; none where it cannot be opened or the
+// descriptors are too few to spare one (its files are then reached by their whole
+// paths).
 platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
-    if (list.size() == 0 || rootLength == 0) {
+    if (list.size() == 0 || rootLength == 0 ||
+        platform::FreeDescriptors(kRootSpare + 1) <= kRootSpare) {
         return {};
     }
     int error = 0;
@@ -188,9 +195,9 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             for (std::size_t p = range.first; p < range.second; ++p) {
                 const auto& target = target_.at(bySize_[p]);
                 targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
-                plan.push_back({&target.path, target.size, options_.targetRootLength,
-                                options_.followLinks,
-                                (&target_ == &base_ ? baseRoot_ : targetRoot_).Get()});
+                plan.push_back(
+                    {&target.path, target.size, options_.targetRootLength, options_.followLinks,
+                     (&target_ == &base_ ? baseRoot_ : targetRoot_).Get(), &target.identity});
             }
         }
         // A base that is also a target of its size is read with its range.
@@ -200,7 +207,7 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
         if (!screened) {
             baseReads_[i] = static_cast<std::uint32_t>(plan.size());
             plan.push_back({&base.path, base.size, options_.baseRootLength, options_.followLinks,
-                            baseRoot_.Get()});
+                            baseRoot_.Get(), &base.identity});
         }
     }
     if (plan.size() >= kNoRead) {
@@ -366,8 +373,9 @@ SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& 
     const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
     if (print.state == SampleFingerprint::State::Unreadable &&
         reportedUnreadable_.insert(path).second) {
-        view_.NoteUnreadable(path, print.error != 0 ? platform::ErrorText(print.error)
-                                                    : "shorter than when it was listed");
+        view_.NoteUnreadable(path, print.error == kNotTheListedFile ? "replaced since it was listed"
+                                   : print.error != 0 ? platform::ErrorText(print.error)
+                                                      : "shorter than when it was listed");
     }
     return print;
 }

@@ -78,6 +78,12 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     if (!file) {
         return failed(openError);
     }
+    if (source.identity != nullptr) {
+        const auto status = file->Status();
+        if (!status || status->identity != *source.identity) {
+            return failed(status ? kNotTheListedFile : errno);
+        }
+    }
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.
     const auto readWhole = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {

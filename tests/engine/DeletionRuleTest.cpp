@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DescriptorLimit.h"
 #include "ListedFiles.h"
 #include "RacyStamps.h"
 #include "ScratchDataHome.h"
@@ -470,6 +471,39 @@ TEST(DeletionRule, StampsAreTrustedOnlyOnceTheirTickHasPassed) {
         EXPECT_EQ(StampResolutionBound(c.status), c.bound) << c.what;
         EXPECT_EQ(StampsRacy(c.status, c.start), c.racy) << c.what;
     }
+}
+
+// A whole-content check met while every descriptor is taken waits for some to
+// come back, rather than calling two equal files different.
+TEST(DeletionRule, EqualFilesStayEqualWhileDescriptorsRunOut) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    const std::string root = dir.Path();
+    const ListedFile a = ListedUnder(root, dir.Write("a.jpg", bytes));
+    const ListedFile b = ListedUnder(root, dir.Write("b.jpg", bytes));
+    const test::DescriptorLimit limit(256);
+    ASSERT_TRUE(limit.Set());
+    std::vector<platform::UniqueFd> hog;
+    std::atomic<bool> hogged{false};
+    std::atomic<bool> started{false};
+    // Started before the descriptors are taken: a thread may want one to start.
+    std::jthread giveBack([&] {
+        started = true;
+        while (!hogged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hog.clear();
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    for (platform::UniqueFd fd(open("/dev/null", O_RDONLY)); fd;
+         fd = platform::UniqueFd(open("/dev/null", O_RDONLY))) {
+        hog.push_back(std::move(fd));
+    }
+    hogged = true;
+    EXPECT_TRUE(ListedFilesEqual(a, b));
 }
 
 TEST(DeletionRule, ReasonsForKeptFiles) {

@@ -17,6 +17,7 @@
 
 #include "AsUser.h"
 #include "DeepChain.h"
+#include "DescriptorLimit.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
@@ -25,6 +26,7 @@ namespace pairsift {
 namespace {
 
 using platform::UniqueFd;
+using test::DescriptorLimit;
 using test::TempDir;
 
 using Listing = std::vector<std::pair<std::string, std::uint64_t>>;
@@ -74,6 +76,18 @@ TEST(FolderWalk, MissingFolderAddsNothing) {
     EXPECT_TRUE(Walk(dir / "missing/").empty());
     const std::string file = dir.Write("file", "x");
     EXPECT_TRUE(Walk(file + "/").empty());
+}
+
+TEST(FolderWalk, AFolderRemovedWhileOpenReadsAsEmpty) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "gone");
+    int error = 0;
+    const UniqueFd folder = platform::OpenFolder(dir / "gone", error);
+    ASSERT_TRUE(folder) << error;
+    std::filesystem::remove(dir / "gone");
+    std::vector<platform::DirectoryEntry> entries;
+    EXPECT_EQ(platform::ReadDirectory(folder.Get(), false, entries, {}), 0);
+    EXPECT_TRUE(entries.empty());
 }
 
 TEST(FolderWalk, LinksAreFollowedOnlyWhenAsked) {
@@ -169,25 +183,6 @@ TEST(FolderWalk, AChainDeeperThanAnyPathWithFewDescriptors) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(listed, (Listing{{chain.FilePath(), 3}}));
 }
-
-// Lowers the process's descriptor limit for as long as it lives.
-class DescriptorLimit {
-  public:
-    explicit DescriptorLimit(rlim_t soft) {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit low = saved_;
-        low.rlim_cur = soft;
-        set_ = setrlimit(RLIMIT_NOFILE, &low) == 0;
-    }
-    DescriptorLimit(const DescriptorLimit&) = delete;
-    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
-    bool Set() const { return set_; }
-
-  private:
-    rlimit saved_{};
-    bool set_ = false;
-};
 
 // A comb: each level holds the next level ("n") and a side folder ("s") with one
 // file, so a depth-first walk holds every level until its side folder is read.

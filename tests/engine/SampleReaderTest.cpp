@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "DeepChain.h"
 #include "SampleReadAhead.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
@@ -165,6 +168,63 @@ TEST(SampleReader, ReachesAPathTooLongToOpenFromItsNamedFolder) {
             EXPECT_EQ(error, c.error) << c.rootLength << " " << c.followLinks;
         }
         EXPECT_EQ(buffer, read ? Expected(bytes) : SampleBuffer{});
+    }
+}
+
+// Opened below the held named folder, a file gives its sample only while it is the
+// file the walk listed: a folder or file swapped after the walk gives none.
+TEST(SampleReader, BelowTheHeldNamedFolderOnlyTheListedFileIsRead) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    const std::string root = dir / "base/";
+    const std::string path = dir.Write("base/sub/a.jpg", bytes);
+    const FileIdentity listed = *platform::IdentityOf(path);
+    int openError = 0;
+    const platform::UniqueFd held = platform::OpenFolder(root, openError);
+    ASSERT_TRUE(held) << openError;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool followLinks;
+        int error;  // 0: read
+    } cases[] = {
+        {"unchanged", [] {}, false, 0},
+        {"the named folder renamed: the held one is still read",
+         [&] { std::filesystem::rename(root, dir / "moved"); }, false, 0},
+        {"the file replaced by an equal copy",
+         [&] {
+             // Kept, so that its inode number is not handed to the copy.
+             std::filesystem::rename(dir / "moved/sub/a.jpg", dir / "moved/sub/a.old");
+             dir.Write("moved/sub/a.jpg", bytes);
+             std::filesystem::rename(dir / "moved/sub/a.old", dir / "moved/sub/a.jpg.old");
+         },
+         false, kNotTheListedFile},
+        {"its folder swapped for a link to a copy",
+         [&] {
+             std::filesystem::rename(dir / "moved/sub", dir / "old-sub");
+             dir.Write("elsewhere/a.jpg", bytes);
+             std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "moved/sub");
+         },
+         true, kNotTheListedFile},
+        {"the file swapped for a link to the listed one, links not followed",
+         [&] {
+             std::filesystem::remove(dir / "moved/sub");
+             std::filesystem::create_directory(dir / "moved/sub");
+             std::filesystem::create_symlink(dir / "old-sub/a.jpg.old", dir / "moved/sub/a.jpg");
+         },
+         false, ELOOP},
+        {"the same, links followed: it leads to the listed file", [] {}, true, 0},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        SampleBuffer buffer{};
+        int error = 0;
+        const bool read =
+            ReadSample(buffer, SampleSource{path, root.size(), c.followLinks, held.Get(), &listed},
+                       5000, &error);
+        EXPECT_EQ(read, c.error == 0) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(buffer, read ? Expected(bytes) : SampleBuffer{}) << c.what;
     }
 }
 

@@ -94,7 +94,9 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
     for (;;) {
         const ssize_t got = getdents64(folder, buffer, sizeof buffer);
         if (got <= 0) {
-            return got == 0 ? 0 : errno;  // the end, or an error: keep what was read
+            // The end (a folder removed meanwhile has ended too), or an error:
+            // keep what was read.
+            return got == 0 || errno == ENOENT ? 0 : errno;
         }
         for (ssize_t at = 0; at < got;) {
             // On a slow share each entry's stat is a request of its own.
@@ -104,7 +106,8 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
             const auto* ent = reinterpret_cast<const dirent64*>(buffer + at);
             at += ent->d_reclen;
             const char* name = ent->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            if (ent->d_ino == 0 ||  // an entry removed, as some file systems leave them
+                (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
                 continue;
             }
             DirectoryEntry entry;
