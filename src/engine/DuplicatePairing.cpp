@@ -13,7 +13,6 @@
 #include "DeletionRule.h"
 #include "ListedFile.h"
 #include "SampleReadAhead.h"
-#include "SampleReader.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
@@ -195,9 +194,9 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
             for (std::size_t p = range.first; p < range.second; ++p) {
                 const auto& target = target_.at(bySize_[p]);
                 targetReads_[bySize_[p]] = static_cast<std::uint32_t>(plan.size());
-                plan.push_back(
-                    {&target.path, target.size, options_.targetRootLength, options_.followLinks,
-                     (&target_ == &base_ ? baseRoot_ : targetRoot_).Get(), &target.identity});
+                plan.push_back({&target.path, target.size, options_.targetRootLength,
+                                options_.followLinks,
+                                (&target_ == &base_ ? baseRoot_ : targetRoot_).Get()});
             }
         }
         // A base that is also a target of its size is read with its range.
@@ -207,7 +206,7 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
         if (!screened) {
             baseReads_[i] = static_cast<std::uint32_t>(plan.size());
             plan.push_back({&base.path, base.size, options_.baseRootLength, options_.followLinks,
-                            baseRoot_.Get(), &base.identity});
+                            baseRoot_.Get()});
         }
     }
     if (plan.size() >= kNoRead) {
@@ -373,9 +372,8 @@ SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& 
     const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
     if (print.state == SampleFingerprint::State::Unreadable &&
         reportedUnreadable_.insert(path).second) {
-        view_.NoteUnreadable(path, print.error == kNotTheListedFile ? "replaced since it was listed"
-                                   : print.error != 0 ? platform::ErrorText(print.error)
-                                                      : "shorter than when it was listed");
+        view_.NoteUnreadable(path, print.error != 0 ? platform::ErrorText(print.error)
+                                                    : "shorter than when it was listed");
     }
     return print;
 }

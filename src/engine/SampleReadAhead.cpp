@@ -27,7 +27,7 @@ SampleFingerprint SampleReadAhead::Read(const Request& request) {
     SampleBuffer buffer{};
     SampleFingerprint print;
     const SampleSource source{*request.path, request.rootLength, request.followLinks,
-                              request.rootFolder, request.identity};
+                              request.rootFolder};
     if (!ReadSample(buffer, source, request.size, &print.error)) {
         print.state = SampleFingerprint::State::Unreadable;
         return print;

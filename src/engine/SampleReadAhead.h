@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "FileIdentity.h"
 #include "IoPool.h"
 #include "ReaderThresholds.h"
 #include "SampleFingerprint.h"
@@ -27,10 +26,9 @@ class SampleReadAhead {
     struct Request {
         const std::string* path;
         std::uint64_t size;
-        std::uint32_t rootLength = 0;            // of the named folder, to reach a deep path from
-        bool followLinks = false;                // as the walk did below that folder
-        int rootFolder = -1;                     // the named folder open, or -1: reached by path
-        const FileIdentity* identity = nullptr;  // the file listed, when known
+        std::uint32_t rootLength = 0;  // of the named folder, to reach a deep path from
+        bool followLinks = false;      // as the walk did below that folder
+        int rootFolder = -1;           // the named folder open, or -1: reached by path
     };
 
     struct Options {

@@ -45,7 +45,7 @@ std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int
     }
     std::string_view name;
     const platform::UniqueFd folder = platform::OpenParentBelowRoot(
-        source.path, source.rootLength, name, error, source.followLinks);
+        source.path, source.rootLength, name, error, source.followLinks, source.rootFolder);
     if (!folder) {
         return std::nullopt;
     }
@@ -77,12 +77,6 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     }
     if (!file) {
         return failed(openError);
-    }
-    if (source.identity != nullptr) {
-        const auto status = file->Status();
-        if (!status || status->identity != *source.identity) {
-            return failed(status ? kNotTheListedFile : errno);
-        }
     }
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.

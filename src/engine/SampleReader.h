@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "FileIdentity.h"
-
 namespace pairsift {
 
 inline constexpr std::size_t kSampleSize = 8192;
@@ -34,22 +32,16 @@ struct SampleSource {
     std::size_t rootLength = 0;
     bool followLinks = false;
     int rootFolder = -1;
-    // The file the walk listed there: another file found at the path (a folder
-    // swapped meanwhile) gives no sample. Null: whatever is there.
-    const FileIdentity* identity = nullptr;
 };
-
-// The error of a sample whose path now leads to another file than the one listed.
-inline constexpr int kNotTheListedFile = -1;
 
 // Fills the caller's zeroed buffer with the sample of the file, placed by the
 // listed size rather than the size on disk now. With the named folder open, the
 // file is opened below it, which spares the system the walk down to that folder
-// for every file. A path too long to open whole is reached from its named
-// folder, folder by folder. Returns false when the file
-// could not be opened, was not the file listed, a read failed, or it delivered
-// fewer bytes than the size asks for; error, when given, then receives the errno,
-// kNotTheListedFile, or 0 for a short read.
+// for every file, and every file of the check is read from that one folder even
+// if its name is given to another meanwhile. A path too long to open whole is
+// reached from its named folder, folder by folder. Returns false when the file
+// could not be opened, a read failed, or it delivered fewer bytes than the size
+// asks for; error, when given, then receives the errno, or 0 for a short read.
 // An open that fails for want of descriptors is tried again a few times first.
 bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t size,
                 int* error = nullptr);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -171,61 +172,48 @@ TEST(SampleReader, ReachesAPathTooLongToOpenFromItsNamedFolder) {
     }
 }
 
-// Opened below the held named folder, a file gives its sample only while it is the
-// file the walk listed: a folder or file swapped after the walk gives none.
-TEST(SampleReader, BelowTheHeldNamedFolderOnlyTheListedFileIsRead) {
+// Below the held named folder, every file of a check comes from one tree: one whose
+// path is too long to open whole as much as any other, even once the folder's name
+// is given to another tree meanwhile.
+TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
     TempDir dir;
-    const std::string bytes = PatternBytes(5000);
     const std::string root = dir / "base/";
-    const std::string path = dir.Write("base/sub/a.jpg", bytes);
-    const FileIdentity listed = *platform::IdentityOf(path);
-    int openError = 0;
-    const platform::UniqueFd held = platform::OpenFolder(root, openError);
-    ASSERT_TRUE(held) << openError;
-    const struct {
-        const char* what;
-        std::function<void()> change;
-        bool followLinks;
-        int error;  // 0: read
-    } cases[] = {
-        {"unchanged", [] {}, false, 0},
-        {"the named folder renamed: the held one is still read",
-         [&] { std::filesystem::rename(root, dir / "moved"); }, false, 0},
-        {"the file replaced by an equal copy",
-         [&] {
-             // Kept, so that its inode number is not handed to the copy.
-             std::filesystem::rename(dir / "moved/sub/a.jpg", dir / "moved/sub/a.old");
-             dir.Write("moved/sub/a.jpg", bytes);
-             std::filesystem::rename(dir / "moved/sub/a.old", dir / "moved/sub/a.jpg.old");
-         },
-         false, kNotTheListedFile},
-        {"its folder swapped for a link to a copy",
-         [&] {
-             std::filesystem::rename(dir / "moved/sub", dir / "old-sub");
-             dir.Write("elsewhere/a.jpg", bytes);
-             std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "moved/sub");
-         },
-         true, kNotTheListedFile},
-        {"the file swapped for a link to the listed one, links not followed",
-         [&] {
-             std::filesystem::remove(dir / "moved/sub");
-             std::filesystem::create_directory(dir / "moved/sub");
-             std::filesystem::create_symlink(dir / "old-sub/a.jpg.old", dir / "moved/sub/a.jpg");
-         },
-         false, ELOOP},
-        {"the same, links followed: it leads to the listed file", [] {}, true, 0},
-    };
-    for (const auto& c : cases) {
-        c.change();
-        SampleBuffer buffer{};
-        int error = 0;
-        const bool read =
-            ReadSample(buffer, SampleSource{path, root.size(), c.followLinks, held.Get(), &listed},
-                       5000, &error);
-        EXPECT_EQ(read, c.error == 0) << c.what;
-        EXPECT_EQ(error, c.error) << c.what;
-        EXPECT_EQ(buffer, read ? Expected(bytes) : SampleBuffer{}) << c.what;
+    const std::string old = PatternBytes(5000, 1);
+    const std::string other = PatternBytes(5000, 2);
+    const std::string shallow = dir.Write("base/a.jpg", old);
+    std::optional<test::DeepChain> oldDeep(std::in_place, root, std::string(200, 'd'), 25,
+                                           "far.jpg", old);
+    int error = 0;
+    const platform::UniqueFd held = platform::OpenFolder(root, error);
+    ASSERT_TRUE(held) << error;
+    std::filesystem::rename(root, dir / "moved");
+    dir.Write("base/a.jpg", other);
+    {
+        const test::DeepChain newDeep(root, std::string(200, 'd'), 25, "far.jpg", other);
+        ASSERT_EQ(newDeep.FilePath(), oldDeep->FilePath());
+        for (const std::string* path : {&shallow, &oldDeep->FilePath()}) {
+            SampleBuffer buffer{};
+            EXPECT_TRUE(ReadSample(buffer, SampleSource{*path, root.size(), false, held.Get()},
+                                   5000, &error))
+                << error;
+            EXPECT_EQ(buffer, Expected(old)) << path->size();
+        }
+        // Below the held folder a link is still passed by unless links are followed.
+        std::filesystem::create_symlink(dir / "moved/a.jpg", dir / "moved/link.jpg");
+        const std::string link = root + "link.jpg";
+        for (const bool follow : {false, true}) {
+            SampleBuffer buffer{};
+            error = 0;
+            EXPECT_EQ(ReadSample(buffer, SampleSource{link, root.size(), follow, held.Get()}, 5000,
+                                 &error),
+                      follow);
+            EXPECT_EQ(error, follow ? 0 : ELOOP);
+        }
     }
+    // Put back where the chain takes itself down from.
+    std::filesystem::remove_all(root);
+    std::filesystem::rename(dir / "moved", root);
+    oldDeep.reset();
 }
 
 // A plan of n entries whose fake reads give each entry its index as fingerprint.

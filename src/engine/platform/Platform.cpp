@@ -164,12 +164,13 @@ int UnlinkAt(int folder, const char* name) {
 }
 
 UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error, bool followLinks) {
+                             std::string_view& name, int& error, bool followLinks, int root) {
     if (rootLength == 0 || rootLength >= path.size()) {
         error = EINVAL;
         return {};
     }
-    UniqueFd folder = OpenFolder(path.substr(0, rootLength), error);
+    UniqueFd folder = root >= 0 ? OpenSubfolder(root, ".", true, error)
+                                : OpenFolder(path.substr(0, rootLength), error);
     if (!folder) {
         return {};
     }

@@ -70,11 +70,13 @@ std::optional<FileStatus> StatusAt(int folder, const char* name, int& error);
 // Removes the name from folder; returns 0 or the errno.
 int UnlinkAt(int folder, const char* name);
 
-// Opens, from the folder of the first rootLength bytes of path, each folder of
-// the rest of path through real folders only (unless followLinks), and returns the folder that
-// holds the last component, whose name goes to name. Fails on "." or ".." components.
+// Opens, from the folder of the first rootLength bytes of path (or from root, that
+// folder already open, when given), each folder of the rest of path through real
+// folders only (unless followLinks), and returns the folder that holds the last
+// component, whose name goes to name. Fails on "." or ".." components.
 UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error, bool followLinks = false);
+                             std::string_view& name, int& error, bool followLinks = false,
+                             int root = -1);
 
 // Whether an open folder is the top of a file system (bind mounts included).
 // Where the system does not say, a folder on another device than its parent is.
