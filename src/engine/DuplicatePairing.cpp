@@ -53,7 +53,7 @@ constexpr std::size_t kRootSpare = 32;
 // paths).
 platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
     if (list.size() == 0 || rootLength == 0 ||
-        platform::FreeDescriptors(kRootSpare + 1) <= kRootSpare) {
+        platform::FreeDescriptors(std::numeric_limits<std::size_t>::max()) <= kRootSpare) {
         return {};
     }
     int error = 0;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "AsUser.h"
 #include "DeepChain.h"
 #include "DeletionRule.h"
+#include "DescriptorLimit.h"
 #include "RecordingView.h"
 #include "ScopedEnv.h"
 #include "ScratchDataHome.h"
@@ -510,6 +512,35 @@ TEST(FindDuplicates, AFileThatShrankBeforeItsReadIsNeverAPair) {
     });
     EXPECT_TRUE(shrunk);
     EXPECT_TRUE(check->view.pairs.empty());
+}
+
+// The samples come from the tree that was walked, held open while they are read,
+// even when its name goes to another tree meanwhile; with too few descriptors to
+// hold it, they come from whatever tree bears the name then.
+TEST(FindDuplicates, TheNamedFolderIsHeldWhileItsSamplesAreRead) {
+    for (const bool fewDescriptors : {false, true}) {
+        TempDir dir;
+        const std::string bytes = PatternBytes(5000);
+        dir.Write("tree/a.jpg", bytes);
+        dir.Write("tree/b.jpg", bytes);
+        std::optional<test::DescriptorLimit> limit;
+        if (fewDescriptors) {
+            limit.emplace(30);
+            ASSERT_TRUE(limit->Set());
+        }
+        bool swapped = false;
+        const auto check = RunCheck(Folders(dir / "tree"), kReadWhenAsked, [&](RecordingView& v) {
+            if (!swapped &&
+                v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
+                std::filesystem::rename(dir / "tree", dir / "walked");
+                dir.Write("tree/a.jpg", PatternBytes(5000, 2));
+                dir.Write("tree/b.jpg", PatternBytes(5000, 3));
+                swapped = true;
+            }
+        });
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(check->view.pairs.size(), fewDescriptors ? 0U : 1U) << fewDescriptors;
+    }
 }
 
 TEST(FindDuplicates, VerifyCountsOnlyWholeCopies) {
