@@ -20,14 +20,26 @@
 namespace pairsift {
 namespace {
 
+// Sorted as compact keys rather than through the listing, whose entries are far
+// apart in memory: a sort of 100,000 files takes a few milliseconds instead of tens.
 std::vector<std::uint32_t> IndexesById(const FileListing& list) {
-    std::vector<std::uint32_t> order(list.size());
-    std::iota(order.begin(), order.end(), 0U);
-    std::sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
-        const auto& ia = list.at(a).identity;
-        const auto& ib = list.at(b).identity;
-        return ia != ib ? ia < ib : a < b;
+    struct Keyed {
+        FileIdentity identity;
+        std::uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(list.size());
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        keyed.push_back({list[i].identity, i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.identity != b.identity ? a.identity < b.identity : a.index < b.index;
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) {
+        order.push_back(k.index);
+    }
     return order;
 }
 
@@ -148,20 +160,19 @@ void DuplicatePairing::BuildIndexes() {
         throw std::length_error("too many files for one check");
     }
     const std::size_t m = target_.size();
-    bySize_.reserve(m);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // size, index
+    keyed.reserve(m);
     for (std::uint32_t j = 0; j < m; ++j) {
-        if (target_.at(j).size != 0) {
-            bySize_.push_back(j);
+        if (target_[j].size != 0) {
+            keyed.emplace_back(target_[j].size, j);
         }
     }
-    std::sort(bySize_.begin(), bySize_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const auto sa = target_.at(a).size;
-        const auto sb = target_.at(b).size;
-        return sa != sb ? sa < sb : a < b;
-    });
-    sizes_.reserve(bySize_.size());
-    for (const std::uint32_t j : bySize_) {
-        sizes_.push_back(target_.at(j).size);
+    std::sort(keyed.begin(), keyed.end());
+    bySize_.reserve(keyed.size());
+    sizes_.reserve(keyed.size());
+    for (const auto& [size, j] : keyed) {
+        bySize_.push_back(j);
+        sizes_.push_back(size);
     }
     rangeScreened_.assign(bySize_.size(), 0);
     targetsById_ = IndexesById(target_);
@@ -174,18 +185,37 @@ void DuplicatePairing::BuildIndexes() {
 
 std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
     std::vector<SampleReadAhead::Request> plan;
+    plan.reserve(bySize_.size());
     targetReads_.assign(target_.size(), kNoRead);
     baseReads_.assign(base_.size(), kNoRead);
     ranges_.assign(base_.size(), {0, 0});
     std::vector<std::uint8_t> planned(bySize_.size(), 0);
+    const bool oneTree = &base_ == &target_;
+    if (oneTree) {
+        // Every base is a target: one pass over the size order gives each its range.
+        for (std::size_t p = 0; p < bySize_.size();) {
+            std::size_t q = p + 1;
+            while (q < bySize_.size() && sizes_[q] == sizes_[p]) {
+                ++q;
+            }
+            for (std::size_t r = p; r < q; ++r) {
+                ranges_[bySize_[r]] = {static_cast<std::uint32_t>(p),
+                                       static_cast<std::uint32_t>(q)};
+            }
+            p = q;
+        }
+    }
     for (std::size_t i = 0; i < base_.size(); ++i) {
         const auto& base = base_.at(i);
         if (base.size == 0) {
             continue;
         }
-        const auto range = SizeRange(base);
-        ranges_[i] = {static_cast<std::uint32_t>(range.first),
-                      static_cast<std::uint32_t>(range.second)};
+        if (!oneTree) {
+            const auto found = SizeRange(base);
+            ranges_[i] = {static_cast<std::uint32_t>(found.first),
+                          static_cast<std::uint32_t>(found.second)};
+        }
+        const std::pair<std::size_t, std::size_t> range = ranges_[i];
         if (!HasCandidates(base, range)) {
             continue;
         }
@@ -199,7 +229,11 @@ std::vector<SampleReadAhead::Request> DuplicatePairing::PlanReads() {
                                 (&target_ == &base_ ? baseRoot_ : targetRoot_).Get()});
             }
         }
-        // A base that is also a target of its size is read with its range.
+        // A base that is also a target of its size is read with its range; in one
+        // tree every base is.
+        if (oneTree) {
+            continue;
+        }
         const auto [first, last] = IdentityRange(targetsById_, target_, base.identity);
         const bool screened = std::any_of(
             first, last, [&](std::uint32_t j) { return target_.at(j).size == base.size; });
