@@ -104,8 +104,10 @@ void TFormHelp::FormCreate() {
     LAction->setText(Lines(ui_texts::kHelpSteps));
     LDelete->setText(Lines(ui_texts::kHelpDeleting));
     LCaution->setText(Lines(ui_texts::kHelpCaution));
-    const std::string copyright =
-        std::string("Pairsift ") + pairsift::kShortVersion + ui_texts::kCopyrightSuffix;
+    // Appended, not added: GCC 12 reports false bounds errors inside libstdc++
+    // where literals are added to a string.
+    std::string copyright = "Pairsift ";
+    copyright.append(pairsift::kShortVersion).append(ui_texts::kCopyrightSuffix);
     const std::array<const char*, 2> lines{copyright.c_str(), ui_texts::kLicence};
     LCopyright->setText(Lines(lines));
 }

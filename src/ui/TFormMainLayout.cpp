@@ -31,6 +31,12 @@
 
 namespace {
 
+// A counter's caption with its count at zero. Appended, not added: GCC 12 reports
+// false bounds errors inside libstdc++ where a literal is added to a string.
+std::string ZeroCount(const char* prefix) {
+    return std::string(prefix).append("0");
+}
+
 constexpr int kClientWidth = 822;
 constexpr int kBannerHeight = 46;
 constexpr int kGroupHeight = 181;
@@ -200,12 +206,10 @@ void TFormMain::CreateStartPanel() {
     BStart->setIcon(PaddedIcon(QStringLiteral(":/start.png"), 6));
     BStart->setIconSize(QSize(17, 18));
     BStart->setAutoDefault(true);  // Enter presses the focused button, as Space does
-    LStdFileCount =
-        MakeLabel(Panel3, "LStdFileCount",
-                  (std::string(pairsift::texts::kBaseCountPrefix) + "0").c_str(), 280, 11);
-    LTargetFileCount =
-        MakeLabel(Panel3, "LTargetFileCount",
-                  (std::string(pairsift::texts::kTargetCountPrefix) + "0").c_str(), 280, 29);
+    LStdFileCount = MakeLabel(Panel3, "LStdFileCount",
+                              ZeroCount(pairsift::texts::kBaseCountPrefix).c_str(), 280, 11);
+    LTargetFileCount = MakeLabel(Panel3, "LTargetFileCount",
+                                 ZeroCount(pairsift::texts::kTargetCountPrefix).c_str(), 280, 29);
     LStatus = MakeLabel(Panel3, "LStatus", ui_texts::kReady, 445, 11);
     SetTextColor(LStatus, Qt::blue);
     LCompare = MakeLabel(Panel3, "LCompare", ui_texts::kCompareIdle, 445, 27);
@@ -273,11 +277,10 @@ void TFormMain::CreateResultList() {
 
 void TFormMain::CreateBottomPanel() {
     Panel2 = MakePanel(this, "Panel2", true);
-    LFileCount = MakeLabel(Panel2, "LFileCount",
-                           (std::string(pairsift::texts::kFoundPrefix) + "0").c_str(), 36, 10);
-    LFileTotalSize =
-        MakeLabel(Panel2, "LFileTotalSize",
-                  (std::string(pairsift::texts::kTotalSizePrefix) + "0").c_str(), 36, 28);
+    LFileCount =
+        MakeLabel(Panel2, "LFileCount", ZeroCount(pairsift::texts::kFoundPrefix).c_str(), 36, 10);
+    LFileTotalSize = MakeLabel(Panel2, "LFileTotalSize",
+                               ZeroCount(pairsift::texts::kTotalSizePrefix).c_str(), 36, 28);
     BListClear = MakeSpeedButton(Panel2, "BListClear", ui_texts::kListClear, QRect(464, 6, 89, 35));
     BDelete = Make<QPushButton>(Panel2, "BDelete", QString::fromUtf8(ui_texts::kBatchDelete));
     BDelete->setGeometry(584, 6, 225, 35);
