@@ -35,7 +35,7 @@ namespace {
 std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
     if (source.rootFolder >= 0 && source.rootLength > 0 &&
         source.path.size() - source.rootLength < platform::kLongestPath) {
-        return platform::ReadOnlyFile::OpenAt(
+        return platform::ReadOnlyFile::OpenBelow(
             source.rootFolder, source.path.c_str() + source.rootLength, error, source.followLinks);
     }
     if (source.path.size() < platform::kLongestPath || source.rootLength == 0) {

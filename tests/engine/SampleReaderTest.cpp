@@ -198,16 +198,20 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
                 << error;
             EXPECT_EQ(buffer, Expected(old)) << path->size();
         }
-        // Below the held folder a link is still passed by unless links are followed.
+        // Below the held folder a link is passed by unless links are followed: at
+        // the end of the path, and in its middle (a folder swapped for a link).
         std::filesystem::create_symlink(dir / "moved/a.jpg", dir / "moved/link.jpg");
-        const std::string link = root + "link.jpg";
-        for (const bool follow : {false, true}) {
-            SampleBuffer buffer{};
-            error = 0;
-            EXPECT_EQ(ReadSample(buffer, SampleSource{link, root.size(), follow, held.Get()}, 5000,
-                                 &error),
-                      follow);
-            EXPECT_EQ(error, follow ? 0 : ELOOP);
+        std::filesystem::create_directory_symlink(dir / "moved", dir / "moved/loop");
+        for (const std::string& link : {root + "link.jpg", root + "loop/a.jpg"}) {
+            for (const bool follow : {false, true}) {
+                SampleBuffer buffer{};
+                error = 0;
+                EXPECT_EQ(ReadSample(buffer, SampleSource{link, root.size(), follow, held.Get()},
+                                     5000, &error),
+                          follow)
+                    << link;
+                EXPECT_EQ(error, follow ? 0 : ELOOP) << link;
+            }
         }
     }
     // Put back where the chain takes itself down from.

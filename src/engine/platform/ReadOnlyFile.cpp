@@ -1,7 +1,12 @@
 #include "ReadOnlyFile.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 
 #include <cerrno>
 #include <utility>
@@ -33,6 +38,34 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, i
     }
     error = 0;
     return ReadOnlyFile(std::move(fd));
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenBelow(int folder, const char* path, int& error,
+                                                    bool followLinks) {
+    // Found unusable after a first try: a kernel before 5.6 (ENOSYS), or a sandbox
+    // that refuses the call (EPERM) where a plain open of the same path passes.
+    static std::atomic<bool> unusable{false};
+    if (followLinks || unusable.load(std::memory_order_relaxed)) {
+        return OpenAt(folder, path, error, followLinks);
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(kReadFlags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, folder, path, &how, sizeof how);
+    if (fd >= 0) {
+        error = 0;
+        return ReadOnlyFile(UniqueFd(static_cast<int>(fd)));
+    }
+    const int refused = errno;
+    if (refused != ENOSYS && refused != EPERM) {
+        error = refused;
+        return std::nullopt;
+    }
+    auto file = OpenAt(folder, path, error, followLinks);
+    if (refused == ENOSYS || file) {
+        unusable.store(true, std::memory_order_relaxed);
+    }
+    return file;
 }
 
 std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {

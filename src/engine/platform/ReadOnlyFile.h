@@ -22,6 +22,12 @@ class ReadOnlyFile {
     static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error,
                                               bool followLinks = false);
 
+    // Opens the relative path below folder. Unless followLinks, no link is passed
+    // anywhere on the way (ELOOP), not only at its end, where the system can
+    // refuse them all in one step; elsewhere, as OpenAt.
+    static std::optional<ReadOnlyFile> OpenBelow(int folder, const char* path, int& error,
+                                                 bool followLinks = false);
+
     // Reads up to size bytes at offset; returns the count read, stopping early at
     // the end of the file. Returns -1 on a read error, with errno set.
     std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
