@@ -30,15 +30,24 @@ SampleLayout SampleLayout::For(std::uint64_t size) {
 
 namespace {
 
-// Opens the file below its named folder where that is open, else by its whole
-// path where the system takes it, else from its named folder, folder by folder.
+// Opens the file below its named folder where that is open. When links are not
+// followed, no link may be passed anywhere below that folder: the system refuses
+// them on the whole way in one step where it can, else the path is taken folder
+// by folder. A whole path is opened as it stands only where links are followed or
+// no named folder is known.
 std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
-    if (source.rootFolder >= 0 && source.rootLength > 0 &&
+    const bool belowRoot = source.rootLength > 0;
+    if (belowRoot && source.rootFolder >= 0 &&
         source.path.size() - source.rootLength < platform::kLongestPath) {
-        return platform::ReadOnlyFile::OpenBelow(
-            source.rootFolder, source.path.c_str() + source.rootLength, error, source.followLinks);
-    }
-    if (source.path.size() < platform::kLongestPath || source.rootLength == 0) {
+        const char* below = source.path.c_str() + source.rootLength;
+        if (source.followLinks) {
+            return platform::ReadOnlyFile::OpenAt(source.rootFolder, below, error, true);
+        }
+        auto file = platform::ReadOnlyFile::OpenBeneath(source.rootFolder, below, error);
+        if (file || error != ENOSYS) {
+            return file;
+        }
+    } else if (!belowRoot || (source.followLinks && source.path.size() < platform::kLongestPath)) {
         auto file = platform::ReadOnlyFile::Open(source.path);
         error = file ? 0 : errno;
         return file;

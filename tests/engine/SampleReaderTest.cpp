@@ -210,7 +210,10 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
                                      5000, &error),
                           follow)
                     << link;
-                EXPECT_EQ(error, follow ? 0 : ELOOP) << link;
+                // Refused in one step (ELOOP), or folder by folder where the
+                // system cannot (ENOTDIR for a link opened as a folder).
+                EXPECT_TRUE(follow ? error == 0 : error == ELOOP || error == ENOTDIR)
+                    << link << ": " << error;
             }
         }
     }

@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 
 #include <cerrno>
@@ -40,32 +39,45 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, i
     return ReadOnlyFile(std::move(fd));
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenBelow(int folder, const char* path, int& error,
-                                                    bool followLinks) {
-    // Found unusable after a first try: a kernel before 5.6 (ENOSYS), or a sandbox
-    // that refuses the call (EPERM) where a plain open of the same path passes.
-    static std::atomic<bool> unusable{false};
-    if (followLinks || unusable.load(std::memory_order_relaxed)) {
-        return OpenAt(folder, path, error, followLinks);
-    }
+namespace {
+
+long OpenAt2(int folder, const char* path, std::uint64_t flags) {
     open_how how{};
-    how.flags = static_cast<std::uint64_t>(kReadFlags);
+    how.flags = flags;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = syscall(SYS_openat2, folder, path, &how, sizeof how);
-    if (fd >= 0) {
-        error = 0;
-        return ReadOnlyFile(UniqueFd(static_cast<int>(fd)));
-    }
-    const int refused = errno;
-    if (refused != ENOSYS && refused != EPERM) {
-        error = refused;
+    return syscall(SYS_openat2, folder, path, &how, sizeof how);
+}
+
+// Whether the call works here, tried once on a folder the caller holds: a kernel
+// or sandbox without it fails every file in its own way (ENOSYS, EPERM, EACCES).
+bool OpenAt2Works(int folder) {
+    static const bool works = [folder] {
+        const long fd = OpenAt2(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        close(static_cast<int>(fd));
+        return true;
+    }();
+    return works;
+}
+
+}  // namespace
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenBeneath(int folder, const char* path, int& error) {
+    if (!OpenAt2Works(folder)) {
+        error = ENOSYS;
         return std::nullopt;
     }
-    auto file = OpenAt(folder, path, error, followLinks);
-    if (refused == ENOSYS || file) {
-        unusable.store(true, std::memory_order_relaxed);
+    // O_LARGEFILE, which open() adds by itself, is not added to this call on a
+    // 32-bit system.
+    const long fd = OpenAt2(folder, path, static_cast<std::uint64_t>(kReadFlags | O_LARGEFILE));
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
     }
-    return file;
+    error = 0;
+    return ReadOnlyFile(UniqueFd(static_cast<int>(fd)));
 }
 
 std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {

@@ -22,11 +22,11 @@ class ReadOnlyFile {
     static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error,
                                               bool followLinks = false);
 
-    // Opens the relative path below folder. Unless followLinks, no link is passed
-    // anywhere on the way (ELOOP), not only at its end, where the system can
-    // refuse them all in one step; elsewhere, as OpenAt.
-    static std::optional<ReadOnlyFile> OpenBelow(int folder, const char* path, int& error,
-                                                 bool followLinks = false);
+    // Opens the relative path below folder without passing any link on the way,
+    // its end included (ELOOP). Where the system cannot refuse links on the whole
+    // way in one step (before Linux 5.6, or a sandbox that forbids the call), fails
+    // with ENOSYS, every time.
+    static std::optional<ReadOnlyFile> OpenBeneath(int folder, const char* path, int& error);
 
     // Reads up to size bytes at offset; returns the count read, stopping early at
     // the end of the file. Returns -1 on a read error, with errno set.
