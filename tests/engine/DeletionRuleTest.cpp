@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DescriptorHog.h"
 #include "DescriptorLimit.h"
 #include "ListedFiles.h"
 #include "RacyStamps.h"
@@ -483,26 +484,8 @@ TEST(DeletionRule, EqualFilesStayEqualWhileDescriptorsRunOut) {
     const ListedFile b = ListedUnder(root, dir.Write("b.jpg", bytes));
     const test::DescriptorLimit limit(256);
     ASSERT_TRUE(limit.Set());
-    std::vector<platform::UniqueFd> hog;
-    std::atomic<bool> hogged{false};
-    std::atomic<bool> started{false};
-    // Started before the descriptors are taken: a thread may want one to start.
-    std::jthread giveBack([&] {
-        started = true;
-        while (!hogged) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        hog.clear();
-    });
-    while (!started) {
-        std::this_thread::yield();
-    }
-    for (platform::UniqueFd fd(open("/dev/null", O_RDONLY)); fd;
-         fd = platform::UniqueFd(open("/dev/null", O_RDONLY))) {
-        hog.push_back(std::move(fd));
-    }
-    hogged = true;
+    test::DescriptorHog hog;
+    hog.TakeAll();
     EXPECT_TRUE(ListedFilesEqual(a, b));
 }
 

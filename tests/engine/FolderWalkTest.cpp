@@ -17,6 +17,7 @@
 
 #include "AsUser.h"
 #include "DeepChain.h"
+#include "DescriptorHog.h"
 #include "DescriptorLimit.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
@@ -228,32 +229,13 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     const DescriptorLimit limit(256);
     ASSERT_TRUE(limit.Set());
     // Some way into the walk every descriptor is taken, and given back a little later.
-    // The thread that gives them back runs before they are taken: starting a thread
-    // (and a sanitizer's checks) may itself want a descriptor.
-    std::vector<UniqueFd> hog;
-    std::atomic<bool> hogged{false};
-    std::atomic<bool> started{false};
-    std::jthread giveBack([&] {
-        started = true;
-        while (!hogged) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        hog.clear();
-    });
-    while (!started) {
-        std::this_thread::yield();
-    }
+    test::DescriptorHog hog;
     int ticks = 0;
     const std::function<void()> tick = [&] {
         if (++ticks != 10) {
             return;
         }
-        for (UniqueFd fd(open("/dev/null", O_RDONLY)); fd;
-             fd = UniqueFd(open("/dev/null", O_RDONLY))) {
-            hog.push_back(std::move(fd));
-        }
-        hogged = true;
+        hog.TakeAll();
     };
     std::vector<std::string> told;
     WalkOptions options;
@@ -262,8 +244,6 @@ TEST(FolderWalk, RunningOutOfDescriptorsMidWalkIsWaitedOut) {
     };
     FileListing list;
     ListFilesRecursive(list, dir.Path(), tick, options);
-    hogged = true;  // also when the walk ended before it took them
-    giveBack.join();
     ASSERT_GE(ticks, 10);
     EXPECT_EQ(list.size(), all.size());
     EXPECT_TRUE(told.empty()) << told.front();
