@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "ReadAheadWindows.h"
+
 namespace pairsift {
 
 BlockFeed::BlockFeed(const platform::ReadOnlyFile& file, std::uint64_t size, std::size_t block,
@@ -24,7 +26,7 @@ BlockFeed::~BlockFeed() {
 
 void BlockFeed::Run() {
     std::uint64_t offset = 0;
-    std::uint64_t advised = 0;  // where the windows asked for so far end
+    ReadAheadWindows windows(file_, size_, window_);
     for (std::uint64_t k = 0; offset < size_; ++k) {
         {
             std::unique_lock lock(mutex_);
@@ -33,11 +35,7 @@ void BlockFeed::Run() {
                 return;
             }
         }
-        if (window_ != 0 && offset + window_ > advised && advised < size_) {
-            const std::uint64_t length = advised == 0 ? 2 * window_ : window_;
-            file_.AdviseWillNeed(advised, length);
-            advised += length;
-        }
+        windows.Before(offset);
         const std::size_t slot = k % kSlots;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block_, size_ - offset));
         const std::ptrdiff_t got = file_.ReadAt(ring_.data() + slot * block_, want, offset);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlockFeed.h"
+#include "ReadAheadWindows.h"
 
 namespace pairsift {
 namespace {
@@ -42,13 +43,15 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
         a.AdviseSequential();
         b.AdviseSequential();
     }
-    std::uint64_t advised = 0;  // where the windows asked for so far end
+    const std::uint64_t window = size > kWindow ? kWindow : 0;
+    ReadAheadWindows windowsA(a, size, window);
+    ReadAheadWindows windowsB(b, size, window);
     std::vector<unsigned char> bufferA(block);
     std::vector<unsigned char> bufferB;
     std::optional<BlockFeed> feed;
     if (size >= kFeedFrom) {
         try {
-            feed.emplace(b, size, block, size > kWindow ? kWindow : 0);
+            feed.emplace(b, size, block, window);
         } catch (const std::system_error&) {
             // No thread to be had (a task limit): this thread reads both.
         }
@@ -61,14 +64,9 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
         if (stop.stop_requested()) {
             return ContentMatch::Stopped;
         }
-        if (size > kWindow && done + kWindow > advised && advised < size) {
-            // The window ahead, or (at the start) the first two.
-            const std::uint64_t length = advised == 0 ? 2 * kWindow : kWindow;
-            a.AdviseWillNeed(advised, length);
-            if (!feed) {
-                b.AdviseWillNeed(advised, length);  // the feed asks for its own
-            }
-            advised += length;
+        windowsA.Before(done);
+        if (!feed) {
+            windowsB.Before(done);  // the feed asks for its own
         }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - done));
         const std::ptrdiff_t gotA = a.ReadAt(bufferA.data(), want, done);

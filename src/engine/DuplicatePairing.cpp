@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -61,8 +60,7 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const FileListing& li
 constexpr std::size_t kRootSpare = 32;
 
 // The named folder of a listing, open; none where it cannot be opened or the
-// descriptors are too few to spare one (its files are then reached by their whole
-// paths).
+// descriptors are too few to spare one (its files are then reached from its path).
 platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
     if (list.size() == 0 || rootLength == 0 ||
         platform::FreeDescriptors(std::numeric_limits<std::size_t>::max()) <= kRootSpare) {
