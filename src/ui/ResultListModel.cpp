@@ -173,7 +173,7 @@ void ResultListModel::BringBack(const std::vector<RowKey>& keys) {
     for (const Row& row : rows_) {
         wanted[row.pair] &= static_cast<std::uint8_t>(row.isBase ? ~1 : ~2);
     }
-    const auto rowOf = [this](std::uint32_t pair, bool isBase) {
+    const auto rowOf = [](std::uint32_t pair, bool isBase) {
         // A base row gets its pair's number back; it shifts nothing, as a check would.
         return Row{nullptr, isBase ? pair + 1 : 0, pair, isBase};
     };

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -36,6 +35,22 @@ using test::ScopedEnv;
 using test::ScratchDataHome;
 using test::Slurp;
 using test::TempDir;
+
+// The info file ends in "DeletionDate=YYYY-MM-DDThh:mm:ss" and a newline.
+bool EndsWithDeletionDate(std::string_view info) {
+    const std::string_view shape = "\nDeletionDate=####-##-##T##:##:##\n";
+    if (info.size() < shape.size()) {
+        return false;
+    }
+    const std::string_view tail = info.substr(info.size() - shape.size());
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = tail[i] >= '0' && tail[i] <= '9';
+        if (shape[i] == '#' ? !digit : tail[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 TEST(TrashCan, PathsArePercentEncoded) {
     const struct {
@@ -72,7 +87,6 @@ TEST(TrashCan, AProvenCopyGoesToTheHomeTrashWithItsInfo) {
     }
     EXPECT_TRUE(fs::exists(original));
     const std::string trash = dir / "data/Trash/";
-    const std::regex date(R"(\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$)");
     const struct {
         std::string entry;
         std::string path;
@@ -86,7 +100,7 @@ TEST(TrashCan, AProvenCopyGoesToTheHomeTrashWithItsInfo) {
         const std::string info = Slurp(trash + "info/" + e.entry + ".trashinfo");
         EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(e.path) + "\n"))
             << info;
-        EXPECT_TRUE(std::regex_search(info, date)) << info;
+        EXPECT_TRUE(EndsWithDeletionDate(info)) << info;
     }
 }
 

@@ -31,7 +31,6 @@
 namespace {
 
 using pairsift::test::TempDir;
-constexpr int kBound = ThumbnailLoader::kMaxSide;
 
 // A picture with something in it, so that no encoder can take a shortcut.
 QImage Picture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
