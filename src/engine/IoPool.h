@@ -88,6 +88,11 @@ class IoPool {
     // Stops and joins the readers, then throws the first reader's failure, if any.
     void Finish();
 
+    // Whether the work so far came from the cache (no device waits seen) and the
+    // pool has not been told to stop: then the caller may do a job itself rather
+    // than sleep and be woken, which costs more than a cached read.
+    bool CallerMayHelp() const { return !count_.DeviceWaits() && !stop_.stop_requested(); }
+
   private:
     struct Forward {
         std::stop_source to;

@@ -10,7 +10,9 @@ namespace pairsift {
 ReaderCount::ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit)
     : most_(std::max(most, 1U)), slowUnitNs_(slowUnit.count()) {
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1U);
-    initial_ = std::min(most_, cores + 1);
+    // One a core: a caller that would wait on them reads beside them instead
+    // (SampleReadAhead), and a reader more only takes turns on the cores.
+    initial_ = std::min(most_, cores);
 }
 
 void ReaderCount::Tally::Add(std::chrono::nanoseconds took, std::size_t units) {

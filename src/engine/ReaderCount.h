@@ -22,9 +22,9 @@ class ReaderCount {
     unsigned Most() const { return most_; }
     // The readers the work wants now: Initial() until jobs showed device waits,
     // Most() from then on.
-    unsigned Wanted() const {
-        return deviceWaits_.load(std::memory_order_relaxed) ? most_ : initial_;
-    }
+    unsigned Wanted() const { return DeviceWaits() ? most_ : initial_; }
+    // Whether jobs showed that they wait on the device.
+    bool DeviceWaits() const { return deviceWaits_.load(std::memory_order_relaxed); }
 
     // What one reader saw, told to the count a batch at a time so that readers do
     // not contend for it after every job.

@@ -13,7 +13,8 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     : plan_(std::move(plan)),
       results_(plan_.size()),
       read_(options.read ? std::move(options.read) : Read),
-      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
+      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())),
+      answerEvery_(options.answerEvery) {
     if (options.ioThreads > 1 && !plan_.empty()) {
         const auto most =
             static_cast<unsigned>(std::min<std::size_t>(options.ioThreads, plan_.size()));
@@ -24,7 +25,8 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
 }
 
 SampleFingerprint SampleReadAhead::Read(const Request& request) {
-    SampleBuffer buffer{};
+    // Not cleared: the hash covers only the bytes a successful read wrote.
+    SampleBuffer buffer;
     SampleFingerprint print;
     const SampleSource source{*request.path, request.rootLength, request.followLinks,
                               request.rootFolder};
@@ -76,6 +78,24 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
         return results_[k];
     }
     pool_->Grow();
+    // While the reads come from the cache, a wait for entry k is shorter than a
+    // sleep and a wake-up: the caller reads the next unclaimed entries itself until
+    // k is in, still answering every answerEvery.
+    if (!written_[k].load(std::memory_order_acquire) && pool_->CallerMayHelp()) {
+        auto answerAt = std::chrono::steady_clock::now() + answerEvery_;
+        do {
+            const std::size_t j = next_.fetch_add(1, std::memory_order_relaxed);
+            if (j >= plan_.size()) {
+                break;
+            }
+            results_[j] = read_(plan_[j]);
+            written_[j].store(true, std::memory_order_release);
+            if (whileWaiting && std::chrono::steady_clock::now() >= answerAt) {
+                whileWaiting();
+                answerAt = std::chrono::steady_clock::now() + answerEvery_;
+            }
+        } while (!written_[k].load(std::memory_order_acquire) && pool_->CallerMayHelp());
+    }
     if (!written_[k].load(std::memory_order_acquire)) {
         awaited_.store(k, std::memory_order_seq_cst);
         pool_->Await([this, k] { return written_[k].load(std::memory_order_seq_cst); },

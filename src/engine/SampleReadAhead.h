@@ -71,6 +71,7 @@ class SampleReadAhead {
     // Set once a result is written, read before it is: no lock is taken unless
     // the caller has to wait (see Work for why no wake-up is missed).
     std::unique_ptr<std::atomic<bool>[]> written_;
+    std::chrono::nanoseconds answerEvery_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> awaited_{kNobody};
     std::unique_ptr<IoPool> pool_;  // last: its readers stop before the rest goes
