@@ -86,7 +86,11 @@ class DuplicatePairing {
     std::pair<std::size_t, std::size_t> SizeRange(const ListedEntry& base) const;
     // Whether base i has a candidate of its size that is not itself.
     bool HasCandidates(const ListedEntry& base, std::pair<std::size_t, std::size_t> range) const;
+    // The size order, all the reading plan needs in one tree.
     void BuildIndexes();
+    // The identity orders and what hangs on them: the hard links of a file, and
+    // which bases are retired.
+    void BuildIdentityIndexes();
     // The samples the loop will need, in the order it will need them: each
     // target's once, when the first base of its size comes, and each base's that
     // is not also a target of that size.
@@ -173,6 +177,9 @@ void DuplicatePairing::BuildIndexes() {
         sizes_.push_back(size);
     }
     rangeScreened_.assign(bySize_.size(), 0);
+}
+
+void DuplicatePairing::BuildIdentityIndexes() {
     targetsById_ = IndexesById(target_);
     if (&base_ != &target_) {
         basesById_ = IndexesById(base_);  // one tree shares targetsById_
@@ -256,14 +263,21 @@ void DuplicatePairing::Run() {
     view_.SetCompareProgress(texts::kFirstProgress);
 
     BuildIndexes();
+    const bool oneTree = &target_ == &base_;
+    if (!oneTree) {
+        BuildIdentityIndexes();  // the plan of two trees looks up identities
+    }
     baseRoot_ = OpenRoot(base_, options_.baseRootLength);
-    if (&target_ != &base_) {
+    if (!oneTree) {
         targetRoot_ = OpenRoot(target_, options_.targetRootLength);
     }
     SampleReadAhead::Options reading;
     reading.ioThreads = options_.ioThreads;
     reading.stop = options_.stop;
     reads_ = std::make_unique<SampleReadAhead>(PlanReads(), std::move(reading));
+    if (oneTree) {
+        BuildIdentityIndexes();  // while the first samples are read
+    }
     for (std::size_t i = 0; i < base_.size(); ++i) {
         pacer_.Tick();
         if (base_.at(i).size == 0 || retired_[i] != 0) {
