@@ -88,10 +88,12 @@ class IoPool {
     // Stops and joins the readers, then throws the first reader's failure, if any.
     void Finish();
 
-    // Whether the work so far came from the cache (no device waits seen) and the
-    // pool has not been told to stop: then the caller may do a job itself rather
-    // than sleep and be woken, which costs more than a cached read.
-    bool CallerMayHelp() const { return !count_.DeviceWaits() && !stop_.stop_requested(); }
+    // Whether the jobs judged so far came from the cache (none waited on the
+    // device) and the pool has not been told to stop: then the caller may do a job
+    // itself rather than sleep and be woken, which costs more than a cached read.
+    // Not before a batch was judged so: a caller that answers a window reads from a
+    // slow disk or share itself at most until the next batch is judged.
+    bool CallerMayHelp() const { return count_.FromCache() && !stop_.stop_requested(); }
 
   private:
     struct Forward {

@@ -43,6 +43,8 @@ void ReaderCount::Record(std::uint64_t jobs, std::uint64_t units, std::int64_t n
         std::max<std::uint64_t>(units_.exchange(0, std::memory_order_relaxed), 1);
     if (ns / static_cast<std::int64_t>(u) > slowUnitNs_) {
         deviceWaits_.store(true, std::memory_order_relaxed);
+    } else {
+        cacheSeen_.store(true, std::memory_order_relaxed);
     }
 }
 

@@ -25,6 +25,9 @@ class ReaderCount {
     unsigned Wanted() const { return DeviceWaits() ? most_ : initial_; }
     // Whether jobs showed that they wait on the device.
     bool DeviceWaits() const { return deviceWaits_.load(std::memory_order_relaxed); }
+    // Whether a batch of jobs was judged and found not to wait on the device, and
+    // none has been found to since.
+    bool FromCache() const { return cacheSeen_.load(std::memory_order_relaxed) && !DeviceWaits(); }
 
     // What one reader saw, told to the count a batch at a time so that readers do
     // not contend for it after every job.
@@ -55,6 +58,7 @@ class ReaderCount {
     std::atomic<std::uint64_t> units_{0};
     std::atomic<std::int64_t> nanoseconds_{0};
     std::atomic<bool> deviceWaits_{false};  // once set, stays set
+    std::atomic<bool> cacheSeen_{false};
 };
 
 }  // namespace pairsift

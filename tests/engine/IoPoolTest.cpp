@@ -131,11 +131,26 @@ TEST(ReaderCount, AddsReadersOnlyPastTheThreshold) {
     for (const auto& c : cases) {
         ReaderCount count(256, c.slowUnit);
         ReaderCount::Tally tally(count);
-        for (std::uint64_t job = 0; job < kJobsJudged; ++job) {
+        for (std::uint64_t job = 0; job + 1 < kJobsJudged; ++job) {
             tally.Add(c.took, c.units);
         }
+        // Nothing judged yet: neither cached nor slow.
+        EXPECT_FALSE(count.FromCache());
+        EXPECT_EQ(count.Wanted(), count.Initial());
+        tally.Add(c.took, c.units);
         EXPECT_EQ(count.Wanted(), c.grows ? count.Most() : count.Initial())
             << c.took.count() << " ns for " << c.units;
+        // Only reads judged fast let the caller read beside the readers.
+        EXPECT_EQ(count.FromCache(), !c.grows) << c.took.count() << " ns for " << c.units;
+    }
+    // A fast first batch, then a slow one: the caller stops reading itself.
+    ReaderCount count(256, kSlowSample);
+    ReaderCount::Tally tally(count);
+    for (const auto took : {kSlowSample / 2, kSlowSample * 2}) {
+        for (std::uint64_t job = 0; job < kJobsJudged; ++job) {
+            tally.Add(took, 1);
+        }
+        EXPECT_EQ(count.FromCache(), took < kSlowSample);
     }
 }
 
