@@ -34,8 +34,9 @@ struct SampleSource {
     int rootFolder = -1;
 };
 
-// Fills the caller's zeroed buffer with the sample of the file, placed by the
-// listed size rather than the size on disk now. With the named folder open, the
+// Fills the caller's buffer with the sample of the file, placed by the
+// listed size rather than the size on disk now; of a file below 8192 bytes only
+// the first size bytes are written, the rest is left as it was. With the named folder open, the
 // file is opened below it, which spares the system the walk down to that folder
 // for every file, and every file of the check is read from that one folder even
 // if its name is given to another meanwhile. A path too long to open whole is

@@ -158,5 +158,35 @@ TEST(PairingModel, MatchesThePlainLoopOnRandomTrees) {
     }
 }
 
+// One tree of enough files that the readers are judged and the pairing reads
+// beside them while the identity order is still being built, a fifth of them
+// under a second name: every call matches one reader's.
+TEST(PairingModel, ManyReadersShowWhatOneShowsOnALargeTreeWithHardLinks) {
+    TempDir dir;
+    for (int k = 0; k < 1500; ++k) {
+        const std::string folder = "t/" + std::to_string(k % 37) + "/";
+        const std::string made =
+            dir.Write(folder + "f" + std::to_string(k) + ".jpg",
+                      PatternBytes(100 + static_cast<std::size_t>(k % 7) * 3000,
+                                   static_cast<std::uint32_t>(k % 13)));
+        if (k % 5 == 0) {
+            const std::string alias = dir / (folder + "h" + std::to_string(k) + ".jpg");
+            ASSERT_EQ(link(made.c_str(), alias.c_str()), 0);
+        }
+    }
+    SearchRequest request;
+    request.baseFolder = dir / "t";
+    RecordingView one;
+    one.request = request;
+    ASSERT_EQ(FindDuplicates(one, Tuning(std::chrono::hours(1), 1)), SearchOutcome::Completed);
+    for (const unsigned readers : {2U, 8U}) {
+        RecordingView many;
+        many.request = request;
+        ASSERT_EQ(FindDuplicates(many, Tuning(std::chrono::hours(1), readers)),
+                  SearchOutcome::Completed);
+        EXPECT_EQ(many.calls, one.calls) << readers << " readers";
+    }
+}
+
 }  // namespace
 }  // namespace pairsift

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -260,26 +261,78 @@ TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
     }
 }
 
+// Entry k asks for size k, so a fake read can tell which entry it serves.
+std::vector<SampleReadAhead::Request> IndexedPlan(std::size_t n, const std::string& path) {
+    std::vector<SampleReadAhead::Request> plan;
+    for (std::size_t k = 0; k < n; ++k) {
+        plan.push_back({&path, k});
+    }
+    return plan;
+}
+
 TEST(SampleReadAhead, NoWakeUpIsMissed) {
     // Reads as fast as the caller takes them, so it often waits for the very entry
     // a reader is finishing. Its only other wake is after ten seconds: a lost
-    // wake-up shows as a call of whileWaiting.
+    // wake-up shows as a call of whileWaiting. As many readers as cores start at
+    // once, so nothing is judged and the caller only ever sleeps and is woken.
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2) {
+        GTEST_SKIP() << "one core: no readers run beside the caller";
+    }
     const std::string path = "unused";
     constexpr std::size_t kEntries = 20000;
+    const auto caller = std::this_thread::get_id();
     for (int round = 0; round < 5; ++round) {
+        std::atomic<int> byCaller{0};
         SampleReadAhead::Options options;
-        options.ioThreads = 4;
+        options.ioThreads = cores;
         options.answerEvery = std::chrono::seconds(10);
-        options.read = [](const SampleReadAhead::Request&) {
-            return SampleFingerprint{SampleFingerprint::State::Ready, 0, 7, 7};
+        options.read = [&](const SampleReadAhead::Request& request) {
+            byCaller += std::this_thread::get_id() == caller ? 1 : 0;
+            return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.size, 7};
         };
-        SampleReadAhead reads(FakePlan(kEntries, path), std::move(options));
+        SampleReadAhead reads(IndexedPlan(kEntries, path), std::move(options));
         int waited = 0;
         for (std::size_t k = 0; k < kEntries; ++k) {
-            ASSERT_TRUE(reads.Take(k, [&] { ++waited; }).Ready());
+            ASSERT_EQ(reads.Take(k, [&] { ++waited; }).low, k);
         }
         reads.Finish();
         ASSERT_EQ(waited, 0) << "round " << round;
+        ASSERT_EQ(byCaller.load(), 0) << "the caller read instead of waiting";
+    }
+}
+
+// Once reads are judged cached, a caller that would wait reads the next entries
+// itself: every entry is read once and keeps its own result, whoever read it.
+TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
+    const std::string path = "unused";
+    constexpr std::size_t kEntries = 5000;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> byCaller{0};
+    auto timesRead = std::make_unique<std::atomic<int>[]>(kEntries);
+    SampleReadAhead::Options options;
+    options.ioThreads = 64;
+    options.read = [&](const SampleReadAhead::Request& request) {
+        timesRead[request.size] += 1;
+        if (std::this_thread::get_id() == caller) {
+            ++byCaller;
+        } else {
+            // The readers take a while, far less than a device would: the caller,
+            // which takes at once, always catches them up.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.size, 7};
+    };
+    SampleReadAhead reads(IndexedPlan(kEntries, path), std::move(options));
+    for (std::size_t k = 0; k < kEntries; ++k) {
+        ASSERT_EQ(reads.Take(k, [] {}).low, k);
+    }
+    reads.Finish();
+    EXPECT_GT(byCaller.load(), 0);
+    for (std::size_t k = 0; k < kEntries; ++k) {
+        ASSERT_EQ(timesRead[k].load(), 1) << k;
     }
 }
 
