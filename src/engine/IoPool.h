@@ -94,6 +94,9 @@ class IoPool {
     // Not before a batch was judged so: a caller that answers a window reads from a
     // slow disk or share itself at most until the next batch is judged.
     bool CallerMayHelp() const { return count_.FromCache() && !stop_.stop_requested(); }
+    // A job the caller did itself, timed like the readers' so that a slow device
+    // is seen even in the reads the caller takes.
+    void TimeCallerJob(std::chrono::nanoseconds took) { callerTally_.Add(took, 1); }
 
   private:
     struct Forward {
@@ -115,6 +118,7 @@ class IoPool {
     [[noreturn]] void ThrowWhyStopped();
 
     ReaderCount count_;
+    ReaderCount::Tally callerTally_{count_};  // the caller's thread alone
     std::chrono::nanoseconds answerEvery_;
     std::stop_source stop_;
     std::optional<std::stop_callback<Forward>> forward_;  // the caller's stop to stop_

@@ -88,9 +88,12 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
             if (j >= plan_.size()) {
                 break;
             }
+            const auto start = std::chrono::steady_clock::now();
             results_[j] = read_(plan_[j]);
+            const auto done = std::chrono::steady_clock::now();
+            pool_->TimeCallerJob(done - start);
             written_[j].store(true, std::memory_order_release);
-            if (whileWaiting && std::chrono::steady_clock::now() >= answerAt) {
+            if (whileWaiting && done >= answerAt) {
                 whileWaiting();
                 answerAt = std::chrono::steady_clock::now() + answerEvery_;
             }
