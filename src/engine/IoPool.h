@@ -94,9 +94,10 @@ class IoPool {
     // Not before a batch was judged so: a caller that answers a window reads from a
     // slow disk or share itself at most until the next batch is judged.
     bool CallerMayHelp() const { return count_.FromCache() && !stop_.stop_requested(); }
-    // A job the caller did itself, timed like the readers' so that a slow device
-    // is seen even in the reads the caller takes.
-    void TimeCallerJob(std::chrono::nanoseconds took) { callerTally_.Add(took, 1); }
+    // Where the caller tells the jobs it did itself, timed like the readers' so that
+    // a slow device is seen in them too. For the caller's thread alone.
+    ReaderCount::Tally& CallerTally() { return callerTally_; }
+    std::chrono::nanoseconds AnswerEvery() const { return answerEvery_; }
 
   private:
     struct Forward {

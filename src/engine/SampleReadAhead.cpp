@@ -13,8 +13,7 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     : plan_(std::move(plan)),
       results_(plan_.size()),
       read_(options.read ? std::move(options.read) : Read),
-      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())),
-      answerEvery_(options.answerEvery) {
+      written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
     if (options.ioThreads > 1 && !plan_.empty()) {
         const auto most =
             static_cast<unsigned>(std::min<std::size_t>(options.ioThreads, plan_.size()));
@@ -45,6 +44,16 @@ SampleFingerprint SampleReadAhead::Read(const Request& request) {
     return print;
 }
 
+void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tally) {
+    while (!stop.stop_requested()) {
+        const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+        if (k >= plan_.size()) {
+            return;
+        }
+        ReadEntry(k, tally);
+    }
+}
+
 // The hand-over needs no lock per sample. The reader stores written_[k] and then
 // loads awaited_; the caller stores awaited_ and then, under the pool's lock, loads
 // written_[k]. All four are seq_cst, so they fall in one total order that keeps
@@ -54,19 +63,13 @@ SampleFingerprint SampleReadAhead::Read(const Request& request) {
 // the caller, which holds that lock from its load until its wait begins: either it
 // is already waiting and is woken, or it takes the lock after the reader and sees
 // the store through the lock. Either way no wake-up is lost.
-void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tally) {
-    while (!stop.stop_requested()) {
-        const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-        if (k >= plan_.size()) {
-            return;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        results_[k] = read_(plan_[k]);
-        tally.Add(std::chrono::steady_clock::now() - start, 1);
-        written_[k].store(true, std::memory_order_seq_cst);
-        if (awaited_.load(std::memory_order_seq_cst) == k) {
-            pool_->WakeCaller();
-        }
+void SampleReadAhead::ReadEntry(std::size_t k, ReaderCount::Tally& tally) {
+    const auto start = std::chrono::steady_clock::now();
+    results_[k] = read_(plan_[k]);
+    tally.Add(std::chrono::steady_clock::now() - start, 1);
+    written_[k].store(true, std::memory_order_seq_cst);
+    if (awaited_.load(std::memory_order_seq_cst) == k) {
+        pool_->WakeCaller();
     }
 }
 
@@ -82,20 +85,16 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
     // sleep and a wake-up: the caller reads the next unclaimed entries itself until
     // k is in, still answering every answerEvery.
     if (!written_[k].load(std::memory_order_acquire) && pool_->CallerMayHelp()) {
-        auto answerAt = std::chrono::steady_clock::now() + answerEvery_;
+        auto answerAt = std::chrono::steady_clock::now() + pool_->AnswerEvery();
         do {
             const std::size_t j = next_.fetch_add(1, std::memory_order_relaxed);
             if (j >= plan_.size()) {
                 break;
             }
-            const auto start = std::chrono::steady_clock::now();
-            results_[j] = read_(plan_[j]);
-            const auto done = std::chrono::steady_clock::now();
-            pool_->TimeCallerJob(done - start);
-            written_[j].store(true, std::memory_order_release);
-            if (whileWaiting && done >= answerAt) {
+            ReadEntry(j, pool_->CallerTally());
+            if (whileWaiting && std::chrono::steady_clock::now() >= answerAt) {
                 whileWaiting();
-                answerAt = std::chrono::steady_clock::now() + answerEvery_;
+                answerAt = std::chrono::steady_clock::now() + pool_->AnswerEvery();
             }
         } while (!written_[k].load(std::memory_order_acquire) && pool_->CallerMayHelp());
     }

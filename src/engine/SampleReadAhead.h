@@ -62,6 +62,9 @@ class SampleReadAhead {
 
   private:
     void Work(const std::stop_token& stop, ReaderCount::Tally& tally);
+    // Reads plan entry k, tells tally what it took, and publishes the result,
+    // waking the caller if it waits for k.
+    void ReadEntry(std::size_t k, ReaderCount::Tally& tally);
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
 
@@ -69,9 +72,8 @@ class SampleReadAhead {
     std::vector<SampleFingerprint> results_;
     std::function<SampleFingerprint(const Request&)> read_;
     // Set once a result is written, read before it is: no lock is taken unless
-    // the caller has to wait (see Work for why no wake-up is missed).
+    // the caller has to wait (see ReadEntry for why no wake-up is missed).
     std::unique_ptr<std::atomic<bool>[]> written_;
-    std::chrono::nanoseconds answerEvery_;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> awaited_{kNobody};
     std::unique_ptr<IoPool> pool_;  // last: its readers stop before the rest goes
