@@ -93,7 +93,9 @@ class IoPool {
     // itself rather than sleep and be woken, which costs more than a cached read.
     // Not before a batch was judged so: a caller that answers a window reads from a
     // slow disk or share itself at most until the next batch is judged.
-    bool CallerMayHelp() const { return count_.FromCache() && !stop_.stop_requested(); }
+    bool CallerMayHelp() const { return FromCache() && !stop_.stop_requested(); }
+    // Whether the jobs judged so far came from the cache (see ReaderCount).
+    bool FromCache() const { return count_.FromCache(); }
     // Where the caller tells the jobs it did itself, timed like the readers' so that
     // a slow device is seen in them too. For the caller's thread alone.
     ReaderCount::Tally& CallerTally() { return callerTally_; }

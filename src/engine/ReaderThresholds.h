@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 namespace pairsift {
@@ -21,6 +22,11 @@ inline constexpr std::chrono::microseconds kSlowSample{500};
 // its jobs a few at a time.
 inline constexpr std::uint64_t kJobsJudged = 32;
 inline constexpr std::uint64_t kJobsPerTally = 8;
+
+// The samples a reader takes at a time once reads come from the cache, opened and
+// read in one request to the system: enough to spread its cost, few enough that
+// the caller seldom waits for the end of a batch.
+inline constexpr std::size_t kReadBatch = 16;
 
 // How often a caller that waits on the readers lets the view answer.
 inline constexpr std::chrono::milliseconds kAnswerEvery{5};

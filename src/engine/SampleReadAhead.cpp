@@ -13,6 +13,8 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     : plan_(std::move(plan)),
       results_(plan_.size()),
       read_(options.read ? std::move(options.read) : Read),
+      ownReads_(!options.read),
+      batch_(std::max<std::size_t>(options.batch, 1)),
       written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
     if (options.ioThreads > 1 && !plan_.empty()) {
         const auto most =
@@ -23,34 +25,118 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     }
 }
 
-SampleFingerprint SampleReadAhead::Read(const Request& request) {
-    // Not cleared: the hash covers only the bytes a successful read wrote.
-    SampleBuffer buffer;
-    SampleFingerprint print;
-    const SampleSource source{*request.path, request.rootLength, request.followLinks,
-                              request.rootFolder};
-    if (!ReadSample(buffer, source, request.size, &print.error)) {
-        print.state = SampleFingerprint::State::Unreadable;
-        return print;
-    }
+namespace {
+
+SampleFingerprint Fingerprint(const unsigned char* sample, std::uint64_t size) {
     // A file below 8193 bytes lies in the buffer as it is; a larger one fills it
     // with its head and tail. Either way the sample is its first bytes.
-    const auto length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(request.size, kSampleSize));
-    const XXH128_hash_t hash = XXH3_128bits(buffer.data(), length);
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kSampleSize));
+    const XXH128_hash_t hash = XXH3_128bits(sample, length);
+    SampleFingerprint print;
     print.state = SampleFingerprint::State::Ready;
     print.low = hash.low64;
     print.high = hash.high64;
     return print;
 }
 
+}  // namespace
+
+SampleFingerprint SampleReadAhead::Read(const Request& request) {
+    // Not cleared: the hash covers only the bytes a successful read wrote.
+    SampleBuffer buffer;
+    const SampleSource source{*request.path, request.rootLength, request.followLinks,
+                              request.rootFolder};
+    int error = 0;
+    if (!ReadSample(buffer, source, request.size, &error)) {
+        SampleFingerprint print;
+        print.state = SampleFingerprint::State::Unreadable;
+        print.error = error;
+        return print;
+    }
+    return Fingerprint(buffer.data(), request.size);
+}
+
+platform::SampleRing* SampleReadAhead::RingOf(Lane& lane) const {
+    // Made at the first batch, so that readers of a slow device, which take one
+    // entry at a time, hold no ring (nor its descriptor).
+    if (!lane.tried && ownReads_) {
+        lane.tried = true;
+        lane.ring = platform::SampleRing::Create(static_cast<unsigned>(batch_), kSampleSize);
+        lane.jobs.resize(batch_);
+        lane.entries.resize(batch_);
+    }
+    return lane.ring ? &*lane.ring : nullptr;
+}
+
 void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tally) {
-    while (!stop.stop_requested()) {
-        const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-        if (k >= plan_.size()) {
-            return;
+    Lane lane;
+    while (!stop.stop_requested() && ReadNext(lane, tally, stop)) {
+    }
+}
+
+bool SampleReadAhead::ReadNext(Lane& lane, ReaderCount::Tally& tally, const std::stop_token& stop) {
+    // One at a time until reads are judged cached: a batch read from a slow device
+    // would hold the entries after the first back from the other readers.
+    const std::size_t want = pool_->FromCache() ? batch_ : 1;
+    const std::size_t k = next_.fetch_add(want, std::memory_order_relaxed);
+    if (k >= plan_.size()) {
+        return false;
+    }
+    ReadEntries(k, std::min(want, plan_.size() - k), lane, tally, stop);
+    return true;
+}
+
+void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, Lane& lane,
+                                  ReaderCount::Tally& tally, const std::stop_token& stop) {
+    if (count > 1 && RingOf(lane) != nullptr) {
+        const auto start = std::chrono::steady_clock::now();
+        ReadThroughRing(first, count, lane);
+        const auto each = (std::chrono::steady_clock::now() - start) / count;
+        for (std::size_t k = first; k < first + count; ++k) {
+            tally.Add(each, 1);
+            Publish(k);
         }
-        ReadEntry(k, tally);
+        return;
+    }
+    for (std::size_t k = first; k < first + count && !stop.stop_requested(); ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        results_[k] = read_(plan_[k]);
+        tally.Add(std::chrono::steady_clock::now() - start, 1);
+        Publish(k);
+    }
+}
+
+void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane& lane) {
+    std::size_t queued = 0;
+    for (std::size_t k = first; k < first + count; ++k) {
+        const Request& request = plan_[k];
+        const auto route = RouteOf(SampleSource{*request.path, request.rootLength,
+                                                request.followLinks, request.rootFolder});
+        if (!route) {
+            results_[k] = read_(request);  // taken folder by folder
+            continue;
+        }
+        lane.entries[queued] = k;
+        platform::SampleRing::Job& job = lane.jobs[queued++];
+        job.folder = route->folder;
+        job.path = route->path;
+        job.followLinks = route->followLinks;
+        // Below 8193 bytes head and tail lie back to back: one read serves both.
+        if (request.size <= kSampleSize) {
+            job.reads[0] = {0, static_cast<std::size_t>(request.size), 0};
+            job.readCount = request.size == 0 ? 0 : 1;
+        } else {
+            const SampleLayout layout = SampleLayout::For(request.size);
+            job.reads[0] = {0, layout.headLength, 0};
+            job.reads[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
+            job.readCount = 2;
+        }
+    }
+    lane.ring->Run(std::span(lane.jobs.data(), queued));
+    for (std::size_t i = 0; i < queued; ++i) {
+        const std::size_t k = lane.entries[i];
+        results_[k] =
+            lane.jobs[i].done ? Fingerprint(lane.ring->Buffer(i), plan_[k].size) : read_(plan_[k]);
     }
 }
 
@@ -63,10 +149,7 @@ void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tall
 // the caller, which holds that lock from its load until its wait begins: either it
 // is already waiting and is woken, or it takes the lock after the reader and sees
 // the store through the lock. Either way no wake-up is lost.
-void SampleReadAhead::ReadEntry(std::size_t k, ReaderCount::Tally& tally) {
-    const auto start = std::chrono::steady_clock::now();
-    results_[k] = read_(plan_[k]);
-    tally.Add(std::chrono::steady_clock::now() - start, 1);
+void SampleReadAhead::Publish(std::size_t k) {
     written_[k].store(true, std::memory_order_seq_cst);
     if (awaited_.load(std::memory_order_seq_cst) == k) {
         pool_->WakeCaller();
@@ -87,11 +170,9 @@ SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void(
     if (!written_[k].load(std::memory_order_acquire) && pool_->CallerMayHelp()) {
         auto answerAt = std::chrono::steady_clock::now() + pool_->AnswerEvery();
         do {
-            const std::size_t j = next_.fetch_add(1, std::memory_order_relaxed);
-            if (j >= plan_.size()) {
+            if (!ReadNext(callerLane_, pool_->CallerTally(), {})) {
                 break;
             }
-            ReadEntry(j, pool_->CallerTally());
             if (whileWaiting && std::chrono::steady_clock::now() >= answerAt) {
                 whileWaiting();
                 answerAt = std::chrono::steady_clock::now() + pool_->AnswerEvery();

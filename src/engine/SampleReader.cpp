@@ -1,5 +1,7 @@
 #include "SampleReader.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -28,29 +30,37 @@ SampleLayout SampleLayout::For(std::uint64_t size) {
     return layout;
 }
 
-namespace {
-
-// Opens the file below its named folder where that is open. When links are not
-// followed, no link may be passed anywhere below that folder: the system refuses
-// them on the whole way in one step where it can, else the path is taken folder
-// by folder. A whole path is opened as it stands only where links are followed or
-// no named folder is known.
-std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
+// Below its held named folder a file is opened by the rest of its path. A whole
+// path is opened as it stands only where links are followed or no named folder
+// is known.
+std::optional<DirectRoute> RouteOf(const SampleSource& source) {
     const bool belowRoot = source.rootLength > 0;
     if (belowRoot && source.rootFolder >= 0 &&
         source.path.size() - source.rootLength < platform::kLongestPath) {
-        const char* below = source.path.c_str() + source.rootLength;
-        if (source.followLinks) {
-            return platform::ReadOnlyFile::OpenAt(source.rootFolder, below, error, true);
+        return DirectRoute{source.rootFolder, source.path.c_str() + source.rootLength,
+                           source.followLinks};
+    }
+    if (!belowRoot || (source.followLinks && source.path.size() < platform::kLongestPath)) {
+        return DirectRoute{AT_FDCWD, source.path.c_str(), true};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Opens the file in one step where its route allows, else folder by folder below
+// its named folder. When links are not followed, no link may be passed anywhere
+// below that folder: the system refuses them on the whole way in one step where
+// it can, else the path is taken folder by folder.
+std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
+    if (const auto route = RouteOf(source)) {
+        if (route->followLinks) {
+            return platform::ReadOnlyFile::OpenAt(route->folder, route->path, error, true);
         }
-        auto file = platform::ReadOnlyFile::OpenBeneath(source.rootFolder, below, error);
+        auto file = platform::ReadOnlyFile::OpenBeneath(route->folder, route->path, error);
         if (file || error != ENOSYS) {
             return file;
         }
-    } else if (!belowRoot || (source.followLinks && source.path.size() < platform::kLongestPath)) {
-        auto file = platform::ReadOnlyFile::Open(source.path);
-        error = file ? 0 : errno;
-        return file;
     }
     std::string_view name;
     const platform::UniqueFd folder = platform::OpenParentBelowRoot(

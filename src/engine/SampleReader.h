@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pairsift {
@@ -33,6 +34,17 @@ struct SampleSource {
     bool followLinks = false;
     int rootFolder = -1;
 };
+
+// Where a file is opened from in one step: a folder (or AT_FDCWD) and the path
+// below it, and whether links are followed on the way (if not, none may be
+// passed). None where the path is too long to open whole and is taken folder by
+// folder.
+struct DirectRoute {
+    int folder;
+    const char* path;
+    bool followLinks;
+};
+std::optional<DirectRoute> RouteOf(const SampleSource& source);
 
 // Fills the caller's buffer with the sample of the file, placed by the
 // listed size rather than the size on disk now; of a file below 8192 bytes only

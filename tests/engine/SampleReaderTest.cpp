@@ -23,6 +23,7 @@
 #include "SampleReadAhead.h"
 #include "TempDir.h"
 #include "platform/Platform.h"
+#include "platform/SampleRing.h"
 
 namespace pairsift {
 namespace {
@@ -222,6 +223,120 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
     std::filesystem::remove_all(root);
     std::filesystem::rename(dir / "moved", root);
     oldDeep.reset();
+}
+
+// Files a batch meets: whole samples of every layout, and files that give none
+// (missing, a FIFO, a folder, shorter than listed, a link where links are not
+// followed). The named folder is held open, as a check holds it.
+struct RingFixture {
+    TempDir dir;
+    std::string root = dir.MakeDir("base");
+    platform::UniqueFd held;
+    struct File {
+        std::string path;
+        std::uint64_t listed;
+        std::string bytes;  // empty where no sample is expected
+        bool followLinks = false;
+    };
+    std::vector<File> files;
+
+    RingFixture() {
+        int error = 0;
+        held = platform::OpenFolder(root, error);
+        for (const std::size_t size : {0, 1, 4096, 4097, 8192, 8193, 20000}) {
+            const std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(size));
+            files.push_back({dir.Write("base/d/f" + std::to_string(size), bytes), size, bytes});
+        }
+        const std::string fifo = root + "fifo";
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        files.push_back({fifo, 100, ""});
+        files.push_back({root + "missing", 100, ""});
+        files.push_back({dir.MakeDir("base/folder"), 100, ""});
+        files.push_back({dir.Write("base/short", PatternBytes(19000)), 20000, ""});
+        std::filesystem::create_symlink("d/f4097", root + "link");
+        files.push_back({root + "link", 4097, ""});
+        files.push_back({root + "link", 4097, files[3].bytes, true});
+    }
+    SampleSource Source(const File& file) const {
+        return SampleSource{file.path, root.size(), file.followLinks, held.Get()};
+    }
+};
+
+// The ring opens, reads and closes each job as ReadSample would, and takes no
+// descriptor of the process, even from jobs that fail half-way.
+TEST(SampleRing, ReadsABatchAsEachFileAloneWouldGiveIt) {
+    auto ring = platform::SampleRing::Create(16, kSampleSize);
+    if (!ring) {
+        GTEST_SKIP() << "the system offers no ring here: batches are read a file at a time";
+    }
+    const RingFixture fixture;
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto before = descriptors();
+    for (int round = 0; round < 3; ++round) {  // the slots are free again after each batch
+        std::vector<platform::SampleRing::Job> jobs;
+        for (const auto& file : fixture.files) {
+            const SampleSource source = fixture.Source(file);
+            const auto route = RouteOf(source);
+            ASSERT_TRUE(route);
+            platform::SampleRing::Job job;
+            job.folder = route->folder;
+            job.path = route->path;
+            job.followLinks = route->followLinks;
+            const SampleLayout layout = SampleLayout::For(file.listed);
+            job.reads[0] = {0, layout.headLength, 0};
+            job.reads[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
+            job.readCount = file.listed == 0 ? 0 : (layout.tailLength == 0 ? 1 : 2);
+            jobs.push_back(job);
+        }
+        ASSERT_LE(jobs.size(), ring->Most());
+        std::size_t expected = 0;
+        for (const auto& file : fixture.files) {
+            expected += file.bytes.empty() && file.listed != 0 ? 0 : 1;
+        }
+        EXPECT_EQ(ring->Run(jobs), expected);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const auto& file = fixture.files[i];
+            SampleBuffer alone{};
+            const bool read = ReadSample(alone, fixture.Source(file), file.listed);
+            ASSERT_EQ(jobs[i].done, read) << file.path;
+            if (read) {
+                const SampleBuffer want = Expected(file.bytes);
+                const auto length = std::min<std::uint64_t>(file.listed, kSampleSize);
+                EXPECT_EQ(std::memcmp(ring->Buffer(i), want.data(), length), 0) << file.path;
+            }
+        }
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
+// Through the ring or not, every entry's fingerprint (or its error) is what the
+// file read alone gives, whoever reads it and however many threads run.
+TEST(SampleReadAhead, EachEntryGetsWhatItsFileReadAloneGives) {
+    const RingFixture fixture;
+    std::vector<SampleReadAhead::Request> plan;
+    for (int copy = 0; copy < 60; ++copy) {  // past the first judged batch
+        for (const auto& file : fixture.files) {
+            plan.push_back({&file.path, file.listed,
+                            static_cast<std::uint32_t>(fixture.root.size()), file.followLinks,
+                            fixture.held.Get()});
+        }
+    }
+    for (const unsigned threads : {2U, 8U}) {
+        SampleReadAhead::Options options;
+        options.ioThreads = threads;
+        SampleReadAhead reads(plan, std::move(options));
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            const SampleFingerprint got = reads.Take(k, [] {});
+            const SampleFingerprint alone = SampleReadAhead::Read(plan[k]);
+            ASSERT_EQ(got.state, alone.state) << *plan[k].path << " " << threads;
+            ASSERT_EQ(got.error, alone.error) << *plan[k].path;
+            ASSERT_TRUE(got == alone) << *plan[k].path;
+        }
+        reads.Finish();
+    }
 }
 
 // A plan of n entries whose fake reads give each entry its index as fingerprint.

@@ -13,10 +13,7 @@
 namespace pairsift::platform {
 namespace {
 
-// O_NONBLOCK keeps both the open and the reads from waiting on a FIFO or a
-// terminal; a folder opens but fails its first read. Either way no regular file
-// is affected, and no extra fstat is spent on every file.
-constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr int kReadFlags = ReadOnlyFile::kFlags;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,11 @@ namespace pairsift::platform {
 // A file opened for reading; closed when the object goes away.
 class ReadOnlyFile {
   public:
+    // O_NONBLOCK keeps both the open and the reads from waiting on a FIFO or a
+    // terminal; a folder opens but fails its first read. Either way no regular file
+    // is affected, and no extra fstat is spent on every file.
+    static constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
     // Opens without ever waiting: a FIFO or device swapped in after the walk
     // gives a failed read rather than a read that blocks forever.
     static std::optional<ReadOnlyFile> Open(const std::string& path);
