@@ -12,8 +12,8 @@ namespace pairsift {
 SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     : plan_(std::move(plan)),
       results_(plan_.size()),
-      read_(options.read ? std::move(options.read) : Read),
       ownReads_(!options.read),
+      read_(options.read ? std::move(options.read) : Read),
       batch_(std::max<std::size_t>(options.batch, 1)),
       written_(std::make_unique<std::atomic<bool>[]>(plan_.size())) {
     if (options.ioThreads > 1 && !plan_.empty()) {
@@ -90,11 +90,13 @@ void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, Lane& la
                                   ReaderCount::Tally& tally, const std::stop_token& stop) {
     if (count > 1 && RingOf(lane) != nullptr) {
         const auto start = std::chrono::steady_clock::now();
-        ReadThroughRing(first, count, lane);
+        ReadThroughRing(first, count, lane, stop);
         const auto each = (std::chrono::steady_clock::now() - start) / count;
         for (std::size_t k = first; k < first + count; ++k) {
-            tally.Add(each, 1);
-            Publish(k);
+            if (results_[k].state != SampleFingerprint::State::Pending) {
+                tally.Add(each, 1);
+                Publish(k);
+            }
         }
         return;
     }
@@ -106,7 +108,8 @@ void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, Lane& la
     }
 }
 
-void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane& lane) {
+void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane& lane,
+                                      const std::stop_token& stop) {
     std::size_t queued = 0;
     for (std::size_t k = first; k < first + count; ++k) {
         const Request& request = plan_[k];
@@ -132,11 +135,20 @@ void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane
             job.readCount = 2;
         }
     }
-    lane.ring->Run(std::span(lane.jobs.data(), queued));
+    const std::size_t done = lane.ring->Run(std::span(lane.jobs.data(), queued));
     for (std::size_t i = 0; i < queued; ++i) {
         const std::size_t k = lane.entries[i];
-        results_[k] =
-            lane.jobs[i].done ? Fingerprint(lane.ring->Buffer(i), plan_[k].size) : read_(plan_[k]);
+        if (lane.jobs[i].done) {
+            results_[k] = Fingerprint(lane.ring->Buffer(i), plan_[k].size);
+        } else if (!stop.stop_requested()) {
+            results_[k] = read_(plan_[k]);
+        }
+    }
+    // On a file system whose reads the ring cannot do without waiting (it refuses
+    // them at once, as it does pages not in the cache), every file would be read
+    // twice: this lane reads a file at a time from here on.
+    if (queued > 0 && done == 0) {
+        lane.ring.reset();
     }
 }
 

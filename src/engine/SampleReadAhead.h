@@ -87,16 +87,18 @@ class SampleReadAhead {
     void ReadEntries(std::size_t first, std::size_t count, Lane& lane, ReaderCount::Tally& tally,
                      const std::stop_token& stop);
     // Reads the entries through the lane's ring; an entry the ring could not read
-    // whole is read again alone, which tells what went wrong.
-    void ReadThroughRing(std::size_t first, std::size_t count, Lane& lane);
+    // whole is read again alone, which tells what went wrong, unless stop is
+    // requested first: then it is left unread.
+    void ReadThroughRing(std::size_t first, std::size_t count, Lane& lane,
+                         const std::stop_token& stop);
     void Publish(std::size_t k);
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
 
     std::vector<Request> plan_;
     std::vector<SampleFingerprint> results_;
+    bool ownReads_;  // read_ is Read: the threads may use a ring (set before read_ takes it)
     std::function<SampleFingerprint(const Request&)> read_;
-    bool ownReads_;  // read_ is Read: the threads may use a ring
     std::size_t batch_;
     Lane callerLane_;  // the caller's thread alone
     // Set once a result is written, read before it is: no lock is taken unless

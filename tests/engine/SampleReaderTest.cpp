@@ -226,12 +226,14 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
 }
 
 // Files a batch meets: whole samples of every layout, and files that give none
-// (missing, a FIFO, a folder, shorter than listed, a link where links are not
-// followed). The named folder is held open, as a check holds it.
+// (missing, a FIFO with and without a writer, a folder, shorter than listed, a
+// link where links are not followed). The named folder is held open, as a check
+// holds it.
 struct RingFixture {
     TempDir dir;
     std::string root = dir.MakeDir("base");
     platform::UniqueFd held;
+    platform::UniqueFd writer;  // keeps a FIFO's read waiting for data, were it to wait
     struct File {
         std::string path;
         std::uint64_t listed;
@@ -250,6 +252,11 @@ struct RingFixture {
         const std::string fifo = root + "fifo";
         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         files.push_back({fifo, 100, ""});
+        const std::string written = root + "written";
+        EXPECT_EQ(mkfifo(written.c_str(), 0600), 0);
+        writer = platform::UniqueFd(open(written.c_str(), O_RDWR | O_CLOEXEC));
+        EXPECT_TRUE(writer);
+        files.push_back({written, 100, ""});
         files.push_back({root + "missing", 100, ""});
         files.push_back({dir.MakeDir("base/folder"), 100, ""});
         files.push_back({dir.Write("base/short", PatternBytes(19000)), 20000, ""});
@@ -449,6 +456,27 @@ TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
     for (std::size_t k = 0; k < kEntries; ++k) {
         ASSERT_EQ(timesRead[k].load(), 1) << k;
     }
+}
+
+// A read put in by a test is the only read: no entry goes through the ring
+// instead, even where its path names a real file.
+TEST(SampleReadAhead, AReadPutInIsWhatEveryEntryGets) {
+    const TempDir dir;
+    const std::string path = dir.Write("real", "x");
+    constexpr std::size_t kEntries = 2000;
+    std::atomic<std::size_t> reads{0};
+    SampleReadAhead::Options options;
+    options.ioThreads = 4;
+    options.read = [&](const SampleReadAhead::Request&) {
+        ++reads;
+        return SampleFingerprint{SampleFingerprint::State::Ready, 0, 5, 7};
+    };
+    SampleReadAhead ahead(FakePlan(kEntries, path), std::move(options));
+    for (std::size_t k = 0; k < kEntries; ++k) {
+        ASSERT_EQ(ahead.Take(k, [] {}).low, 5U) << k;
+    }
+    ahead.Finish();
+    EXPECT_EQ(reads.load(), kEntries);
 }
 
 }  // namespace

@@ -4,13 +4,47 @@
 #include <liburing.h>
 #include <linux/openat2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 #include <vector>
 
 #include "ReadOnlyFile.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PAIRSIFT_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define PAIRSIFT_TSAN 1
+#endif
+#ifdef PAIRSIFT_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace pairsift::platform {
+namespace {
+
+// liburing maps and unmaps its rings with raw system calls, which ThreadSanitizer
+// does not see: a ring mapped where a finished thread's ring lay would look to it
+// like memory both threads wrote. The unmapping comes before the mapping.
+[[maybe_unused]] char ringMappings;
+
+void Mapped() {
+#ifdef PAIRSIFT_TSAN
+    __tsan_acquire(&ringMappings);
+#endif
+}
+
+void Unmapping() {
+#ifdef PAIRSIFT_TSAN
+    __tsan_release(&ringMappings);
+#endif
+}
+
+}  // namespace
 
 // The reads land in buffers the ring owns, so that a ring the system would not
 // give back (see Run) can be left to it whole, buffers and all.
@@ -21,6 +55,7 @@ struct SampleRing::State {
     std::vector<unsigned char> buffers;
     std::vector<open_how> hows;        // one a slot: the system reads it when the open runs
     std::vector<std::size_t> missing;  // what each job still lacks: its open, its reads
+    std::vector<bool> answered;        // by tag: the step's completion came
     bool refused = false;              // the system refused a batch: no more are run
     bool abandoned = false;            // requests may still be in flight
     bool live = false;                 // ring was set up
@@ -30,6 +65,7 @@ struct SampleRing::State {
     State& operator=(const State&) = delete;
     ~State() {
         if (live) {
+            Unmapping();
             io_uring_queue_exit(&ring);
         }
     }
@@ -51,6 +87,15 @@ std::uint64_t Tag(std::size_t job, Step step) {
 // O_CLOEXEC for one.
 constexpr int kSlotFlags = (ReadOnlyFile::kFlags & ~O_CLOEXEC) | O_LARGEFILE;
 
+// The answer of a cancel, which belongs to no job.
+constexpr std::uint64_t kCancelTag = ~std::uint64_t{0} - 1;
+
+// Cached steps complete within microseconds. A batch that stays silent this long
+// waits on something that may never come: a FIFO swapped in whose writer never
+// writes is polled by the ring despite O_NONBLOCK. Its steps are cancelled, and
+// their files read alone, where such a read fails at once.
+constexpr auto kPatience = std::chrono::milliseconds(50);
+
 bool Retry(int error) {
     return error == -EINTR || error == -EAGAIN || error == -EBUSY;
 }
@@ -67,6 +112,7 @@ std::optional<SampleRing> SampleRing::Create(unsigned most, std::size_t bufferSi
         return std::nullopt;
     }
     state->live = true;
+    Mapped();
     // Reads chained to an open into a slot need the file looked up when the read
     // runs, not when it is submitted (Linux 5.18).
     if ((params.features & IORING_FEAT_LINKED_FILE) == 0 ||
@@ -90,6 +136,7 @@ std::optional<SampleRing> SampleRing::Create(unsigned most, std::size_t bufferSi
     state->buffers.resize(most * bufferSize);
     state->hows.resize(most);
     state->missing.resize(most);
+    state->answered.resize(most * kStepsPerJob);
     return SampleRing(std::move(state));
 }
 
@@ -164,11 +211,17 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
         state.missing[i] = 1 + job.readCount;
         steps += 2 + job.readCount;
     }
+    std::fill(state.answered.begin(), state.answered.end(), false);
 
     std::size_t completed = 0;
     std::size_t submitted = 0;
     const auto take = [&](const io_uring_cqe* cqe) {
         const std::uint64_t tag = io_uring_cqe_get_data64(cqe);
+        ++completed;
+        if (tag >= jobs.size() * kStepsPerJob) {
+            return;  // a cancel's own answer
+        }
+        state.answered[tag] = true;
         const std::size_t i = tag / kStepsPerJob;
         const auto step = static_cast<Step>(tag % kStepsPerJob);
         bool good = false;
@@ -181,7 +234,6 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
         if (good) {
             --state.missing[i];
         }
-        ++completed;
     };
     const auto takeReady = [&] {
         io_uring_cqe* cqe = nullptr;
@@ -192,17 +244,54 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
             ++seen;
         }
         io_uring_cq_advance(&ring, seen);
+        return seen;
     };
+    // Cancels every open and read not yet answered; one not yet started is
+    // cancelled by a later call, once it runs and stalls in turn. A close is left
+    // to run, so that the slot is free for the next batch.
+    const auto cancelStalled = [&] {
+        for (std::uint64_t tag = 0; tag < jobs.size() * kStepsPerJob; ++tag) {
+            const auto step = static_cast<Step>(tag % kStepsPerJob);
+            const Job& job = jobs[tag / kStepsPerJob];
+            const bool exists = step == kOpen || (step == kFirstRead && job.readCount >= 1) ||
+                                (step == kSecondRead && job.readCount >= 2);
+            if (!exists || state.answered[tag]) {
+                continue;
+            }
+            io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+            if (sqe == nullptr) {
+                return;
+            }
+            io_uring_prep_cancel64(sqe, tag, 0);
+            io_uring_sqe_set_data64(sqe, kCancelTag);
+            ++steps;
+        }
+    };
+    auto quietSince = std::chrono::steady_clock::now();
     while (completed < steps && !state.refused) {
-        const int result = io_uring_submit_and_wait(&ring, 1);
+        const int result = io_uring_submit(&ring);
         if (result >= 0) {
             submitted += static_cast<std::size_t>(result);
         } else if (!Retry(result)) {
             // What the system did not take stays queued and is never run: this
             // ring is done with. What it took is waited for below.
             state.refused = true;
+            break;
         }
-        takeReady();
+        io_uring_cqe* cqe = nullptr;
+        __kernel_timespec wait{0, std::chrono::nanoseconds(kPatience).count()};
+        const int waited = io_uring_wait_cqe_timeout(&ring, &cqe, &wait);
+        if (waited < 0 && waited != -ETIME && !Retry(waited)) {
+            state.refused = true;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (takeReady() > 0) {
+            quietSince = now;
+        } else if (waited == -ETIME || now - quietSince >= kPatience) {
+            cancelStalled();
+            quietSince = now;
+        }
     }
     while (completed < submitted) {
         io_uring_cqe* cqe = nullptr;
