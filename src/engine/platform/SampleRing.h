@@ -47,7 +47,9 @@ class SampleRing {
     std::size_t Most() const;
 
     // Runs at most Most() jobs, job i reading into buffer i, and returns once the
-    // system is done with every one of them. Returns how many were done. Once the
+    // system is done with every one of them. Returns how many were done. A batch
+    // that gets no answer for a while (a FIFO swapped in, with a writer that never
+    // writes) has what is unanswered cancelled: those jobs are not done. Once the
     // system refuses a batch, this and every later one are done by none.
     std::size_t Run(std::span<Job> jobs);
 
