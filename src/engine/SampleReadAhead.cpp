@@ -76,8 +76,10 @@ void SampleReadAhead::Work(const std::stop_token& stop, ReaderCount::Tally& tall
 
 bool SampleReadAhead::ReadNext(Lane& lane, ReaderCount::Tally& tally, const std::stop_token& stop) {
     // One at a time until reads are judged cached: a batch read from a slow device
-    // would hold the entries after the first back from the other readers.
-    const std::size_t want = pool_->FromCache() ? batch_ : 1;
+    // would hold the entries after the first back from the other readers. One at
+    // a time too once this lane found it has no ring to read a batch with.
+    const bool ringless = ownReads_ && lane.tried && !lane.ring;
+    const std::size_t want = pool_->FromCache() && !ringless ? batch_ : 1;
     const std::size_t k = next_.fetch_add(want, std::memory_order_relaxed);
     if (k >= plan_.size()) {
         return false;
