@@ -126,15 +126,10 @@ void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane
         job.folder = route->folder;
         job.path = route->path;
         job.followLinks = route->followLinks;
-        // Below 8193 bytes head and tail lie back to back: one read serves both.
-        if (request.size <= kSampleSize) {
-            job.reads[0] = {0, static_cast<std::size_t>(request.size), 0};
-            job.readCount = request.size == 0 ? 0 : 1;
-        } else {
-            const SampleLayout layout = SampleLayout::For(request.size);
-            job.reads[0] = {0, layout.headLength, 0};
-            job.reads[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
-            job.readCount = 2;
+        const SamplePieces pieces = SamplePieces::For(request.size);
+        job.readCount = pieces.count;
+        for (std::size_t r = 0; r < pieces.count; ++r) {
+            job.reads[r] = {pieces.pieces[r].at, pieces.pieces[r].length, pieces.pieces[r].offset};
         }
     }
     const std::size_t done = lane.ring->Run(std::span(lane.jobs.data(), queued));

@@ -30,6 +30,23 @@ SampleLayout SampleLayout::For(std::uint64_t size) {
     return layout;
 }
 
+SamplePieces SamplePieces::For(std::uint64_t size) {
+    SamplePieces pieces;
+    if (size == 0) {
+        return pieces;
+    }
+    if (size <= kSampleSize) {
+        pieces.pieces[0] = {0, static_cast<std::size_t>(size), 0};
+        pieces.count = 1;
+        return pieces;
+    }
+    const SampleLayout layout = SampleLayout::For(size);
+    pieces.pieces[0] = {0, layout.headLength, 0};
+    pieces.pieces[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
+    pieces.count = 2;
+    return pieces;
+}
+
 // Below its held named folder a file is opened by the rest of its path. A whole
 // path is opened as it stands only where links are followed or no named folder
 // is known.
@@ -106,14 +123,14 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
         }
         return failed(got < 0 ? errno : 0);
     };
-    // Below 8193 bytes head and tail lie back to back in the file as in the
-    // buffer: one read serves both.
-    if (size <= kSampleSize) {
-        return size == 0 || readWhole(buffer.data(), static_cast<std::size_t>(size), 0);
+    const SamplePieces pieces = SamplePieces::For(size);
+    for (std::size_t r = 0; r < pieces.count; ++r) {
+        const SamplePiece& piece = pieces.pieces[r];
+        if (!readWhole(buffer.data() + piece.at, piece.length, piece.offset)) {
+            return false;
+        }
     }
-    const SampleLayout layout = SampleLayout::For(size);
-    return readWhole(buffer.data(), layout.headLength, 0) &&
-           readWhole(buffer.data() + kSampleHalf, layout.tailLength, layout.tailOffset);
+    return true;
 }
 
 }  // namespace pairsift

@@ -25,6 +25,23 @@ struct SampleLayout {
     static SampleLayout For(std::uint64_t size);
 };
 
+// One read of a sample: length bytes at offset in the file, to at in the buffer.
+struct SamplePiece {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    std::uint64_t offset = 0;
+};
+
+// The reads that fill the buffer from a file of a given size: none for an empty
+// file; one below 8193 bytes, where head and tail lie back to back in the file as
+// in the buffer; else the head and the tail.
+struct SamplePieces {
+    std::array<SamplePiece, 2> pieces{};
+    std::size_t count = 0;
+
+    static SamplePieces For(std::uint64_t size);
+};
+
 // A listed file as a reader finds it again: its full path, how many leading bytes
 // of it are the named folder (0: none known), whether the walk followed links
 // below that folder, and that folder open (-1: none), to open the file from.
