@@ -1,7 +1,5 @@
 #include "ExcludeRules.h"
 
-#include <fnmatch.h>
-
 namespace pairsift {
 
 ExcludeRules::ExcludeRules(const std::vector<std::string>& patterns) {
@@ -14,21 +12,22 @@ ExcludeRules::ExcludeRules(const std::vector<std::string>& patterns) {
         }
         // A leading "/" anchors at the named folder, where relative paths start.
         if (pattern.find('/') != std::string::npos) {
-            byPath_.push_back(pattern.starts_with('/') ? pattern.substr(1) : pattern);
+            byPath_.emplace_back(std::string_view(pattern).substr(pattern.starts_with('/') ? 1 : 0),
+                                 true);
         } else {
-            byName_.push_back(std::move(pattern));
+            byName_.emplace_back(pattern, false);
         }
     }
 }
 
 bool ExcludeRules::Excludes(const std::string& name, const std::string& relativePath) const {
-    for (const std::string& pattern : byName_) {
-        if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
+    for (const GlobPattern& pattern : byName_) {
+        if (pattern.Matches(name)) {
             return true;
         }
     }
-    for (const std::string& pattern : byPath_) {
-        if (fnmatch(pattern.c_str(), relativePath.c_str(), FNM_PATHNAME) == 0) {
+    for (const GlobPattern& pattern : byPath_) {
+        if (pattern.Matches(relativePath)) {
             return true;
         }
     }

@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "GlobPattern.h"
+
 namespace pairsift {
 
 class ExcludeRules {
   public:
     ExcludeRules() = default;
-    // Patterns as fnmatch(3) reads them, "*" never crossing a "/"; a trailing
-    // "/" is dropped, so "cache/" leaves out every entry named cache.
+    // Shell patterns (see GlobPattern), matched by character in UTF-8 names, "*"
+    // never crossing a "/"; a trailing "/" is dropped, so "cache/" leaves out every
+    // entry named cache.
     explicit ExcludeRules(const std::vector<std::string>& patterns);
 
     bool Empty() const { return byName_.empty() && byPath_.empty(); }
@@ -24,8 +27,8 @@ class ExcludeRules {
     bool Excludes(const std::string& name, const std::string& relativePath) const;
 
   private:
-    std::vector<std::string> byName_;
-    std::vector<std::string> byPath_;
+    std::vector<GlobPattern> byName_;
+    std::vector<GlobPattern> byPath_;
 };
 
 }  // namespace pairsift

@@ -1,11 +1,30 @@
 // Text helpers shared by the engine, the command line and the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pairsift {
+
+// One step through text that should be UTF-8.
+struct Utf8Step {
+    // The code point, or the byte's value when the bytes there are not UTF-8.
+    char32_t code = 0;
+    // The bytes the step takes: a whole character, or one byte that is not.
+    std::size_t length = 1;
+    bool valid = true;
+};
+
+// The character that begins at text[pos] (pos < text.size()), when the bytes there
+// are a well-formed, shortest-form sequence of a code point up to U+10FFFF that is
+// no surrogate; else the single byte at pos, not valid. One rule for what counts as
+// UTF-8, so the matching, the escapings and the case folding never disagree.
+Utf8Step NextUtf8(std::string_view text, std::size_t pos);
+
+// Whether every byte of text is part of a valid UTF-8 character.
+bool IsValidUtf8(std::string_view text);
 
 // Drops the characters of code 32 or less at both ends.
 std::string Trim(std::string_view text);

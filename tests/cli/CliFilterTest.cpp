@@ -129,5 +129,44 @@ TEST(CliFilter, BoundsAndExcludes) {
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
+// A pattern matches characters of UTF-8 names, so "?" is one Hangul syllable or
+// one accented letter: what it names is protected from --delete, and nothing else.
+TEST(CliFilter, PatternsOnKoreanNamesProtectWhatTheyName) {
+    const std::string euckr = "\xbb\xe7\xc1\xf8\xb0\xa1.jpg";  // 사진가.jpg in EUC-KR
+    const std::vector<std::string> names = {"사진가.jpg", "사진.jpg", "사진가나.jpg", "café.jpg",
+                                            "cafe.jpg",   "나비.jpg", "a.jpg",        euckr};
+    const struct {
+        std::string pattern;
+        std::set<std::string> kept;
+    } cases[] = {
+        {"사진?.jpg", {"사진가.jpg"}},
+        {"caf?.jpg", {"café.jpg", "cafe.jpg"}},
+        {"[가나]*", {"나비.jpg"}},
+        {"[!a]*.jpg",
+         {"사진가.jpg", "사진.jpg", "사진가나.jpg", "café.jpg", "cafe.jpg", "나비.jpg", euckr}},
+        {"[가-힣][가-힣].jpg", {"사진.jpg", "나비.jpg"}},
+        {"*[[:alpha:]]?.jpg",
+         {"사진가.jpg", "사진.jpg", "사진가나.jpg", "café.jpg", "cafe.jpg", "나비.jpg"}},
+        // Not UTF-8: matched byte by byte, two bytes a syllable.
+        {"??????.jpg", {euckr}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string bytes = PatternBytes(500);
+        dir.Write("b/a.jpg", bytes);  // matched by no pattern
+        for (const std::string& name : names) {
+            dir.Write("t/" + name, bytes);
+        }
+        const test::CliResult r =
+            RunCli(dir, {"--delete", "--exclude", c.pattern, dir / "b", dir / "t"});
+        EXPECT_EQ(r.status, 0) << c.pattern << "\n" << r.err;
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "t")) {
+            left.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, c.kept) << c.pattern;
+    }
+}
+
 }  // namespace
 }  // namespace pairsift

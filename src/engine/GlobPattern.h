@@ -1,0 +1,59 @@
+// A shell pattern, as fnmatch(3) reads it: "*", "?", bracket expressions with
+// ranges, "!" or "^" to negate, "]" first taken as a member, [:class:], [=c=] and
+// [.c.], and "\" to take the next character as it is. Where the pattern and the
+// name are both UTF-8 it matches characters, as a shell in a UTF-8 locale does, so
+// "?" is one Hangul syllable and ranges run over code points; where either is not,
+// it matches byte by byte. The process's locale plays no part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pairsift {
+
+class GlobPattern {
+  public:
+    // slashSeparates: "*", "?" and bracket expressions never match a "/", which
+    // only a "/" of the pattern matches (fnmatch's FNM_PATHNAME).
+    GlobPattern(std::string_view pattern, bool slashSeparates);
+
+    bool Matches(std::string_view name) const;
+
+  private:
+    enum class Kind { Literal, Any, Star, Set };
+    struct Element {
+        Kind kind = Kind::Literal;
+        // The character or byte of a literal; the index of a set.
+        char32_t value = 0;
+    };
+    struct Range {
+        char32_t low = 0;
+        char32_t high = 0;
+    };
+    // A bracket expression.
+    struct Set {
+        bool negated = false;
+        std::vector<Range> ranges;  // single members as ranges of one
+        std::vector<std::size_t> classes;
+    };
+    // The pattern read by characters or by bytes.
+    struct Program {
+        std::vector<Element> elements;
+        std::vector<Set> sets;
+        // A malformed part (an unknown class, "[.ab.]", a lone trailing "\")
+        // that no name can match.
+        bool never = false;
+    };
+
+    static Program Compile(std::string_view pattern, bool chars);
+    bool Run(const Program& program, std::string_view name, bool chars) const;
+
+    bool slashSeparates_;
+    bool utf8_;
+    // [0] by bytes, [1] by characters (used only when the pattern is UTF-8).
+    std::vector<Program> programs_;
+};
+
+}  // namespace pairsift
