@@ -1,4 +1,4 @@
-// Extension, lower-casing, trimming and grouping on any bytes.
+// UTF-8 decoding, extension, lower-casing, trimming and grouping on any bytes.
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
@@ -19,7 +19,9 @@ bool ValidUtf8(const std::string& s) {
     while (p < end) {
         wchar_t wc = 0;
         const std::size_t n = std::mbrtowc(&wc, p, static_cast<std::size_t>(end - p), &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+        // The C library also takes the old five- and six-byte forms past U+10FFFF.
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) ||
+            static_cast<std::uint32_t>(wc) > 0x10FFFF) {
             return false;
         }
         p += n == 0 ? 1 : n;
@@ -36,6 +38,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+
+    // Each step agrees with the C library's own UTF-8 decoder.
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const pairsift::Utf8Step step = pairsift::NextUtf8(text, pos);
+        std::mbstate_t state{};
+        wchar_t wc = 0;
+        const std::size_t n = std::mbrtowc(&wc, text.data() + pos, text.size() - pos, &state);
+        const bool valid = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2) &&
+                           static_cast<std::uint32_t>(wc) <= 0x10FFFF;
+        FUZZ_CHECK(step.valid == valid);
+        if (valid) {
+            FUZZ_CHECK(step.length == (n == 0 ? 1 : n));
+            FUZZ_CHECK(step.code == static_cast<char32_t>(wc));
+        } else {
+            FUZZ_CHECK(step.length == 1 && step.code == static_cast<unsigned char>(text[pos]));
+        }
+    }
+    FUZZ_CHECK(pairsift::IsValidUtf8(text) == ValidUtf8(text));
 
     const std::string lower = pairsift::LowerCase(text);
     FUZZ_CHECK(pairsift::LowerCase(lower) == lower);
