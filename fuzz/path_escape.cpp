@@ -7,6 +7,7 @@
 
 #include "CliView.h"
 #include "FuzzCheck.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -73,6 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : escaped) {
         const auto u = static_cast<unsigned char>(c);
         FUZZ_CHECK(u >= 0x20 && u != 0x7F);
+    }
+    // Nor a C1 control or a bidi override, as a character or as a stray byte.
+    for (std::size_t i = 0; i < escaped.size();) {
+        const pairsift::Utf8Step step = pairsift::NextUtf8(escaped, i);
+        FUZZ_CHECK(step.code < 0x80 || step.code > 0x9F);
+        FUZZ_CHECK(step.code < 0x202A || step.code > 0x202E);
+        FUZZ_CHECK(step.code < 0x2066 || step.code > 0x2069);
+        i += step.length;
     }
     const std::optional<std::string> back = Unescape(escaped);
     FUZZ_CHECK(back.has_value() && *back == path);

@@ -1,7 +1,6 @@
 #include "ProgressLine.h"
 
-#include <algorithm>
-
+#include "TextUtils.h"
 #include "platform/Platform.h"
 
 namespace pairsift::cli {
@@ -42,20 +41,15 @@ std::string ProgressLine::Fit(const std::string& text, int columns) {
     int used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        const int width = Wide(c) ? 2 : 1;
+        const Utf8Step step = NextUtf8(text, i);
+        const int width = step.valid && Wide(step.code) ? 2 : 1;
         if (used + width > room) {
             break;
         }
         used += width;
-        i += length;
+        i += step.length;
     }
-    return text.substr(0, std::min(i, text.size()));
+    return text.substr(0, i);
 }
 
 void ProgressLine::Clear() {

@@ -1,44 +1,11 @@
 #include "PairJson.h"
 
+#include "TextUtils.h"
+
 namespace pairsift {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// The length of the valid UTF-8 sequence at the start of bytes, or 0. Overlong
-// forms, surrogates and code points past U+10FFFF are not valid: a decoder
-// would refuse them, so they are kept as bytes.
-std::size_t Utf8Length(std::string_view bytes) {
-    const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = at(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || at(1) < low || at(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (at(i) < 0x80 || at(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 void AppendUnicodeEscape(std::string& out, unsigned high, unsigned char low) {
     out.append("\\u");
@@ -55,15 +22,15 @@ void PairJson::AppendString(std::string& out, std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = Utf8Length(bytes.substr(i));
-        if (length == 0) {
+        const Utf8Step step = NextUtf8(bytes, i);
+        if (!step.valid) {
             AppendUnicodeEscape(out, 0xDC, c);
             ++i;
             continue;
         }
-        if (length > 1) {
-            out.append(bytes.substr(i, length));
-            i += length;
+        if (step.length > 1) {
+            out.append(bytes.substr(i, step.length));
+            i += step.length;
             continue;
         }
         switch (c) {

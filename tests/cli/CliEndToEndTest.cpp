@@ -13,6 +13,7 @@
 #include "CliRun.h"
 #include "CliView.h"
 #include "ScratchDataHome.h"
+#include "Shell.h"
 #include "TempDir.h"
 #include "Undeletable.h"
 
@@ -171,11 +172,46 @@ TEST(CliEndToEnd, PathEscaping) {
         {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
         {"\x01\x1f\x7f\x20~", "\\x01\\x1f\\x7f ~"},
         {"\xed\x95\x9c\xff", "\xed\x95\x9c\xff"},
+        // C1 controls, as characters and as bytes that are not UTF-8 (CSI, NEL,
+        // OSC): each byte written as \xHH, so the bytes come back.
+        {"\xc2\x9bK\xc2\x85\xc2\x80\xc2\x9f", "\\xc2\\x9bK\\xc2\\x85\\xc2\\x80\\xc2\\x9f"},
+        {"\x9bK\x80\x9d\x9f", "\\x9bK\\x80\\x9d\\x9f"},
+        {"\xe2\x9bK", "\xe2\\x9bK"},                               // a lead byte does not hide one
+        {"\xc2\xa0\xc2\xa9\xa0\xff", "\xc2\xa0\xc2\xa9\xa0\xff"},  // past the C1 range
+        // Bidi embeddings, overrides and isolates, which would reorder the line.
+        {"\xe2\x80\xaegpj.exe", "\\xe2\\x80\\xaegpj.exe"},
+        {"\xe2\x80\xaa\xe2\x80\xac", "\\xe2\\x80\\xaa\\xe2\\x80\\xac"},
+        {"\xe2\x81\xa6\xe2\x81\xa9", "\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},  // their neighbours
+        {"\xe2\x80\xae", "\\xe2\\x80\\xae"},
+        {"\xe2\x80", "\xe2\\x80"},  // cut short: 0x80 alone is a C1 byte
     };
     for (const auto& c : cases) {
         std::string out;
         cli::AppendEscapedPath(out, c.path);
-        EXPECT_EQ(out, c.line);
+        EXPECT_EQ(out, c.line) << c.path;
+    }
+
+    // On stdout and in the kept lines on stderr alike.
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    std::string middle = bytes;
+    middle[10000] ^= 1;
+    dir.Write("b/a.jpg", bytes);
+    dir.Write("t/\xe2\x80\xaegpj.jpg", middle);
+    dir.Write("t/\x9bK.jpg", middle);
+    const Result r = RunCli(dir, {"--delete", dir / "b", dir / "t"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string name : {"\\xe2\\x80\\xaegpj.jpg", "\\x9bK.jpg"}) {
+        EXPECT_NE(r.out.find("\t" + dir / "t/" + name + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("pairsift-cli: kept " + dir / "t/" + name + ": contents differ\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    for (const std::string& text : {r.out, r.err}) {
+        EXPECT_EQ(text.find("\xe2\x80\xae"), std::string::npos);
+        EXPECT_EQ(text.find('\x9b'), std::string::npos);
     }
 }
 
@@ -336,6 +372,40 @@ TEST(CliEndToEnd, UnreadableFilesAreNamedAndAFullDiskStopsTheCheck) {
         << full.err;
     EXPECT_EQ(full.err.find("cannot read"), std::string::npos);
     EXPECT_EQ(full.err.find("찾은 갯수"), std::string::npos);
+}
+
+// A reader that has gone (| head) ends the program at its next write by SIGPIPE,
+// as other tools end: the shell sees 141. With SIGPIPE ignored the write fails
+// instead, and that ends the check as a full disk does.
+TEST(CliEndToEnd, AClosedPipeEndsItWithSigpipe) {
+    if (!test::HasProgram("bash") || test::RunShell("env --default-signal=PIPE true").status != 0) {
+        GTEST_SKIP() << "no bash, or no env that sets a signal's handling";
+    }
+    TempDir dir;
+    // Far more than a pipe holds, so some write comes after the reader has gone.
+    const std::string folder(150, 'f');
+    for (int i = 0; i < 600; ++i) {
+        const std::string bytes = PatternBytes(10, static_cast<std::uint32_t>(i));
+        dir.Write("b/" + folder + "/" + std::to_string(i) + "-1.jpg", bytes);
+        dir.Write("b/" + folder + "/" + std::to_string(i) + "-2.jpg", bytes);
+    }
+    const struct {
+        const char* handling;
+        const char* status;
+        const char* err;
+    } cases[] = {
+        {"--default-signal=PIPE", "141", ""},
+        {"--ignore-signal=PIPE", "1", "pairsift-cli: writing the pairs: Broken pipe\n"},
+    };
+    for (const auto& c : cases) {
+        const test::ShellResult r = test::RunShell(
+            "bash -c " +
+            test::ShellQuoted(std::string("env ") + c.handling + " " + PAIRSIFT_CLI_PATH + " " +
+                              test::ShellQuoted(dir / "b") + " 2>" +
+                              test::ShellQuoted(dir / "err") + " | true; echo ${PIPESTATUS[0]}"));
+        EXPECT_EQ(r.out, std::string(c.status) + "\n") << c.handling;
+        EXPECT_EQ(Slurp(dir / "err"), c.err) << c.handling;
+    }
 }
 
 }  // namespace

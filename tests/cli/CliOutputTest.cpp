@@ -242,7 +242,8 @@ TEST(CliOutput, TheProgressLineFitsTheTerminal) {
         {"파일", 5, "파일"},
         {"a\xc3\xa9"
          "b",
-         3, "a\xc3\xa9"},  // é is one column, two bytes
+         3, "a\xc3\xa9"},                    // é is one column, two bytes
+        {"a\xff\xea\xb0z", 4, "a\xff\xea"},  // a byte that is not UTF-8 takes a column
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cli::ProgressLine::Fit(c.text, c.columns), c.fitted)

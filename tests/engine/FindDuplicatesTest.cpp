@@ -298,7 +298,7 @@ TEST(FindDuplicates, PairingCases) {
     dir.Write("b/a1.png", PatternBytes(700, 5));
     dir.Write("b/a2.png", PatternBytes(700, 5));
     dir.Write("t/x.png", PatternBytes(700, 5));
-    // Empty files are never reported.
+    // Empty files are never reported, but they are counted.
     dir.Write("b/empty.jpg", "");
     dir.Write("t/empty.jpg", "");
     // Equal size, different content.
