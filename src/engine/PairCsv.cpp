@@ -1,5 +1,7 @@
 #include "PairCsv.h"
 
+#include "TextUtils.h"
+
 namespace pairsift {
 namespace {
 
@@ -34,6 +36,35 @@ void PairCsv::AppendField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
+std::string PairCsv::Utf8Path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size();) {
+        const Utf8Step step = NextUtf8(path, i);
+        if (!step.valid) {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else if (path[i] == '\\') {
+            out += "\\\\";  // so that a name's own "\x41" is not read as a byte
+        } else {
+            out.append(path.substr(i, step.length));
+        }
+        i += step.length;
+    }
+    return out;
+}
+
+void PairCsv::AppendText(std::string& out, std::string_view text) const {
+    if (paths_ == Paths::Utf8) {
+        AppendField(out, Utf8Path(text));
+    } else {
+        AppendField(out, text);
+    }
+}
+
 void PairCsv::AppendHeader(std::string& out) const {
     out.append(keptColumn_ ? "number,size,base,target,kept" : "number,size,base,target");
     out.append(kLineEnd);
@@ -42,12 +73,12 @@ void PairCsv::AppendHeader(std::string& out) const {
 void PairCsv::AppendRow(std::string& out, const Row& row) const {
     out.append(std::to_string(row.number)).push_back(',');
     out.append(std::to_string(row.size)).push_back(',');
-    AppendField(out, row.base);
+    AppendText(out, row.base);
     out.push_back(',');
-    AppendField(out, row.target);
+    AppendText(out, row.target);
     if (keptColumn_) {
         out.push_back(',');
-        AppendField(out, row.kept);
+        AppendText(out, row.kept);
     }
     out.append(kLineEnd);
 }

@@ -613,7 +613,9 @@ void TFormMain::SaveListClick() {
     const std::vector<ResultListModel::ListedPair> pairs = model_->ListedPairs();
     const bool anyKept = std::any_of(pairs.begin(), pairs.end(),
                                      [](const auto& pair) { return pair.kept.has_value(); });
-    const pairsift::PairCsv csv(anyKept);
+    // A name that is not UTF-8 would make the whole file unreadable to a
+    // spreadsheet: such bytes are escaped.
+    const pairsift::PairCsv csv(anyKept, pairsift::PairCsv::Paths::Utf8);
     std::string text;
     csv.AppendHeader(text);
     std::uint64_t number = 0;

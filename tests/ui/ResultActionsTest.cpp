@@ -266,9 +266,21 @@ TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
     // Without kept rows there is no kept column.
     form.BListClearClick();
     AddPair(b2, odd);
+    // A name that is not UTF-8 (EUC-KR), and a backslash, are escaped: the file
+    // stays UTF-8.
+    const std::string euckr = dir.Write("t/\xbb\xe7\xc1\xf8\\.jpg",
+                                        "ot\xff"
+                                        "er");
+    AddPair(b2, euckr);
     Child<QAction>(form, "NSaveList")->trigger();
-    EXPECT_EQ(test::ParseCsv(test::Slurp(saved)),
-              (test::CsvRows{{"number", "size", "base", "target"}, {"1", "5", b2, odd}}));
+    const std::string text = test::Slurp(saved);
+    EXPECT_EQ(test::ParseCsv(text),
+              (test::CsvRows{{"number", "size", "base", "target"},
+                             {"1", "5", b2, odd},
+                             {"2", "5", b2, dir / "t/\\xbb\\xe7\\xc1\\xf8\\\\.jpg"}}));
+    EXPECT_TRUE(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() ==
+                QByteArray::fromStdString(text))
+        << "not UTF-8";
     EXPECT_EQ(Child<QMenu>(form, "PopupMenu1")->actions().count(Child<QAction>(form, "NSaveList")),
               1);
 }
