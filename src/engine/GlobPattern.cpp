@@ -54,8 +54,9 @@ struct Unit {
 
 // The character or byte at text[pos].
 Unit At(std::string_view text, std::size_t pos, bool chars) {
-    if (!chars) {
-        return {static_cast<unsigned char>(text[pos]), 1};
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (!chars || byte < 0x80) {
+        return {byte, 1};
     }
     const Utf8Step step = NextUtf8(text, pos);
     return {step.code, step.length};
@@ -85,8 +86,9 @@ class Reader {
 
 // What one term of a bracket expression turned out to be.
 struct Term {
-    // Broken: malformed so that the whole pattern can match nothing.
-    enum Kind { Member, Class, Broken } kind = Member;
+    // Unknown: a class of a name no locale defines, which takes no character, as
+    // in shells. Broken: malformed so that the whole pattern can match nothing.
+    enum Kind { Member, Class, Unknown, Broken } kind = Member;
     char32_t value = 0;   // Member: the character; Class: the class's index
     std::size_t end = 0;  // just past the term
     // A [=c=], which cannot begin a range.
@@ -119,7 +121,7 @@ Term ReadTerm(const Reader& r, std::size_t pos) {
                         return {Term::Class, static_cast<char32_t>(i), at + 2};
                     }
                 }
-                return {Term::Broken};
+                return {Term::Unknown, 0, at + 2};
             }
             if (unit->value < 'a' || unit->value > 'z') {
                 break;
@@ -232,21 +234,27 @@ GlobPattern::Program GlobPattern::Compile(std::string_view pattern, bool chars) 
                 program.never = true;
                 return program;
             }
-            if (term.kind == Term::Class) {
-                set.classes.push_back(term.value);
+            if (term.kind == Term::Class || term.kind == Term::Unknown) {
+                if (term.kind == Term::Class) {
+                    set.classes.push_back(term.value);
+                }
                 at = term.end;
                 continue;
             }
             at = term.end;
             // "a-z": a range, unless the "-" ends the expression.
             const auto after = r.Peek(at + 1);
+            if (!term.equivalence && r.Is(at, '-') && !after) {
+                program.never = true;  // a range cut off by the pattern's end, as shells have it
+                return program;
+            }
             if (!term.equivalence && r.Is(at, '-') && after && after->value != ']') {
                 Term high = ReadTerm(r, at + 1);
                 if (high.kind == Term::Broken) {
                     program.never = true;
                     return program;
                 }
-                if (high.kind == Term::Class || high.equivalence) {
+                if (high.kind == Term::Class || high.kind == Term::Unknown || high.equivalence) {
                     // Only a character or a [.c.] can end a range: the "[" is one.
                     high = {Term::Member, '[', at + 2};
                 }
@@ -339,6 +347,18 @@ bool GlobPattern::Run(const Program& program, std::string_view name, bool chars)
             return false;
         }
         starS += taken.length;
+        // Where an ASCII literal follows the star, only the places that hold it
+        // can go on (an ASCII byte is never inside a UTF-8 character).
+        if (starE < elements.size() && elements[starE].kind == Kind::Literal &&
+            elements[starE].value < 0x80) {
+            const std::size_t next = name.find(static_cast<char>(elements[starE].value), starS);
+            if (next == std::string_view::npos ||
+                (slashSeparates_ &&
+                 name.substr(starS, next - starS).find('/') != std::string_view::npos)) {
+                return false;
+            }
+            starS = next;
+        }
         s = starS;
         e = starE;
     }

@@ -42,8 +42,8 @@ class GlobPattern {
     struct Program {
         std::vector<Element> elements;
         std::vector<Set> sets;
-        // A malformed part (an unknown class, "[.ab.]", a lone trailing "\")
-        // that no name can match.
+        // A malformed part ("[.ab.]", a lone trailing "\", a range cut off by
+        // the end) that no name can match.
         bool never = false;
     };
 

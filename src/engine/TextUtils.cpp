@@ -72,6 +72,10 @@ Utf8Step NextUtf8(std::string_view text, std::size_t pos) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;  // most names are mostly ASCII
+            continue;
+        }
         const Utf8Step step = NextUtf8(text, pos);
         if (!step.valid) {
             return false;

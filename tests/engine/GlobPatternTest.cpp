@@ -140,7 +140,10 @@ TEST(GlobPattern, NameCasesAreWhatBashSays) {
     }
 }
 
-// Paths match as fnmatch(3) with FNM_PATHNAME matches them in a UTF-8 locale.
+// Where a "/" stops "*", "?" and brackets, the C library's fnmatch(3) with
+// FNM_PATHNAME is the reference. In a UTF-8 locale it also takes a match by bytes
+// where the one by characters fails, so it agrees on these cases without being
+// the reference for characters: bash is.
 TEST(GlobPattern, PathCasesAreWhatFnmatchSays) {
     const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{});
     if (utf8 == locale_t{}) {
@@ -156,17 +159,24 @@ TEST(GlobPattern, PathCasesAreWhatFnmatchSays) {
     freelocale(utf8);
 }
 
-TEST(GlobPattern, MalformedPatternsMatchWhatFnmatchMatches) {
+// Where a pattern is malformed, bash and fnmatch(3) do not always agree. Each
+// case is what both do, or where they differ, what the comment names.
+TEST(GlobPattern, MalformedPatterns) {
     const struct {
         std::string pattern;
         std::vector<std::string> matched;
         std::vector<std::string> unmatched;
     } cases[] = {
-        // A lone trailing "\" escapes nothing, and so matches nothing.
+        // A lone trailing "\" escapes nothing, and so matches nothing (fnmatch;
+        // the command line refuses it).
         {"a\\", {}, {"a\\", "a"}},
         {"[a\\", {}, {"[a\\", "a"}},
-        // An unknown class, or a collating symbol of more than one character.
+        {"[a-", {}, {"[a-", "a"}},  // a range cut off by the end
+        // An unknown class takes no character (bash; fnmatch gives up there); a
+        // collating symbol of more than one character spoils the pattern.
         {"[[:alhpa:]]", {}, {"a", ":"}},
+        {"[a[:alhpa:]]", {"a"}, {":"}},
+        {"[![:alhpa:]]", {"a"}, {""}},
         {"[[.ab.]]", {}, {"a", "ab"}},
         {"[[..]]", {}, {"."}},
         {"[[.가.]]*", {"가"}, {"\xea\xb0\x80\xff"}},  // one character, but three bytes
@@ -176,7 +186,8 @@ TEST(GlobPattern, MalformedPatternsMatchWhatFnmatchMatches) {
         {"[!]", {"[!]"}, {"!"}},
         {"[a-z", {"[a-z"}, {"b"}},
         {"[[:al", {"[[:al"}, {"a"}},
-        // "[:", "[=" and "[." that open nothing leave a "[" in the set.
+        // "[:" and "[=" that open nothing leave a "[" in the set (fnmatch; bash
+        // drops it).
         {"[[:]]", {":]", "[]"}, {":"}},
         {"[[=]", {"=", "["}, {"[="}},
         {"[[:a]", {"a", ":", "["}, {"a]"}},
