@@ -63,7 +63,7 @@ struct Node {
     std::weak_ptr<CountedFd> open;
     std::vector<platform::DirectoryEntry> entries;
     std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
-    std::vector<Leftover> leftovers;              // in byte order of their names
+    std::vector<Leftover> leftovers;              // in byte order of the names found
 };
 
 // A Trash folder at the top of a file system, in the layout desktops share.
