@@ -113,9 +113,20 @@ DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs,
     counts.kept = result.failed + result.unproven;
     counts.stopped = result.stopped;
     // The file in hand when a stop came is named as kept, so it is counted so.
-    for (const auto& outcome : result.outcomes) {
+    for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
+        const auto& outcome = result.outcomes[i];
         if (outcome && outcome->verdict == DeletionVerdict::Stopped) {
             ++counts.kept;
+        }
+        if (outcome && outcome->verdict == DeletionVerdict::OtherRemoved) {
+            // Named, since it may be the only copy of something the user meant to keep.
+            std::string line("pairsift-cli: removed ");
+            AppendEscapedPath(line, result.removedInstead);
+            line.append(" instead of ");
+            AppendEscapedPath(line, pairs[i].target.path);
+            line.append(": another program put it there; no more files were deleted\n");
+            progress.Clear();
+            std::fwrite(line.data(), 1, line.size(), err);
         }
     }
     progress.Clear();

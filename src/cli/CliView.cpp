@@ -47,6 +47,15 @@ void CliView::NoteUnreadable(const std::string& path, const std::string& reason)
     std::fwrite(line_.data(), 1, line_.size(), err_);
 }
 
+void CliView::NoteLeftover(const std::string& path, LeftoverCause cause, int error) {
+    ++unreadable_;  // a file still hidden behind a leading dot fails the run
+    progress_.Clear();
+    line_.assign("pairsift-cli: cannot put back ");
+    AppendEscapedPath(line_, path);
+    line_.append(": ").append(LeftoverReason(cause, error)).push_back('\n');
+    std::fwrite(line_.data(), 1, line_.size(), err_);
+}
+
 void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
                          std::uint64_t totalBytes) {
     baseCount_ = baseCount;

@@ -43,6 +43,7 @@ class CliView final : public SearchView {
     void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
                           const ListedFile& target) override;
     void NoteUnreadable(const std::string& path, const std::string& reason) override;
+    void NoteLeftover(const std::string& path, LeftoverCause cause, int error) override;
 
     // Writes what stands before the first pair (the CSV header).
     void Begin();
@@ -50,7 +51,8 @@ class CliView final : public SearchView {
     void Finish(bool counters = true);
 
     const std::vector<ListedPair>& Pairs() const { return pairs_; }
-    // How many folders and files the check had to leave out, unread.
+    // How many folders and files the check had to leave out, unread, or could not
+    // put back under their own names.
     std::size_t UnreadableCount() const { return unreadable_; }
 
   private:

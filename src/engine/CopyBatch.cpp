@@ -28,7 +28,7 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             [&](std::uint64_t bytes) {
                 progress.Report(before + std::min(bytes, pair.size), total);
             },
-            mode, stop, &trashed);
+            mode, stop, &trashed, &result.removedInstead);
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {
@@ -51,6 +51,11 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             case DeletionVerdict::Failed:
                 ++result.failed;
                 break;
+            case DeletionVerdict::OtherRemoved:
+                // Another program is at work in the folder: no further file is risked.
+                ++result.failed;
+                result.interfered = true;
+                break;
             case DeletionVerdict::Stopped:
                 result.stopped = true;
                 break;
@@ -59,7 +64,7 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
                 break;
         }
         progress.PairDone(i, outcome);
-        if (result.stopped) {
+        if (result.stopped || result.interfered) {
             break;
         }
         progress.Report(done, total);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "DeletionRule.h"
@@ -38,16 +39,22 @@ struct BatchResult {
     bool stopped = false;
     std::size_t deleted = 0;   // deleted or moved to the Trash by this batch
     std::size_t gone = 0;      // already gone: nothing left to delete
-    std::size_t failed = 0;    // kept because the system refused
+    std::size_t failed = 0;    // kept because the system refused, or another program interfered
     std::size_t unproven = 0;  // kept because they were not proven copies
     // Each target this batch moved to the Trash, in order: what RestoreFromTrash
     // takes back.
     std::vector<TrashedFile> trashed;
+    // Another program put a file under a target's private name just before its
+    // removal, and that file was removed instead (OtherRemoved); the batch ended
+    // there. removedInstead is the path it was removed from.
+    bool interfered = false;
+    std::string removedInstead;
 };
 
 // Applies DeleteProvenCopy to each pair's target in order. Once stop is requested
 // (between files, or between the blocks of a compare) the batch ends: the file
 // in hand is kept with the verdict Stopped and the later pairs are not touched.
+// It ends the same way after a pair whose removal took another program's file.
 BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode mode,
                                BatchProgress& progress, std::stop_token stop = {});
 

@@ -16,6 +16,8 @@ enum class DeletionVerdict : std::uint8_t {
     TooRecent,       // kept: its timestamps are too recent (or ahead of the clock) to prove
                      // that no write went unseen during the compare
     Stopped,         // kept: a stop came before it was proven
+    OtherRemoved,    // kept: another program put a file under its private name just
+                     // before the removal, and that file was removed instead
     Failed,          // kept: the system refused (error says why)
 };
 
@@ -30,7 +32,9 @@ struct DeletionOutcome {
     }
     bool SystemFailure() const { return verdict == DeletionVerdict::Failed; }
     // Kept because the proof did not hold: not an error, the rule at work.
-    bool Unproven() const { return !Gone() && !SystemFailure(); }
+    bool Unproven() const {
+        return !Gone() && !SystemFailure() && verdict != DeletionVerdict::OtherRemoved;
+    }
 };
 
 }  // namespace pairsift

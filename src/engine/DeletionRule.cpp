@@ -11,6 +11,7 @@
 #include "ReachedFile.h"
 #include "TrashCan.h"
 #include "platform/FileOps.h"
+#include "platform/Mounts.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
@@ -22,6 +23,14 @@ constexpr auto kLongestStampWait = std::chrono::milliseconds(3000);
 constexpr auto kStampPoll = std::chrono::milliseconds(10);
 // Tries at reaching a file while the process is out of descriptors.
 constexpr int kReachAttempts = 10;
+// The bits of an inode number that an overlay's own numbering (xino) keeps of its
+// layer's number; it puts the layer in the bits above.
+constexpr std::uint64_t kLayerInodeBits = (std::uint64_t{1} << 48) - 1;
+
+std::function<void(int, const std::string&)>& BeforeRemoval() {
+    static std::function<void(int, const std::string&)> hook;
+    return hook;
+}
 
 DeletionOutcome Kept(DeletionVerdict verdict, int error = 0, bool aboutCopy = false) {
     return DeletionOutcome{verdict, error, aboutCopy};
@@ -40,6 +49,28 @@ bool SameState(const platform::FileStatus& before, const platform::FileStatus& a
 bool MaybeOneFile(const platform::FileStatus& a, const platform::FileStatus& b) {
     return a.identity.device != b.identity.device && a.identity.inode == b.identity.inode &&
            a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
+// A file on an overlay may show metadata of its own (copied up, with a time of its
+// own) while its data stays in a file of a lower layer, which then no identity,
+// time or change ties to it: deleting that lower file loses the data. So where one
+// of two files of one size is on an overlay, they are taken for one when their
+// inode numbers agree in what the overlay keeps of its layer's numbers, or when
+// the other file has several names (then the overlay numbers a copied-up file by
+// its upper file instead).
+bool MaybeStacked(const ReachedFile& a, const ReachedFile& b) {
+    if (a.Status().size != b.Status().size) {
+        return false;
+    }
+    const bool aOver = platform::OnOverlay(a.Descriptor());
+    const bool bOver = platform::OnOverlay(b.Descriptor());
+    if (!aOver && !bOver) {
+        return false;
+    }
+    if (((a.Status().identity.inode ^ b.Status().identity.inode) & kLayerInodeBits) == 0) {
+        return true;
+    }
+    return aOver != bOver && (aOver ? b : a).Status().links > 1;
 }
 
 // Why a listed file that was not reached is kept; whenGone says what its absence
@@ -170,11 +201,38 @@ DeletionOutcome NotMoved(const ReachedFile& file, int error) {
                                          : Kept(DeletionVerdict::AlreadyGone);
 }
 
+// Removes the name moved aside. No system removes a name by descriptor, so a
+// program that puts another file under the private name after the last look
+// makes it remove that file instead; the held file's link count then tells.
+DeletionOutcome RemoveAside(const ReachedFile& file, const std::string& aside) {
+    const auto before = platform::StatusOf(file.Descriptor());
+    if (!before) {
+        return Kept(DeletionVerdict::Failed, errno);
+    }
+    if (BeforeRemoval()) {
+        BeforeRemoval()(file.Folder(), aside);
+    }
+    const int error = platform::UnlinkAt(file.Folder(), aside.c_str());
+    if (error == ENOENT) {
+        return Kept(DeletionVerdict::Changed);  // taken back to its name meanwhile
+    }
+    if (error != 0) {
+        return Kept(DeletionVerdict::Failed, error);
+    }
+    const auto after = platform::StatusOf(file.Descriptor());
+    if (after && after->links + 1 != before->links &&
+        platform::RemovalLowersLinkCount(file.Descriptor())) {
+        return Kept(DeletionVerdict::OtherRemoved);
+    }
+    return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
+}
+
 // Never removes a name on the strength of an earlier look: the name is moved
 // aside in one step, what moved is checked, and only then is it removed (or left
 // in the Trash). A failed check moves it back.
 DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed, DeletionMode mode,
-                              const MovedCheck& check, TrashedFile* trashed = nullptr) {
+                              const MovedCheck& check, TrashedFile* trashed = nullptr,
+                              std::string* removedInstead = nullptr) {
     int error = 0;
     if (mode == DeletionMode::Trash) {
         const auto entry = TrashCan(TrashCan::FromProcess())
@@ -194,19 +252,23 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
         }
         return confirmed;
     }
-    const std::string aside = PrivateName(".pairsift-deleting-");
-    error =
-        platform::RenameNoReplace(file.Folder(), file.Name().c_str(), file.Folder(), aside.c_str());
+    // The private name keeps the file's own, so that a run cut short here leaves
+    // nothing the next check cannot put back.
+    std::string aside;
+    error = RenameToPrivateName(file.Folder(), file.Name(), file.Folder(), kDeletingPrefix,
+                                file.Name(), aside);
     if (error != 0) {
         return NotMoved(file, error);
     }
     DeletionOutcome outcome = ConfirmMoved(file.Folder(), aside, file, check);
     if (outcome.verdict == DeletionVerdict::Deleted) {
-        error = platform::UnlinkAt(file.Folder(), aside.c_str());
-        if (error == 0) {
-            return outcome;
+        outcome = RemoveAside(file, aside);
+        if (outcome.verdict == DeletionVerdict::OtherRemoved && removedInstead != nullptr) {
+            *removedInstead = listed.path.substr(0, listed.path.rfind('/') + 1) + aside;
         }
-        outcome = Kept(DeletionVerdict::Failed, error);
+        if (outcome.verdict != DeletionVerdict::Failed) {
+            return outcome;  // nothing is left under the private name
+        }
     }
     platform::RenameNoReplace(file.Folder(), aside.c_str(), file.Folder(), file.Name().c_str());
     return outcome;
@@ -216,7 +278,8 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
 
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                  const CompareProgress& progress, DeletionMode mode,
-                                 std::stop_token stop, TrashedFile* trashed) {
+                                 std::stop_token stop, TrashedFile* trashed,
+                                 std::string* removedInstead) {
     const ReachedFile target = ReachedFile::Reach(copy, true);
     if (target.GetState() != ReachedFile::State::Reached) {
         return NotReached(target, copy, DeletionVerdict::AlreadyGone, false);
@@ -226,7 +289,7 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
         return NotReached(partner, original, DeletionVerdict::CopyGone, true);
     }
     if (target.Status().identity == partner.Status().identity ||
-        MaybeOneFile(target.Status(), partner.Status())) {
+        MaybeOneFile(target.Status(), partner.Status()) || MaybeStacked(target, partner)) {
         return Kept(DeletionVerdict::SameFile);
     }
     if (target.Status().size != partner.Status().size) {
@@ -247,15 +310,20 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
         }
         return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
     };
-    return DeleteReached(target, copy, mode, originalStays, trashed);
+    return DeleteReached(target, copy, mode, originalStays, trashed, removedInstead);
 }
 
-DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {
+DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode,
+                                 std::string* removedInstead) {
     const ReachedFile reached = ReachedFile::Reach(file, false);
     if (reached.GetState() != ReachedFile::State::Reached) {
         return NotReached(reached, file, DeletionVerdict::AlreadyGone, false);
     }
-    return DeleteReached(reached, file, mode, {});
+    return DeleteReached(reached, file, mode, {}, nullptr, removedInstead);
+}
+
+void SetBeforeRemovalHook(std::function<void(int folder, const std::string& name)> hook) {
+    BeforeRemoval() = std::move(hook);
 }
 
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,
@@ -306,6 +374,8 @@ std::string ReasonText(const DeletionOutcome& outcome, std::string_view copyPath
             return "changed too recently to be proven";
         case DeletionVerdict::Stopped:
             return "stopped before it was proven";
+        case DeletionVerdict::OtherRemoved:
+            return "another program put a file in its place, which was removed instead";
         case DeletionVerdict::Failed:
             break;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -26,14 +27,23 @@ namespace pairsift {
 // Anything else puts the name back and keeps the file.
 // A stop requested meanwhile abandons the compare and keeps the file (Stopped).
 // A file moved to the Trash is described in trashed, when given, for taking back.
+// Where another program put a file under the private name just before its removal
+// (OtherRemoved), removedInstead, when given, gets the path that file was removed
+// from.
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                  const CompareProgress& progress = {},
                                  DeletionMode mode = DeletionMode::Delete,
-                                 std::stop_token stop = {}, TrashedFile* trashed = nullptr);
+                                 std::stop_token stop = {}, TrashedFile* trashed = nullptr,
+                                 std::string* removedInstead = nullptr);
 
 // Deletes one listed file on the user's word alone, but only while it is the file
 // listed, reached through real folders only.
-DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode = DeletionMode::Delete);
+DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode = DeletionMode::Delete,
+                                 std::string* removedInstead = nullptr);
+
+// For tests alone: called with the folder and the private name in the moment
+// before a name moved aside is removed, where another program could act.
+void SetBeforeRemovalHook(std::function<void(int folder, const std::string& name)> hook);
 
 // Whether two listed files, reached as above (or through links, when the check
 // followed them), hold the same bytes.

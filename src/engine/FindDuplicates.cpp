@@ -173,6 +173,10 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
             view.NoteUnreadable(path, platform::ErrorText(error));
         }
     };
+    // Of any kind: a file under a private name hides behind its leading dot.
+    walk.leftover = [&view](const std::string& path, LeftoverCause cause, int error) {
+        view.NoteLeftover(path, cause, error);
+    };
 
     FileListing baseListing;
     FileListing targetListing;

@@ -13,7 +13,9 @@
 
 #include "CheckStopped.h"
 #include "IoPool.h"
+#include "PrivateName.h"
 #include "ReaderThresholds.h"
+#include "platform/FileOps.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -40,6 +42,13 @@ class CountedFd {
 };
 using SharedFd = std::shared_ptr<CountedFd>;
 
+// A file under a private name of ours that stays there, and why.
+struct Leftover {
+    std::string name;
+    LeftoverCause cause = LeftoverCause::NameTaken;
+    int error = 0;
+};
+
 // One folder of the tree: read (in any order, by any reader), then listed in
 // depth-first order by the caller's thread.
 struct Node {
@@ -54,6 +63,7 @@ struct Node {
     std::weak_ptr<CountedFd> open;
     std::vector<platform::DirectoryEntry> entries;
     std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
+    std::vector<Leftover> leftovers;              // in byte order of the names found
 };
 
 // A Trash folder at the top of a file system, in the layout desktops share.
@@ -252,6 +262,7 @@ class Walker {
     int Read(Node& node, int fd, const std::stop_token& stop) const {
         node.entries.clear();
         node.children.clear();
+        node.leftovers.clear();
         node.error = 0;
         const auto status = platform::StatusOf(fd);
         if (!status) {
@@ -274,6 +285,7 @@ class Walker {
             }
         }
         node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop);
+        PutBack(node, fd);
         std::sort(node.entries.begin(), node.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
         if (options_.exclude != nullptr && !options_.exclude->Empty()) {
@@ -304,6 +316,70 @@ class Walker {
             options_.filesRead->fetch_add(files, std::memory_order_relaxed);
         }
         return node.error;
+    }
+
+    // A file that a deletion or an undo cut short (a kill, a power loss) left under
+    // a private name goes back under its own name, never over another file; where
+    // it cannot, it stays listed under the private name and is told of. Only a
+    // regular file, never a link: nothing else ever wears such a name of ours.
+    static void PutBack(Node& node, int fd) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < node.entries.size(); ++i) {
+            if (ParsePrivateName(node.entries[i].name)) {
+                found.push_back(i);
+            }
+        }
+        if (found.empty()) {
+            return;
+        }
+        // In byte order, so that of two for one name the same goes back everywhere.
+        std::sort(found.begin(), found.end(), [&](std::size_t a, std::size_t b) {
+            return node.entries[a].name < node.entries[b].name;
+        });
+        std::set<std::string> names;  // as the listing has them: never two alike
+        for (const auto& entry : node.entries) {
+            names.insert(entry.name);
+        }
+        for (const std::size_t i : found) {
+            platform::DirectoryEntry& entry = node.entries[i];
+            int error = 0;
+            const auto status = platform::StatusAt(fd, entry.name.c_str(), error);
+            if (!status || !status->regular) {
+                continue;
+            }
+            // Its own name may be a private name in turn: a leftover that a later
+            // deletion, cut short too, moved aside once more.
+            for (auto parts = ParsePrivateName(entry.name); parts;
+                 parts = ParsePrivateName(entry.name)) {
+                if (parts->own != PrivateNameParts::Own::Whole) {
+                    node.leftovers.push_back(Leftover{entry.name,
+                                                      parts->own == PrivateNameParts::Own::Cut
+                                                          ? LeftoverCause::NameCut
+                                                          : LeftoverCause::NameUnknown,
+                                                      0});
+                    break;
+                }
+                const std::string own(parts->ownName);
+                error = names.contains(own)
+                            ? EEXIST
+                            : platform::RenameNoReplace(fd, entry.name.c_str(), fd, own.c_str());
+                if (error == 0) {
+                    names.insert(own);
+                    entry.name = own;
+                    continue;
+                }
+                if (error == ENOENT) {
+                    // Taken away meanwhile (its deletion ended): nothing to list.
+                    entry.kind = platform::EntryKind::Other;
+                    entry.error = 0;
+                    break;
+                }
+                node.leftovers.push_back(Leftover{
+                    entry.name, error == EEXIST ? LeftoverCause::NameTaken : LeftoverCause::Refused,
+                    error});
+                break;
+            }
+        }
     }
 
     // Marks the entries the user left out as neither listed nor entered.
@@ -446,6 +522,11 @@ class Walker {
             if (node.error != 0) {
                 // What was read before the failure stays.
                 Unreadable(path, LeftOut::Folder, node.error);
+            }
+            if (options_.leftover) {
+                for (const Leftover& leftover : node.leftovers) {
+                    options_.leftover(path + leftover.name, leftover.cause, leftover.error);
+                }
             }
             stack.push_back(Frame{&node, path.size()});
             return true;

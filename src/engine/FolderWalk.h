@@ -11,6 +11,7 @@
 #include "ExcludeRules.h"
 #include "FileIdentity.h"
 #include "FileListing.h"
+#include "PrivateName.h"
 
 namespace pairsift {
 
@@ -41,6 +42,10 @@ struct WalkOptions {
     // be opened or read (its path ends in "/") and of each entry that cannot be
     // looked at, with the errno. An entry that vanished (ENOENT) is not told of.
     std::function<void(const std::string& path, LeftOut kind, int error)> unreadable;
+    // Told, on the calling thread and in listing order, of each file found under a
+    // private name of ours (a deletion or an undo cut short) that could not be put
+    // back under its own name; it is listed under the private name.
+    std::function<void(const std::string& path, LeftoverCause cause, int error)> leftover;
     // When set, raised by the files each folder read holds (left-out ones not), as
     // the readers go: a figure to show during the walk, the listing being made
     // only at its end.
@@ -56,6 +61,9 @@ struct WalkOptions {
 // cannot be read adds nothing; a folder met a second time (a loop) is not walked
 // again. Trash folders are never entered: those of skipFolders, and at the top of
 // a file system (the named folder's too) each named ".Trash" or ".Trash-*". A
+// regular file under a private name of ours is renamed back to its own name where
+// that is free, and listed under it; a link or folder of such a name is left as
+// it is. A
 // folder or file left out for want of descriptors is retried, with fewer folders
 // open, before it is told of. tick is called on the calling thread between
 // folders, or every few milliseconds while readers work; when it throws, the

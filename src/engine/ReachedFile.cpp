@@ -51,9 +51,14 @@ ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading, bool
             return Fail(State::Failed, errno);
         }
     } else {
-        status = platform::StatusAt(reached.parent_.Get(), reached.name_.c_str(), error);
-        if (!status) {
+        reached.handle_ =
+            platform::OpenHandleAt(reached.parent_.Get(), reached.name_.c_str(), error);
+        if (!reached.handle_) {
             return Fail(StateOfError(error), error);
+        }
+        status = platform::StatusOf(reached.handle_.Get());
+        if (!status) {
+            return Fail(State::Failed, errno);
         }
     }
     if (!status->regular || status->identity != file.identity) {

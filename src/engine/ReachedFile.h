@@ -24,8 +24,8 @@ class ReachedFile {
         Failed,    // the system refused (error() says why)
     };
 
-    // With openForReading the file itself is opened; otherwise only its entry in
-    // its folder is looked at, which needs no read permission. followLinks reaches
+    // With openForReading the file itself is opened; otherwise it is only held,
+    // which needs no read permission. followLinks reaches
     // it as a check that followed links listed it: for reading, never for deleting.
     static ReachedFile Reach(const ListedFile& file, bool openForReading, bool followLinks = false);
 
@@ -34,6 +34,9 @@ class ReachedFile {
     const platform::FileStatus& Status() const { return status_; }
     // Only after Reach with openForReading.
     const platform::ReadOnlyFile& File() const { return *file_; }
+    // A descriptor of the file itself (opened for reading, or only held), to look
+    // at it later whatever its names become.
+    int Descriptor() const { return file_ ? file_->Descriptor() : handle_.Get(); }
 
     // The folder that holds the file, and the file's name in it.
     int Folder() const { return parent_.Get(); }
@@ -48,6 +51,7 @@ class ReachedFile {
     platform::UniqueFd parent_;
     std::string name_;
     std::optional<platform::ReadOnlyFile> file_;
+    platform::UniqueFd handle_;  // without openForReading
     platform::FileStatus status_;
 };
 

@@ -81,8 +81,10 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     }
     // First under a name of our own, where what moved is checked: another file
     // put under the entry's name since the look never shows at the file's place.
-    const std::string aside = PrivateName(".pairsift-restoring-");
-    error = platform::RenameNoReplace(files.Get(), entry.c_str(), folder.Get(), aside.c_str());
+    // It keeps the file's name, so that the next check puts back a file an undo
+    // cut short left there.
+    std::string aside;
+    error = RenameToPrivateName(files.Get(), entry, folder.Get(), kRestoringPrefix, place, aside);
     int ignored = 0;
     if (error == ENOENT && !platform::StatusAt(files.Get(), entry.c_str(), ignored)) {
         return Outcome(RestoreVerdict::GoneFromTrash);
@@ -90,12 +92,26 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     if (error != 0) {
         return Outcome(RestoreVerdict::Failed, error);
     }
+    // A check that met the private name meanwhile put the file back under its
+    // name, as this was about to.
+    const auto atPlace = [&] {
+        int ignoredError = 0;
+        const auto back = platform::StatusAt(folder.Get(), place.c_str(), ignoredError);
+        return back && back->regular && back->identity == file.original.identity;
+    };
     const auto moved = platform::StatusAt(folder.Get(), aside.c_str(), error);
-    if (!moved || !moved->regular || moved->identity != file.original.identity) {
-        return BackInTrash(folder.Get(), aside, files.Get(), entry,
-                           Outcome(RestoreVerdict::GoneFromTrash));
+    if (!moved && error == ENOENT && atPlace()) {
+        error = 0;
+    } else {
+        if (!moved || !moved->regular || moved->identity != file.original.identity) {
+            return BackInTrash(folder.Get(), aside, files.Get(), entry,
+                               Outcome(RestoreVerdict::GoneFromTrash));
+        }
+        error = platform::RenameNoReplace(folder.Get(), aside.c_str(), folder.Get(), place.c_str());
+        if (error == ENOENT && atPlace()) {
+            error = 0;
+        }
     }
-    error = platform::RenameNoReplace(folder.Get(), aside.c_str(), folder.Get(), place.c_str());
     if (error != 0) {
         return BackInTrash(folder.Get(), aside, files.Get(), entry,
                            error == EEXIST ? Outcome(RestoreVerdict::PlaceTaken)

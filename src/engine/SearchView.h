@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ListedFile.h"
+#include "PrivateName.h"
 #include "SearchRequest.h"
 
 namespace pairsift {
@@ -35,6 +36,13 @@ class SearchView {
     // A folder or file the check could not read and so left out; reason is the
     // system's text. The window stays silent about these.
     virtual void NoteUnreadable(const std::string& path, const std::string& reason) = 0;
+    // A file that a deletion or an undo cut short left under a private name of
+    // ours, which could not be put back under its own name (cause says why, error
+    // is the system's refusal). It is listed under the private name. Told as a file
+    // left unread unless the view says it otherwise.
+    virtual void NoteLeftover(const std::string& path, LeftoverCause cause, int error) {
+        NoteUnreadable(path, "cannot put back under its own name: " + LeftoverReason(cause, error));
+    }
     // Paths are the exact bytes the walk listed; each file comes with what is
     // needed to find that very file again when it is to be deleted.
     virtual void AddDuplicatePair(const ListedFile& base, std::uint64_t size,

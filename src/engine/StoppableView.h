@@ -33,6 +33,9 @@ class StoppableView : public SearchView {
     void NoteUnreadable(const std::string& path, const std::string& reason) override {
         Open().NoteUnreadable(path, reason);
     }
+    void NoteLeftover(const std::string& path, LeftoverCause cause, int error) override {
+        Open().NoteLeftover(path, cause, error);
+    }
     void AddDuplicatePair(const ListedFile& base, std::uint64_t size,
                           const ListedFile& target) override {
         Open().AddDuplicatePair(base, size, target);

@@ -44,6 +44,9 @@ QString KeptReason(const DeletionOutcome& outcome) {
         case DeletionVerdict::TooRecent:
             text = ui_texts::kKeptTooRecent;
             break;
+        case DeletionVerdict::OtherRemoved:
+            text = ui_texts::kKeptOtherRemoved;
+            break;
         case DeletionVerdict::Failed:
             if (outcome.error == EXDEV && !outcome.aboutCopy) {
                 return SystemReason(outcome);  // says what to do instead

@@ -45,6 +45,7 @@
 #include "UiFormat.h"
 #include "UiTexts.h"
 #include "Version.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -392,6 +393,25 @@ void TFormMain::NoteUnreadable(const std::string& path, const std::string& reaso
     }
 }
 
+void TFormMain::NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error) {
+    std::string reason;
+    switch (cause) {
+        case pairsift::LeftoverCause::NameTaken:
+            reason = ui_texts::kLeftoverNameTaken;
+            break;
+        case pairsift::LeftoverCause::NameCut:
+            reason = ui_texts::kLeftoverNameCut;
+            break;
+        case pairsift::LeftoverCause::NameUnknown:
+            reason = ui_texts::kLeftoverNameUnknown;
+            break;
+        case pairsift::LeftoverCause::Refused:
+            reason = ui_texts::kLeftoverRefusedPrefix + pairsift::platform::ErrorText(error);
+            break;
+    }
+    NoteUnreadable(path, reason);
+}
+
 void TFormMain::ShowUnreadable() {
     if (unreadableCount_ == 0) {
         LCompare->setToolTip(QString());
@@ -535,6 +555,10 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     if (result.stopped) {
         lines << QString::fromUtf8(ui_texts::kBatchCancelled);
     }
+    if (result.interfered) {
+        lines << QString::fromUtf8(ui_texts::kBatchInterferedPrefix) +
+                     PathText(result.removedInstead);
+    }
     const auto countLine = [](const char* prefix, std::size_t count) {
         return QString::fromUtf8(prefix) + QString::number(count) +
                QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix);
@@ -655,13 +679,19 @@ void TFormMain::N1Click() {
         return;
     }
     const pairsift::ListedFile& file = model_->File(row);
+    std::string removedInstead;
     const pairsift::DeletionOutcome outcome =
-        pairsift::DeleteListedFile(file, ChosenDeletionMode());
+        pairsift::DeleteListedFile(file, ChosenDeletionMode(), &removedInstead);
     if (!outcome.Gone()) {
         const std::string& path = file.path;
         const QString name = PathText(path.substr(path.rfind('/') + 1));
-        ShowNotice(this, QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
-                             QStringLiteral(": ") + NotDeletedReason(outcome));
+        QString text = QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
+                       QStringLiteral(": ") + NotDeletedReason(outcome);
+        if (!removedInstead.empty()) {
+            text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
+                    PathText(removedInstead);
+        }
+        ShowNotice(this, text);
         return;
     }
     RemoveRowUnselected(row);

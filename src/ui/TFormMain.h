@@ -67,6 +67,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
                           const pairsift::ListedFile& target) override;
     // The window says nothing of files it could not read.
     void NoteUnreadable(const std::string& path, const std::string& reason) override;
+    void NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error) override;
 
     // Event handlers.
     void FormCreate();

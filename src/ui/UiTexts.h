@@ -37,6 +37,14 @@ inline constexpr const char* kKeptSameFile =
     "기준 파일과 같은 파일입니다 (다른 경로로 보이는 같은 파일).";
 inline constexpr const char* kKeptThroughLink = "링크를 거쳐야 닿는 파일이라 삭제하지 않았습니다.";
 inline constexpr const char* kKeptTooRecent = "방금 바뀐 파일이라 같은지 확인하지 못했습니다.";
+inline constexpr const char* kKeptOtherRemoved =
+    "지우는 순간 다른 프로그램이 이 파일 자리에 다른 파일을 넣어, 그 파일이 대신 지워졌습니다.";
+// The notice after a batch that removed another program's file instead of a
+// listed one; followed by the path that file was removed from.
+inline constexpr const char* kBatchInterferedPrefix =
+    "다른 프로그램이 삭제 중인 파일을 바꿔 놓아 일괄 삭제를 멈췄습니다: ";
+// After a single file's reason in the same case; followed by that path.
+inline constexpr const char* kRemovedInsteadPrefix = "대신 지워진 파일: ";
 // Followed by the system's reason.
 inline constexpr const char* kKeptFailedPrefix = "삭제하지 못했습니다: ";
 // Followed by the system's reason: the base file of the pair could not be read.
@@ -81,6 +89,18 @@ inline constexpr const char* kUnreadablePrefix = "읽지 못한 폴더나 파일
 inline constexpr const char* kUnreadableSuffix = "개";
 inline constexpr const char* kUnreadableMorePrefix = "... 그 밖에 ";
 inline constexpr const char* kUnreadableMoreSuffix = "개 더";
+// In that list: a file that a deletion or an undo cut short left under a hidden
+// name of the program's own, which the check could not put back.
+inline constexpr const char* kLeftoverNameTaken =
+    "중단된 삭제가 숨은 이름으로 남긴 파일입니다. 원래 이름의 파일이 이미 있어 되돌리지 "
+    "못했습니다.";
+inline constexpr const char* kLeftoverNameCut =
+    "중단된 삭제가 숨은 이름으로 남긴 파일입니다. 원래 이름이 너무 길어 다 남기지 못했습니다.";
+inline constexpr const char* kLeftoverNameUnknown =
+    "중단된 삭제가 숨은 이름으로 남긴 파일입니다. 원래 이름을 알 수 없습니다.";
+// Followed by the system's reason.
+inline constexpr const char* kLeftoverRefusedPrefix =
+    "중단된 삭제가 숨은 이름으로 남긴 파일을 되돌리지 못했습니다: ";
 // The progress label before the first check.
 inline constexpr const char* kCompareIdle = "LCompare";
 inline constexpr const char* kDeleteFile = "파일 삭제 (&E)";

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "CliDeletion.h"
 #include "CliRun.h"
 #include "CliView.h"
+#include "DeletionRule.h"
+#include "ListedFiles.h"
 #include "ScratchDataHome.h"
 #include "Shell.h"
 #include "TempDir.h"
@@ -406,6 +410,52 @@ TEST(CliEndToEnd, AClosedPipeEndsItWithSigpipe) {
         EXPECT_EQ(r.out, std::string(c.status) + "\n") << c.handling;
         EXPECT_EQ(Slurp(dir / "err"), c.err) << c.handling;
     }
+}
+
+// A program that puts a file of its own under a private name just before its
+// removal gets that file removed: the deletion names it, does no more and fails.
+TEST(CliEndToEnd, ARemovalThatTookAnotherProgramsFileIsNamedAndEndsTheDeletion) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    std::vector<cli::CliView::ListedPair> pairs;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        const std::string base = dir.Write(std::string("b/") + name, bytes);
+        const std::string target = dir.Write(std::string("t/") + name, bytes);
+        pairs.push_back({test::ListedUnder(dir / "b/", base), test::ListedUnder(dir / "t/", target),
+                         bytes.size()});
+    }
+    const std::string outside = dir.Write("outside.jpg", PatternBytes(20000, 3));
+    int removals = 0;
+    std::string swapped;
+    SetBeforeRemovalHook([&](int folder, const std::string& name) {
+        if (++removals == 2) {
+            swapped = name;
+            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    cli::ProgressLine progress(err, false);
+    const cli::DeletionCounts counts = cli::DeleteTargetCopies(pairs, err, progress);
+    SetBeforeRemovalHook({});
+    std::rewind(err);
+    std::string text;
+    for (int c = std::fgetc(err); c != EOF; c = std::fgetc(err)) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::fclose(err);
+    EXPECT_EQ(counts.deleted, 1U);
+    EXPECT_EQ(counts.failed, 1U);  // so the run ends with status 1
+    EXPECT_FALSE(counts.stopped);
+    const std::string target = dir / "t/2.jpg";
+    EXPECT_EQ(text, "pairsift-cli: kept " + target +
+                        ": another program put a file in its place, which was removed instead\n"
+                        "pairsift-cli: removed " +
+                        dir / ("t/" + swapped) + " instead of " + target +
+                        ": another program put it there; no more files were deleted\n"
+                        "삭제한 파일수: 1\n남긴 파일수: 1\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "t/3.jpg"));
+    EXPECT_EQ(Slurp(outside), bytes);
 }
 
 }  // namespace

@@ -194,6 +194,70 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
     }
 }
 
+// A signal in the midst of the removals finishes the file in hand or puts it
+// back: no name is ever left moved aside. A kill, which no program can take, may
+// leave one; the next check puts it back, so nothing stays hidden either way.
+TEST(CliSignal, ASignalAmidTheRemovalsLeavesNothingHidden) {
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        for (const std::size_t after : {1, 60, 140}) {
+            TempDir dir;
+            const std::vector<std::string> targets = WriteCopies(dir, 200);
+            CliProcess cli({"--delete", dir / "b", dir / "t"}, dir / "out", dir / "err");
+            ASSERT_TRUE(cli.Started());
+            // Sent once that many targets went: in the midst of the removals.
+            const auto until = Clock::now() + std::chrono::seconds(10);
+            while (static_cast<std::size_t>(std::count_if(
+                       targets.begin(), targets.end(),
+                       [](const std::string& t) { return !fs::exists(t); })) < after &&
+                   Clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            cli.Signal(signal);
+            const auto status = cli.WaitFor(std::chrono::seconds(10));
+            ASSERT_TRUE(status.has_value());
+            const std::string what = std::to_string(signal) + " after " + std::to_string(after) +
+                                     " files, status " + std::to_string(*status);
+            const std::string err = Slurp(dir / "err");
+            if (signal != SIGKILL) {
+                // Stopped, or done before the signal came (ended by it once all was
+                // done and the signals were let through again).
+                EXPECT_TRUE(*status == 0 || *status == 128 + signal ||
+                            (*status == -1 && err.ends_with("남긴 파일수: 0\n")))
+                    << what << "\n"
+                    << err;
+                for (const std::string& name : Names(dir / "t")) {
+                    EXPECT_FALSE(name.starts_with(".pairsift-")) << what << ": " << name;
+                }
+                std::size_t gone = 0;
+                for (const std::string& target : targets) {
+                    gone += fs::exists(target) ? 0 : 1;
+                }
+                EXPECT_NE(err.find("삭제한 파일수: " + std::to_string(gone) + "\n"),
+                          std::string::npos)
+                    << what << "\n"
+                    << err;
+            }
+            const test::CliResult next = test::RunCli(dir, {dir / "b", dir / "t"});
+            EXPECT_TRUE(next.status == 0 || next.status == 2) << what << "\n" << next.err;
+            // Every target is gone or at its own name with its bytes; every base stays.
+            const std::vector<std::string> left = Names(dir / "t");
+            for (const std::string& name : left) {
+                EXPECT_FALSE(name.starts_with(".pairsift-")) << what << ": " << name;
+            }
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const std::string bytes = PatternBytes(20000, static_cast<std::uint32_t>(i));
+                if (fs::exists(targets[i])) {
+                    EXPECT_EQ(Slurp(targets[i]), bytes) << what;
+                }
+                EXPECT_EQ(Slurp(dir / ("b/" + std::to_string(10 + i) + ".jpg")), bytes) << what;
+            }
+            EXPECT_EQ(static_cast<std::size_t>(std::count(next.out.begin(), next.out.end(), '\n')),
+                      left.size())
+                << what;
+        }
+    }
+}
+
 // Started as a shell starts `pairsift-cli --delete ... &`, with SIGINT ignored:
 // a Ctrl+C at the terminal is not meant for it, and the deletion runs to its end.
 TEST(CliSignal, ASignalIgnoredAtTheStartDoesNotStopIt) {

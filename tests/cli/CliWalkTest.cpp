@@ -78,5 +78,32 @@ TEST(CliWalk, ALowDescriptorLimitFindsEveryPair) {
     }
 }
 
+// A --delete cut short by a kill or a power loss can leave the file in hand under
+// its private name, hidden behind a leading dot. The next check puts it back
+// under its own name and lists it there; where that name was taken meanwhile, it
+// names the file, lists it under the private name and fails.
+TEST(CliWalk, AFileLeftByAnInterruptedDeletionIsPutBack) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    const std::string base = dir.Write("b/a.jpg", bytes);
+    const std::string left = dir.Write("t/.pairsift-deleting-0123456789abcdef-a copy.jpg", bytes);
+    const Result first = RunCli(dir, {dir / "b", dir / "t"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "1\t5000\t" + base + "\t" + dir / "t/a copy.jpg\n");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_EQ(Slurp(dir / "t/a copy.jpg"), bytes);
+
+    const std::string taken = dir.Write("t/.pairsift-deleting-fedcba9876543210-a copy.jpg", bytes);
+    const Result second = RunCli(dir, {dir / "b", dir / "t"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(
+        second.err.find("pairsift-cli: cannot put back " + taken + ": its own name is taken\n"),
+        std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "1\t5000\t" + base + "\t" + taken + "\n2\t5000\t" + base + "\t" +
+                              dir / "t/a copy.jpg\n");
+    EXPECT_EQ(Slurp(taken), bytes);
+}
+
 }  // namespace
 }  // namespace pairsift

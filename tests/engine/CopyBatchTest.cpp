@@ -1,6 +1,8 @@
 #include "CopyBatch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +110,37 @@ TEST(CopyBatch, AStopAbandonsTheCompareInHandAndTouchesNothingAfter) {
     EXPECT_TRUE(fs::exists(p.targets[0]));
     EXPECT_TRUE(fs::exists(p.targets[1]));
     EXPECT_EQ(recorder.settled, (std::vector<std::size_t>{0}));
+}
+
+// After a removal that took another program's file, no further file is risked:
+// the batch ends there and names the path that file was removed from.
+TEST(CopyBatch, EndsWhereAnotherProgramsFileWasRemoved) {
+    const std::string bytes = PatternBytes(20000, 5);
+    Pairs p({bytes, bytes, bytes}, {bytes, bytes, bytes});
+    const std::string outside = p.dir.Write("outside.jpg", PatternBytes(20000, 6));
+    int removals = 0;
+    std::string swapped;
+    SetBeforeRemovalHook([&](int folder, const std::string& name) {
+        if (++removals == 2) {
+            swapped = name;
+            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    Recorder recorder;
+    const BatchResult result = DeleteTargetCopies(p.batch, DeletionMode::Delete, recorder);
+    SetBeforeRemovalHook({});
+    EXPECT_TRUE(result.interfered);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.removedInstead, p.dir / "t/" + swapped);
+    EXPECT_EQ(result.deleted, 1U);
+    EXPECT_EQ(result.failed, 1U);
+    ASSERT_TRUE(result.outcomes[1].has_value());
+    EXPECT_EQ(result.outcomes[1]->verdict, DeletionVerdict::OtherRemoved);
+    EXPECT_FALSE(result.outcomes[2].has_value());
+    EXPECT_EQ(recorder.settled, (std::vector<std::size_t>{0, 1}));
+    EXPECT_FALSE(fs::exists(p.targets[0]));
+    EXPECT_EQ(test::Slurp(outside), bytes);  // the second target, moved by the other program
+    EXPECT_TRUE(fs::exists(p.targets[2]));
 }
 
 }  // namespace

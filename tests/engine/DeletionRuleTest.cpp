@@ -23,6 +23,7 @@
 
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
+#include "FolderWalk.h"
 #include "ListedFiles.h"
 #include "RacyStamps.h"
 #include "ScratchDataHome.h"
@@ -313,17 +314,100 @@ TEST(DeletionRule, ANameSwapNeverRemovesAFileThatWasNotCompared) {
     EXPECT_EQ(Slurp(s.original), s.bytes);
 }
 
+// Puts hook in the moment before each removal of a name moved aside, for the
+// life of the object.
+class BeforeRemoval {
+  public:
+    explicit BeforeRemoval(std::function<void(int folder, const std::string& name)> hook) {
+        SetBeforeRemovalHook(std::move(hook));
+    }
+    BeforeRemoval(const BeforeRemoval&) = delete;
+    BeforeRemoval& operator=(const BeforeRemoval&) = delete;
+    ~BeforeRemoval() { SetBeforeRemovalHook({}); }
+};
+
+// A program that watches the folder can put a file of its own under the private
+// name between the last look and the removal, and no system removes a name by
+// descriptor: that file goes instead. It must be named, and the compared file
+// kept, for the batch and for a single file alike.
+TEST(DeletionRule, AFileSwappedUnderThePrivateNameIsNamedWhenRemoved) {
+    for (const bool single : {false, true}) {
+        Scene s;
+        const std::string outside = s.dir.Write("outside/precious.jpg", PatternBytes(kSize, 77));
+        std::string aside;
+        const BeforeRemoval hook([&](int folder, const std::string& name) {
+            aside = name;
+            ASSERT_EQ(renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE),
+                      0);
+        });
+        std::string removed;
+        const DeletionOutcome outcome =
+            single ? DeleteListedFile(s.copyListed, DeletionMode::Delete, &removed)
+                   : DeleteProvenCopy(s.copyListed, s.originalListed, {}, DeletionMode::Delete, {},
+                                      nullptr, &removed);
+        EXPECT_EQ(outcome.verdict, DeletionVerdict::OtherRemoved) << single;
+        EXPECT_FALSE(outcome.Gone());
+        EXPECT_FALSE(outcome.Unproven());
+        EXPECT_EQ(ReasonText(outcome),
+                  "another program put a file in its place, which was removed instead");
+        // The private name keeps the file's own, and is the path named.
+        EXPECT_TRUE(aside.starts_with(".pairsift-deleting-") && aside.ends_with("-x.jpg")) << aside;
+        EXPECT_EQ(removed, s.targetRoot + "sub/" + aside);
+        EXPECT_FALSE(fs::exists(removed));
+        // The file that was compared is where the other program put it.
+        EXPECT_EQ(Slurp(outside), s.bytes) << single;
+        EXPECT_EQ(Slurp(s.original), s.bytes);
+    }
+    // Without a swap nothing is named.
+    Scene s;
+    std::string removed;
+    EXPECT_EQ(DeleteProvenCopy(s.copyListed, s.originalListed, {}, DeletionMode::Delete, {},
+                               nullptr, &removed)
+                  .verdict,
+              DeletionVerdict::Deleted);
+    EXPECT_TRUE(removed.empty());
+}
+
+// A check that meets the private name of a deletion under way puts the file back
+// under its own name; the deletion must then keep it and say so, never count it
+// as deleted.
+TEST(DeletionRule, ACheckThatPutsBackTheFileInHandLosesNothing) {
+    Scene s;
+    const BeforeRemoval hook([&](int, const std::string&) {
+        FileListing listing;
+        ListFilesRecursive(listing, s.targetRoot);
+        ASSERT_EQ(listing.size(), 1U);
+        EXPECT_EQ(listing[0].path, s.copy);
+    });
+    const DeletionOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::Changed) << ReasonText(outcome);
+    EXPECT_EQ(Slurp(s.copy), s.bytes);
+    EXPECT_EQ(Slurp(s.original), s.bytes);
+}
+
 // One file seen through two mounts has two identities; deleting it through one
-// takes it from the other. With metadata-only copy-up the overlay even shows a
-// change time of its own.
+// takes it from the other. With metadata-only copy-up the overlay even shows
+// metadata of its own (a change time, a new modification time, another inode
+// number where the lower file has two names) while its data stays in the lower
+// file.
 TEST(DeletionRule, OneFileSeenThroughTwoMountsIsNeverItsOwnCopy) {
+    enum class Touch { None, Mode, Time };
     const struct {
         const char* what;
         std::string options;
-        bool touchMetadata;
+        Touch touch;
+        bool secondName;     // the lower file has another name beside
+        bool lowerOnLayers;  // every layer on one file system
     } cases[] = {
-        {"a plain overlay", "", false},
-        {"metadata copied up alone", "metacopy=on", true},
+        {"a plain overlay", "", Touch::None, false, false},
+        {"metadata copied up alone", "metacopy=on", Touch::Mode, false, false},
+        {"metadata copied up with a new time", "metacopy=on,redirect_dir=on", Touch::Time, false,
+         false},
+        {"with the overlay's own inode numbers", "metacopy=on,redirect_dir=on,xino=on", Touch::Time,
+         false, false},
+        {"of a lower file with two names", "metacopy=on,redirect_dir=on", Touch::Time, true, false},
+        {"with all layers on one file system", "metacopy=on,redirect_dir=on", Touch::Time, false,
+         true},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -332,30 +416,63 @@ TEST(DeletionRule, OneFileSeenThroughTwoMountsIsNeverItsOwnCopy) {
             GTEST_SKIP() << layers.Why();
         }
         const std::string bytes = PatternBytes(kSize);
-        const std::string lower = dir.Write("lower/a.jpg", bytes);
+        const std::string lowerRoot = c.lowerOnLayers ? dir / "layers/lower/" : dir / "lower/";
+        const std::string lower = lowerRoot + "a.jpg";
+        dir.Write(lower.substr(dir.Path().size()), bytes);
+        if (c.secondName) {
+            fs::create_hard_link(lower, lowerRoot + "b.jpg");
+        }
         fs::create_directories(dir / "layers/upper");
         fs::create_directories(dir / "layers/work");
         const test::ScratchMount overlay = test::ScratchMount::Overlay(
-            dir / "lower", dir / "layers/upper", dir / "layers/work", dir / "merged", c.options);
+            lowerRoot, dir / "layers/upper", dir / "layers/work", dir / "merged", c.options);
         if (!overlay.Mounted()) {
             std::cout << "[ SKIPPED  ] " << c.what << ": " << overlay.Why() << "\n";
             continue;
         }
         const std::string merged = dir / "merged/a.jpg";
-        if (c.touchMetadata) {
+        if (c.touch == Touch::Mode) {
             fs::permissions(merged, fs::perms(0600));
+        } else if (c.touch == Touch::Time) {
+            ASSERT_EQ(utimensat(AT_FDCWD, merged.c_str(), nullptr, 0), 0) << c.what;
         }
         for (const DeletionMode mode : {DeletionMode::Delete, DeletionMode::Trash}) {
             const test::ScratchDataHome home(dir / "data");
             // The lower layer's file as the copy, the overlay's view of it as the base.
             const DeletionOutcome outcome = DeleteProvenCopy(
-                ListedUnder(dir / "lower/", lower), ListedUnder(dir / "merged/", merged), {}, mode);
+                ListedUnder(lowerRoot, lower), ListedUnder(dir / "merged/", merged), {}, mode);
             EXPECT_EQ(outcome.verdict, DeletionVerdict::SameFile) << c.what;
             EXPECT_EQ(ReasonText(outcome), "the same file as its copy");
             EXPECT_EQ(Slurp(lower), bytes) << c.what;
             EXPECT_EQ(Slurp(merged), bytes) << c.what;
         }
     }
+}
+
+// Through an overlay the held file may go on counting the lower file's names once
+// its own is gone: that is no sign of another program's doing.
+TEST(DeletionRule, ACopyDeletedThroughAnOverlayIsDeleted) {
+    TempDir dir;
+    const test::ScratchMount layers = test::ScratchMount::Tmpfs(dir / "layers");
+    if (!layers.Mounted()) {
+        GTEST_SKIP() << layers.Why();
+    }
+    const std::string bytes = PatternBytes(kSize);
+    const std::string base = dir.Write("base/a.jpg", bytes);
+    dir.Write("lower/x.jpg", bytes);
+    fs::create_directories(dir / "layers/upper");
+    fs::create_directories(dir / "layers/work");
+    const test::ScratchMount overlay = test::ScratchMount::Overlay(
+        dir / "lower", dir / "layers/upper", dir / "layers/work", dir / "merged");
+    if (!overlay.Mounted()) {
+        GTEST_SKIP() << overlay.Why();
+    }
+    const std::string copy = dir / "merged/x.jpg";
+    const DeletionOutcome outcome =
+        DeleteProvenCopy(ListedUnder(dir / "merged/", copy), ListedUnder(dir / "base/", base));
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted) << ReasonText(outcome);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(Slurp(base), bytes);
 }
 
 // A timestamp ahead of the clock can never be shown to be past: such a file is

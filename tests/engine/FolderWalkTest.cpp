@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -26,8 +27,10 @@
 namespace pairsift {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::UniqueFd;
 using test::DescriptorLimit;
+using test::Slurp;
 using test::TempDir;
 
 using Listing = std::vector<std::pair<std::string, std::uint64_t>>;
@@ -316,6 +319,126 @@ TEST(FolderWalk, EntriesCarryTheFileIdentity) {
     ASSERT_EQ(list.size(), 2U);
     EXPECT_EQ(list[0].identity, list[1].identity);
     EXPECT_EQ(list[0].identity, platform::IdentityOf(dir / "a.jpg"));
+}
+
+// What a walk lists (paths below root) and tells of leftovers, as text.
+struct LeftoverWalk {
+    std::vector<std::string> listed;
+    std::vector<std::string> told;
+};
+
+LeftoverWalk WalkLeftovers(const std::string& root, WalkOptions options = {}) {
+    LeftoverWalk walk;
+    options.leftover = [&](const std::string& path, LeftoverCause cause, int error) {
+        walk.told.push_back(path.substr(root.size()) + ": " + LeftoverReason(cause, error));
+    };
+    FileListing list;
+    ListFilesRecursive(list, root, {}, options);
+    for (const ListedEntry& entry : list) {
+        walk.listed.push_back(entry.path.substr(root.size()));
+    }
+    return walk;
+}
+
+// A deletion or an undo cut short (a kill, a power loss) leaves a file under a
+// private name, hidden behind its leading dot. The next walk puts it back under its
+// own name and lists it there; where it cannot, it lists it under the private
+// name and tells of it. Whatever else wears such a name is left as it is.
+TEST(FolderWalk, PutsBackAFileLeftUnderAPrivateName) {
+    TempDir dir;
+    const std::string hex = "0123456789abcdef";
+    const std::string deleting = ".pairsift-deleting-" + hex;
+    dir.Write("a/" + deleting + "-x.jpg", "a");
+    dir.Write("b/.pairsift-restoring-" + hex + "-y.jpg", "b");
+    dir.Write("c/x.jpg", "theirs");
+    dir.Write("c/" + deleting + "-x.jpg", "ours");
+    dir.Write("d/.pairsift-deleting-0000000000000001-z.jpg", "d1");
+    dir.Write("d/.pairsift-deleting-0000000000000002-z.jpg", "d2");
+    const std::string longest = std::string(215, 'n') + ".jpg";  // fills 255 bytes whole
+    dir.Write("e/" + PrivateName(kDeletingPrefix, longest), "e");
+    std::string tooLong;
+    while (tooLong.size() < 230) {
+        tooLong += "사진";
+    }
+    const std::string cut = PrivateName(kDeletingPrefix, tooLong + ".jpg");
+    ASSERT_LE(cut.size(), 255U);
+    ASSERT_TRUE(cut.ends_with(".jpg")) << cut;
+    dir.Write("f/" + cut, "f");
+    dir.Write("g/" + deleting, "g");  // as an earlier version named them
+    const std::string outside = dir.Write("outside.jpg", "h");
+    dir.MakeDir("h");
+    fs::create_symlink(outside, dir / ("h/" + deleting + "-link.jpg"));
+    dir.Write("i/" + deleting + "-folder/inner.jpg", "i");
+    dir.Write("j/.pairsift-deleting-nothex-w.jpg", "j");
+    // Moved aside again by a later deletion, cut short too.
+    dir.Write("k/.pairsift-deleting-0000000000000003-.pairsift-deleting-0000000000000004-w.jpg",
+              "k");
+
+    const std::vector<std::string> listed{
+        "a/x.jpg",
+        "b/y.jpg",
+        "c/" + deleting + "-x.jpg",
+        "c/x.jpg",
+        "d/.pairsift-deleting-0000000000000002-z.jpg",
+        "d/z.jpg",
+        "e/" + longest,
+        "f/" + cut,
+        "g/" + deleting,
+        "i/" + deleting + "-folder/inner.jpg",
+        "j/.pairsift-deleting-nothex-w.jpg",
+        "k/w.jpg",
+        "outside.jpg",
+    };
+    const std::vector<std::string> told{
+        "c/" + deleting + "-x.jpg: its own name is taken",
+        "d/.pairsift-deleting-0000000000000002-z.jpg: its own name is taken",
+        "f/" + cut + ": its own name was too long to keep",
+        "g/" + deleting + ": its own name is unknown",
+    };
+    // The same with several readers, and once all is put back, nothing more moves.
+    const LeftoverWalk first = WalkLeftovers(dir.Path());
+    EXPECT_EQ(first.listed, listed);
+    EXPECT_EQ(first.told, told);
+    WalkOptions readers;
+    readers.ioThreads = 4;
+    const LeftoverWalk second = WalkLeftovers(dir.Path(), readers);
+    EXPECT_EQ(second.listed, listed);
+    EXPECT_EQ(second.told, told);
+    EXPECT_EQ(Slurp(dir / "c/x.jpg"), "theirs");
+    EXPECT_EQ(Slurp(dir / ("c/" + deleting + "-x.jpg")), "ours");
+    EXPECT_EQ(Slurp(dir / "d/z.jpg"), "d1");
+    // A link is never followed to be put back, nor put back itself.
+    const LeftoverWalk following = WalkLeftovers(dir.Path(), Following());
+    EXPECT_NE(
+        std::find(following.listed.begin(), following.listed.end(), "h/" + deleting + "-link.jpg"),
+        following.listed.end());
+    EXPECT_TRUE(fs::is_symlink(dir / ("h/" + deleting + "-link.jpg")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "h/link.jpg")));
+    EXPECT_EQ(Slurp(outside), "h");
+}
+
+// A folder that may not be written to keeps the file under its private name, and
+// the walk says why.
+TEST(FolderWalk, ALeftoverThatCannotBePutBackIsToldWithTheSystemsReason) {
+    TempDir dir;
+    const std::string name = ".pairsift-deleting-0123456789abcdef-x.jpg";
+    dir.Write("shut/" + name, "x");
+    fs::permissions(dir.Path(), fs::perms(0755));
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0555), 0);
+    const auto asUser = test::AsUser([&] {
+        const LeftoverWalk walk = WalkLeftovers(dir.Path());
+        std::string text;
+        for (const std::string& line : walk.listed) {
+            text += "listed " + line + "\n";
+        }
+        for (const std::string& line : walk.told) {
+            text += "told " + line + "\n";
+        }
+        return text;
+    });
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
+    ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
+    EXPECT_EQ(*asUser, "listed shut/" + name + "\ntold shut/" + name + ": Permission denied\n");
 }
 
 }  // namespace

@@ -488,6 +488,27 @@ TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
     EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
 }
 
+// A file a deletion cut short left under a private name goes back under its own
+// name and is listed there; one whose name was taken meanwhile is named in the
+// same list as the files a check could not read.
+TEST_F(MainWindow, FilesLeftUnderAPrivateNameArePutBackOrNamed) {
+    TempDir dir;
+    dir.Write("b/a.jpg", "same");
+    dir.Write("t/.pairsift-deleting-0123456789abcdef-x.jpg", "same");
+    dir.Write("t/y.jpg", "other");
+    const std::string taken = dir.Write("t/.pairsift-deleting-0123456789abcdef-y.jpg", "same");
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    form.BStartClick();
+    EXPECT_TRUE(std::filesystem::exists(dir / "t/x.jpg"));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 4);  // x.jpg, and the one left hidden
+    EXPECT_EQ(Child<QLabel>(form, "LCompare")->text(), Q("읽지 못한 폴더나 파일: 1개"));
+    const QString tip = Child<QLabel>(form, "LCompare")->toolTip();
+    EXPECT_TRUE(tip.contains(Q(taken) + Q(": 중단된 삭제가 숨은 이름으로 남긴 파일입니다. 원래 "
+                                          "이름의 파일이 이미 있어 되돌리지 못했습니다.")))
+        << tip.toStdString();
+}
+
 TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");

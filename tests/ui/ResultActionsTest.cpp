@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 
 #include "BoxAnswerer.h"
 #include "CsvReader.h"
+#include "DeletionRule.h"
 #include "KeptReasons.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
@@ -363,6 +366,40 @@ TEST_F(ResultActions, BatchDeleteNoticeCountsEachKindOfKeptFile) {
     ASSERT_EQ(model()->rowCount(), 6);
     EXPECT_EQ(model()->Path(1), locked);
     EXPECT_EQ(model()->Path(3), differs);
+}
+
+// Another program that put a file under a private name just before its removal
+// got that file removed: the batch names it and stops there.
+TEST_F(ResultActions, ABatchThatRemovedAnotherProgramsFileSaysSoAndStops) {
+    const std::string bytes(20000, 'q');
+    const std::string base = dir.Write("b/a.jpg", bytes);
+    std::vector<std::string> targets;
+    for (const char* name : {"t/1.jpg", "t/2.jpg", "t/3.jpg"}) {
+        targets.push_back(dir.Write(name, bytes));
+        AddPair(base, targets.back());
+    }
+    const std::string outside = dir.Write("outside.jpg", std::string(20000, 'p'));
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    int removals = 0;
+    std::string swapped;
+    SetBeforeRemovalHook([&](int folder, const std::string& name) {
+        if (++removals == 2) {
+            swapped = dir / ("t/" + name);
+            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    SetBeforeRemovalHook({});
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text,
+              Q("다른 프로그램이 삭제 중인 파일을 바꿔 놓아 일괄 삭제를 멈췄습니다: ") +
+                  QString::fromStdString(swapped) + Q("\n삭제하지 못한 파일이 1개 있습니다."));
+    EXPECT_FALSE(fs::exists(targets[0]));
+    EXPECT_TRUE(fs::exists(targets[2]));
+    EXPECT_EQ(Look(targets[1], Qt::ToolTipRole).toString(),
+              Q("지우는 순간 다른 프로그램이 이 파일 자리에 다른 파일을 넣어, 그 파일이 대신 "
+                "지워졌습니다."));
 }
 
 TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {

@@ -17,6 +17,11 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
+std::size_t NameMax(int folder) {
+    const long most = fpathconf(folder, _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : 255;
+}
+
 int MakeFolderAt(int folder, const char* name, mode_t mode) {
     return mkdirat(folder, name, mode) == 0 ? 0 : errno;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace pairsift::platform {
 
 // Renames from/fromFolder to to/toFolder unless to exists; 0 or the errno.
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+
+// The longest file name the file system of folder takes, in bytes (255 where it
+// does not say).
+std::size_t NameMax(int folder);
 
 // Makes the folder name in folder with mode; 0, or the errno (EEXIST included).
 int MakeFolderAt(int folder, const char* name, mode_t mode);

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -33,7 +35,36 @@ std::optional<FileIdentity> PlaceOf(int fd) {
     return status ? std::optional<FileIdentity>(status->identity) : std::nullopt;
 }
 
+// The file system's type, or 0 when the system does not say.
+std::uint64_t FileSystemType(int fd) {
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 ? static_cast<std::uint64_t>(fs.f_type) : 0;
+}
+
 }  // namespace
+
+bool OnOverlay(int fd) {
+    return FileSystemType(fd) == OVERLAYFS_SUPER_MAGIC;
+}
+
+bool RemovalLowersLinkCount(int fd) {
+    switch (FileSystemType(fd)) {
+        case 0:
+        case OVERLAYFS_SUPER_MAGIC:
+        case NFS_SUPER_MAGIC:
+        case SMB_SUPER_MAGIC:
+        case CIFS_SUPER_MAGIC:
+        case SMB2_SUPER_MAGIC:
+        case FUSE_SUPER_MAGIC:
+        case V9FS_MAGIC:
+        case CEPH_SUPER_MAGIC:
+        case AFS_SUPER_MAGIC:
+        case AFS_FS_MAGIC:
+            return false;
+        default:
+            return true;
+    }
+}
 
 std::optional<MountPlace> MountOf(int fd) {
     return MountAt(fd, "", AT_EMPTY_PATH);

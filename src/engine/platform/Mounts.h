@@ -33,6 +33,16 @@ UniqueFd TopOfMount(int folder, int& error);
 // when it cannot say (too long, or the folder was removed).
 std::string FolderPathOf(int folder);
 
+// Whether an open file or folder lies on an overlay: a file there may have its
+// metadata in one layer and its data in a file of another.
+bool OnOverlay(int fd);
+
+// Whether removing a name of the open file shows at once in its link count. Not
+// where the system keeps a removed file that is open under a hidden name (NFS,
+// SMB, FUSE, 9p, Ceph, AFS) or counts the names of a file in another layer (an
+// overlay).
+bool RemovalLowersLinkCount(int fd);
+
 inline bool operator==(const MountPlace& a, const MountPlace& b) {
     return a.mount == b.mount && a.byDevice == b.byDevice;
 }

@@ -37,6 +37,7 @@ FileStatus StatusFromStat(const struct stat& st) {
     status.link = S_ISLNK(st.st_mode);
     status.sticky = (st.st_mode & S_ISVTX) != 0;
     status.owner = st.st_uid;
+    status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.modifiedNs = StampNs(st.st_mtim);
     status.changedNs = StampNs(st.st_ctim);
     return status;
@@ -157,6 +158,12 @@ std::optional<FileStatus> StatusAt(int folder, const char* name, int& error) {
     }
     error = 0;
     return StatusFromStat(st);
+}
+
+UniqueFd OpenHandleAt(int folder, const char* name, int& error) {
+    UniqueFd fd(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    error = fd ? 0 : errno;
+    return fd;
 }
 
 int UnlinkAt(int folder, const char* name) {

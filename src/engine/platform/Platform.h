@@ -39,6 +39,7 @@ struct FileStatus {
     bool link = false;    // seen without following it
     bool sticky = false;  // a folder whose entries only their owners may remove
     std::uint32_t owner = 0;
+    std::uint64_t links = 0;  // names the file has
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
 };
@@ -66,6 +67,11 @@ std::optional<FileStatus> StatusOf(int fd);
 
 // The entry name inside folder itself, never what a link there points to.
 std::optional<FileStatus> StatusAt(int folder, const char* name, int& error);
+
+// A descriptor of the entry name inside folder itself, never what a link there
+// points to, that neither reads nor needs read permission: to look at the file
+// it held later, whatever its names become.
+UniqueFd OpenHandleAt(int folder, const char* name, int& error);
 
 // Removes the name from folder; returns 0 or the errno.
 int UnlinkAt(int folder, const char* name);

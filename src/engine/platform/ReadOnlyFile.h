@@ -40,6 +40,7 @@ class ReadOnlyFile {
     std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
     std::optional<FileStatus> Status() const { return StatusOf(fd_.Get()); }
+    int Descriptor() const { return fd_.Get(); }
 
     // Tells the system the file will be read from start to end once.
     void AdviseSequential() const;
