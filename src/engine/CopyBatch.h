@@ -41,7 +41,8 @@ struct BatchResult {
     std::size_t failed = 0;    // kept because the system refused
     std::size_t unproven = 0;  // kept because they were not proven copies
     // Each target this batch moved to the Trash, in order: what RestoreFromTrash
-    // takes back.
+    // takes back. A target that lay in a Trash already is removed for good and
+    // has none.
     std::vector<TrashedFile> trashed;
 };
 

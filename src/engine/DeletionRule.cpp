@@ -212,6 +212,24 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
     return outcome;
 }
 
+// A file that already lies in a Trash is removed for good, never moved into a
+// Trash again; one directly in a trash's files folder takes its .trashinfo along.
+DeletionOutcome DeleteOutsideOrInTrash(const ReachedFile& file, const ListedFile& listed,
+                                       DeletionMode mode, const MovedCheck& check,
+                                       TrashedFile* trashed = nullptr) {
+    int error = 0;
+    const TrashCan::Location where =
+        TrashCan(TrashCan::FromProcess()).LocationOf(file.Folder(), error);
+    if (!where.inTrash) {
+        return DeleteReached(file, listed, mode, check, trashed);
+    }
+    const DeletionOutcome outcome = DeleteReached(file, listed, DeletionMode::Delete, check);
+    if (outcome.verdict == DeletionVerdict::Deleted && where.infoFolder) {
+        TrashCan::DropInfo(where.infoFolder.Get(), file.Name());
+    }
+    return outcome;
+}
+
 }  // namespace
 
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
@@ -247,7 +265,7 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
         }
         return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
     };
-    return DeleteReached(target, copy, mode, originalStays, trashed);
+    return DeleteOutsideOrInTrash(target, copy, mode, originalStays, trashed);
 }
 
 DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {
@@ -255,7 +273,7 @@ DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode) {
     if (reached.GetState() != ReachedFile::State::Reached) {
         return NotReached(reached, file, DeletionVerdict::AlreadyGone, false);
     }
-    return DeleteReached(reached, file, mode, {});
+    return DeleteOutsideOrInTrash(reached, file, mode, {});
 }
 
 bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,

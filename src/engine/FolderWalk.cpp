@@ -14,6 +14,7 @@
 #include "CheckStopped.h"
 #include "IoPool.h"
 #include "ReaderThresholds.h"
+#include "TrashCan.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -58,7 +59,7 @@ struct Node {
 
 // A Trash folder at the top of a file system, in the layout desktops share.
 bool IsTrashName(const std::string& name) {
-    return name == ".Trash" || name.starts_with(".Trash-");
+    return TrashCan::IsTopTrashName(name);
 }
 
 // Descriptors a reader may hold at once: a folder, the copy its listing reads

@@ -293,6 +293,70 @@ std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& n
     return std::nullopt;
 }
 
+bool TrashCan::IsTopTrashName(std::string_view name) {
+    return name == ".Trash" || name.starts_with(".Trash-");
+}
+
+TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
+    Location where;
+    const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
+    if (chain.empty()) {
+        return where;
+    }
+    // The home trash, and its files and info folders, which a bind mount may show
+    // at a place of their own.
+    const std::string homeTrash = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
+    std::optional<FileIdentity> home;
+    std::optional<FileIdentity> homeFiles;
+    std::optional<FileIdentity> homeInfo;
+    if (!homeTrash.empty()) {
+        home = platform::IdentityOf(homeTrash);
+        homeFiles = platform::IdentityOf(homeTrash + "/files");
+        homeInfo = platform::IdentityOf(homeTrash + "/info");
+    }
+    const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
+        return a && *a == b;
+    };
+    // A name at a mount's top is the layout's own mark of a trash folder there.
+    for (const platform::FolderAbove& above : chain) {
+        if (is(home, above.identity) || is(homeFiles, above.identity) ||
+            is(homeInfo, above.identity) || IsTopTrashName(above.nameAtTop)) {
+            where.inTrash = true;
+            break;
+        }
+    }
+    if (!where.inTrash) {
+        return where;
+    }
+    // The trash folder (holding files/ and info/) whose files folder this may be:
+    // the home trash, a mount's ".Trash-UID", or a user's folder in its ".Trash".
+    int ignored = 0;
+    platform::UniqueFd trash;
+    std::optional<FileIdentity> trashIdentity;
+    if (is(homeFiles, chain[0].identity)) {
+        trash = platform::OpenFolder(homeTrash, ignored);
+        trashIdentity = home;
+    } else if (chain.size() > 1 &&
+               (is(home, chain[1].identity) || chain[1].nameAtTop.starts_with(".Trash-") ||
+                (chain.size() > 2 && chain[2].nameAtTop == ".Trash"))) {
+        trash = platform::OpenParentFolder(folder, ignored);
+        trashIdentity = chain[1].identity;
+    }
+    const auto opened = trash ? platform::StatusOf(trash.Get()) : std::nullopt;
+    if (!opened || !is(trashIdentity, opened->identity)) {
+        return where;
+    }
+    const auto files = platform::StatusAt(trash.Get(), "files", ignored);
+    if (files && files->directory && files->identity == chain[0].identity) {
+        where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
+    }
+    return where;
+}
+
+int TrashCan::DropInfo(int infoFolder, const std::string& name) {
+    return platform::UnlinkAt(infoFolder, (name + std::string(kInfoSuffix)).c_str());
+}
+
 int TrashCan::TakeBack(const Entry& entry, int folder, const std::string& name) {
     const int error =
         platform::RenameNoReplace(entry.files_.Get(), entry.name_.c_str(), folder, name.c_str());

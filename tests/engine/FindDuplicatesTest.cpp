@@ -784,6 +784,87 @@ TEST(FindDuplicates, TrashFoldersAtTheTopOfAFileSystemAreNeverListed) {
     EXPECT_EQ(mount->view.pairs, (std::vector<ReportedPair>{{trashy, 3000, deeper}}));
 }
 
+// The check's one notice, and nothing else, for each base named.
+void ExpectBaseRefused(const std::vector<std::string>& bases, const std::string& target) {
+    for (const std::string& base : bases) {
+        const auto check = RunCheck(Folders(base, target));
+        EXPECT_EQ(check->outcome, SearchOutcome::Warned) << base;
+        EXPECT_EQ(check->view.calls.back(), std::string("Warn ") + texts::kBaseInTrash) << base;
+        EXPECT_TRUE(check->view.pairs.empty()) << base;
+    }
+}
+
+// A Trash holds copies the user threw away: as the standard they would let the
+// originals they match go, and emptying the Trash would then lose both. Told by
+// identity, however the folder is spelled; a target there stays allowed, so that
+// trashed copies whose originals still exist can be cleared.
+TEST(FindDuplicates, AFolderInTheHomeTrashIsNeverTheBase) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const std::string trashed = dir.Write("data/Trash/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/b.jpg", bytes);
+    dir.Write("data/Trash/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    std::filesystem::create_directory_symlink(dir / "data/Trash/files", dir / "link");
+    std::filesystem::create_directory_symlink(dir / "data/Trash", dir / "photos/trash-link");
+    dir.MakeDir("x");
+    ExpectBaseRefused({dir / "data/Trash/files", dir / "data/Trash/files/album/",
+                       dir / "data/Trash", dir / "link", dir / "link/album",
+                       dir / "x/../data/Trash/files", dir / "photos/trash-link/info"},
+                      dir / "photos");
+    EXPECT_TRUE(std::filesystem::exists(photo));
+
+    // The folder holding the Trash (which is not walked), and the Trash as the target.
+    EXPECT_EQ(RunCheck(Folders(dir / "data", dir / "photos"))->view.calls.back(),
+              std::string("Warn ") + texts::kNoBaseFiles);
+    EXPECT_EQ(RunCheck(Folders(dir / "photos", dir / "data/Trash/files"))->view.pairs,
+              (std::vector<ReportedPair>{{photo, 3000, trashed},
+                                         {photo, 3000, dir / "data/Trash/files/album/b.jpg"}}));
+}
+
+// At the top of a mount, ".Trash-UID" and ".Trash/UID" are Trash folders, also
+// where another mount shows them elsewhere; a name alike below the top is not.
+TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const auto tmpfs = test::ScratchMount::Tmpfs(dir / "stick");
+    if (!tmpfs.Mounted()) {
+        GTEST_SKIP() << tmpfs.Why();
+    }
+    const std::string uid = std::to_string(getuid());
+    const std::string own = ".Trash-" + uid;
+    dir.Write("stick/" + own + "/files/a.jpg", bytes);
+    dir.Write("stick/.Trash/" + uid + "/files/a.jpg", bytes);
+    dir.Write("stick/.Trash-1234/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/a.jpg", bytes);
+    const std::string alike = dir.Write("stick/deeper/" + own + "/files/a.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    // The home Trash, its files folder and a mount's own Trash, each shown elsewhere.
+    const auto wholeTrash = test::ScratchMount::Bind(dir / "data/Trash", dir / "bound-trash");
+    const auto filesOnly = test::ScratchMount::Bind(dir / "data/Trash/files", dir / "bound-files");
+    const auto stickTop = test::ScratchMount::Bind(dir / "stick", dir / "bound-stick");
+    for (const auto* mount : {&wholeTrash, &filesOnly, &stickTop}) {
+        if (!mount->Mounted()) {
+            GTEST_SKIP() << mount->Why();
+        }
+    }
+    std::filesystem::create_directory_symlink(dir / ("stick/" + own), dir / "link");
+    ExpectBaseRefused(
+        {dir / ("stick/" + own + "/files"), dir / ("stick/" + own),
+         dir / ("stick/.Trash/" + uid + "/files"), dir / "stick/.Trash",
+         dir / "stick/.Trash-1234/files", dir / "link/files", dir / "bound-trash/files/album",
+         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files")},
+        dir / "photos");
+    EXPECT_TRUE(std::filesystem::exists(photo));
+    // The mount's top, and a Trash's name below it, are ordinary folders.
+    EXPECT_EQ(RunCheck(Folders(dir / "stick", dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{alike, 3000, photo}}));
+    EXPECT_EQ(RunCheck(Folders(dir / ("stick/deeper/" + own), dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{alike, 3000, photo}}));
+}
+
 TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {
     TempDir dir;
     const std::string bytes = PatternBytes(3000);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DeepChain.h"
 #include "DeletionRule.h"
@@ -462,6 +464,81 @@ TEST(TrashCan, AFullOrReadOnlyFileSystemIsReportedAsSuch) {
         EXPECT_TRUE(fs::exists(copy)) << c.what;
         if (!c.readOnly) {
             EXPECT_TRUE(fs::is_empty(dir / ("mnt/.Trash-" + uid) + "/info")) << c.what;
+        }
+    }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A copy that lies in a Trash already is removed for good, never put in a Trash a
+// second time, whatever the mode; one directly in the files folder takes its
+// .trashinfo along, one in a trashed folder has none of its own.
+TEST(TrashCan, ACopyInATrashIsRemovedForGoodWithItsInfo) {
+    const std::string uid = std::to_string(getuid());
+    const struct {
+        const char* what;
+        std::string trash;  // below the scratch folder
+        bool onStick;       // the trash at the top of a tmpfs of its own
+        bool bound;         // its files folder named through a bind mount elsewhere
+    } places[] = {
+        {"the home trash", "data/Trash", false, false},
+        {"a mount's own trash", "stick/.Trash-" + uid, true, false},
+        {"the home trash's files shown elsewhere", "data/Trash", false, true},
+    };
+    for (const auto& place : places) {
+        for (const DeletionMode mode : {DeletionMode::Trash, DeletionMode::Delete}) {
+            const std::string what =
+                std::string(place.what) + (mode == DeletionMode::Trash ? ", trash" : ", delete");
+            TempDir dir;
+            const ScratchDataHome home(dir / "data");
+            std::vector<test::ScratchMount> mounts;
+            if (place.onStick) {
+                mounts.push_back(test::ScratchMount::Tmpfs(dir / "stick"));
+            }
+            const std::string bytes = PatternBytes(9000);
+            const std::string original = dir.Write("photos/a.jpg", bytes);
+            const std::string t = place.trash;
+            dir.Write(t + "/files/a.jpg", bytes);
+            dir.Write(t + "/files/album/b.jpg", bytes);
+            dir.Write(t + "/files/c.jpg", bytes);
+            for (const char* name : {"a.jpg", "album", "c.jpg"}) {
+                dir.Write(t + "/info/" + name + ".trashinfo", "[Trash Info]\n");
+            }
+            if (place.bound) {
+                mounts.push_back(test::ScratchMount::Bind(dir / (t + "/files"), dir / "bound"));
+            }
+            if (!mounts.empty() && !mounts.back().Mounted()) {
+                GTEST_SKIP() << mounts.back().Why();
+            }
+            const std::string files = place.bound ? dir / "bound/" : dir / (t + "/files/");
+            for (const char* name : {"a.jpg", "album/b.jpg"}) {
+                TrashedFile trashed;
+                EXPECT_EQ(
+                    DeleteProvenCopy(ListedUnder(files, files + name),
+                                     ListedUnder(dir / "photos/", original), {}, mode, {}, &trashed)
+                        .verdict,
+                    DeletionVerdict::Deleted)
+                    << what << ": " << name;
+                EXPECT_EQ(trashed.trashFolder, "") << what << ": " << name;  // nothing to undo
+            }
+            // "파일 삭제" on a file in the Trash does the same.
+            EXPECT_EQ(DeleteListedFile(ListedUnder(files, files + "c.jpg"), mode).verdict,
+                      DeletionVerdict::Deleted)
+                << what;
+            EXPECT_EQ(NamesIn(dir / (t + "/files")), std::vector<std::string>{"album"}) << what;
+            EXPECT_TRUE(fs::is_empty(dir / (t + "/files/album"))) << what;
+            EXPECT_EQ(NamesIn(dir / (t + "/info")), std::vector<std::string>{"album.trashinfo"})
+                << what;
+            EXPECT_EQ(fs::exists(dir / "data/Trash"), !place.onStick) << what;
+            EXPECT_EQ(Slurp(original), bytes) << what;
         }
     }
 }

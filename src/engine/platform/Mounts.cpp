@@ -175,3 +175,110 @@ std::optional<std::string> PathBelow(int top, int folder) {
 }
 
 }  // namespace pairsift::platform
+
+namespace pairsift::platform {
+namespace {
+
+struct Look {
+    FileIdentity identity;
+    bool mountTop = false;
+};
+
+// A folder's identity and whether it is a mount's root: one call where the system
+// says, else told by the device of the folder above.
+std::optional<Look> LookAt(int fd) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) != 0) {
+        return std::nullopt;
+    }
+    Look look{FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}};
+    if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        look.mountTop = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+        struct stat parent {};
+        if (fstatat(fd, "..", &parent, 0) != 0) {
+            return std::nullopt;
+        }
+        look.mountTop = parent.st_dev != look.identity.device || parent.st_ino == sx.stx_ino;
+    }
+    return look;
+}
+
+// Whether name in folder is a folder (or the root of a mount there) of the given
+// identity, never a link.
+bool NamesFolder(int folder, const std::string& name, const FileIdentity& identity) {
+    struct stat st {};
+    return !name.empty() && fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode) &&
+           FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)} == identity;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
+    error = 0;
+    const auto first = LookAt(folder);
+    if (!first) {
+        error = errno;
+        return {};
+    }
+    std::vector<FolderAbove> chain{FolderAbove{first->identity, first->mountTop, {}}};
+    // The kernel's names of the folders on the way, asked once, when first needed.
+    std::optional<std::vector<std::string>> names;
+    UniqueFd held;
+    int at = folder;
+    for (int depth = 0; depth < 100000; ++depth) {
+        // O_PATH: climbing needs no right to read a folder, only to pass through it.
+        UniqueFd up(openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const auto look = up ? LookAt(up.Get()) : std::nullopt;
+        if (!look) {
+            error = errno;
+            return {};
+        }
+        if (look->identity == chain.back().identity) {
+            return chain;  // the root is its own parent
+        }
+        if (look->mountTop) {
+            FolderAbove& child = chain.back();
+            if (!names) {
+                names = Components(FolderPathOf(folder));
+            }
+            const std::size_t level = chain.size();  // counted from the first folder
+            if (level <= names->size() &&
+                NamesFolder(up.Get(), (*names)[names->size() - level], child.identity)) {
+                child.nameAtTop = (*names)[names->size() - level];
+            } else if (const UniqueFd listed(
+                           openat(up.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                       listed) {
+                // The kernel's path does not lead here (too long, or outside this
+                // process's root): the entry that holds the folder's inode.
+                const auto name = NameIn(listed.Get(), child.identity.inode);
+                if (name && NamesFolder(up.Get(), *name, child.identity)) {
+                    child.nameAtTop = *name;
+                }
+            }
+        }
+        chain.push_back(FolderAbove{look->identity, look->mountTop, {}});
+        held = std::move(up);
+        at = held.Get();
+    }
+    error = ELOOP;
+    return {};
+}
+
+}  // namespace pairsift::platform
