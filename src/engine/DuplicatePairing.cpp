@@ -107,6 +107,10 @@ class DuplicatePairing {
     }
     // Retires every base entry that names the file of base entry i.
     void RetireBase(std::uint32_t i);
+    // Of the names of base entry i's file, the first reached through no link: a
+    // file is never deleted through a link, so a base named through one would
+    // keep its copies. i itself where every name is a link's.
+    std::uint32_t NameWithoutLinks(std::uint32_t i) const;
     // Links the base entries of one file in a ring, and each target entry to a base
     // entry of its file, so that retiring costs no search.
     void LinkSameFiles();
@@ -286,7 +290,7 @@ void DuplicatePairing::Run() {
         // A file is a base once, under its first name: its other names (hard
         // links) would report the same copies again.
         RetireBase(static_cast<std::uint32_t>(i));
-        PairBase(i);
+        PairBase(NameWithoutLinks(static_cast<std::uint32_t>(i)));
         if (i % 500 == 499) {
             ShowProgress(i);
         }
@@ -430,6 +434,19 @@ void DuplicatePairing::RetireBase(std::uint32_t i) {
         retired_[k] = 1;
         k = sameFileNext_[k];
     } while (k != i);
+}
+
+std::uint32_t DuplicatePairing::NameWithoutLinks(std::uint32_t i) const {
+    if (!base_.at(i).throughLink) {
+        return i;
+    }
+    // The ring runs from the first name on, in listing order.
+    for (std::uint32_t k = sameFileNext_[i]; k != i; k = sameFileNext_[k]) {
+        if (!base_.at(k).throughLink) {
+            return k;
+        }
+    }
+    return i;
 }
 
 void DuplicatePairing::LinkSameFiles() {

@@ -636,6 +636,40 @@ TEST(FindDuplicates, AFileWithSeveralNamesIsABaseOnce) {
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 2 2 6000");
 }
 
+// With links followed, a base file reached by its own name and through a link
+// is the base under the name no link leads to, wherever the link's name sorts: a
+// copy is never deleted against a base named through a link, so it would be kept.
+TEST(FindDuplicates, ABaseIsNamedWithoutLinksWhereItCanBe) {
+    const struct {
+        const char* what;
+        std::string link;    // below base/
+        std::string target;  // where the link leads
+    } cases[] = {
+        {"a file's link sorting first", "0.jpg", "m/a.jpg"},
+        {"a file's link sorting last", "z.jpg", "m/a.jpg"},
+        {"a folder's link sorting first", "0", "m"},
+        {"a folder's link sorting last", "z", "m"},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneTree : {false, true}) {
+            TempDir dir;
+            const std::string bytes = PatternBytes(3000);
+            const std::string real = dir.Write("base/m/a.jpg", bytes);
+            ASSERT_EQ(symlink(c.target.c_str(), (dir / ("base/" + c.link)).c_str()), 0);
+            const std::string copy = dir.Write(oneTree ? "base/n/copy.jpg" : "target/a.jpg", bytes);
+            SearchRequest request = Folders(dir / "base", oneTree ? "" : dir / "target");
+            request.followLinks = true;
+            const auto check = RunCheck(request);
+            const std::string what = std::string(c.what) + (oneTree ? ", one tree" : "");
+            EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{real, 3000, copy}})) << what;
+            for (const auto& [base, target] : check->view.listed) {
+                EXPECT_EQ(DeleteProvenCopy(target, base).verdict, DeletionVerdict::Deleted) << what;
+            }
+            EXPECT_EQ(test::Slurp(real), bytes) << what;
+        }
+    }
+}
+
 TEST(FindDuplicates, FilesDeeperThanAnyPathArePaired) {
     TempDir dir;
     const std::string bytes = PatternBytes(3000);
