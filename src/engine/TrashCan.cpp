@@ -26,7 +26,8 @@ std::string LocalDate() {
 }
 
 // A folder of the user's own inside parent, made with mode 0700 when missing:
-// never a link, never another user's (who could otherwise empty it).
+// never a link, never another user's (who could otherwise empty it). One that is
+// not such a folder gives EXDEV: no trash can be kept there.
 platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error) {
     const int made = platform::MakeFolderAt(parent, name, 0700);
     if (made != 0 && made != EEXIST) {
@@ -35,11 +36,18 @@ platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error
     }
     platform::UniqueFd fd = platform::OpenSubfolder(parent, name, false, error);
     if (!fd) {
+        if (error == ELOOP || error == ENOTDIR) {
+            error = EXDEV;  // a link or a file in its place
+        }
         return fd;
     }
     const auto owner = platform::StatusOf(fd.Get());
-    if (!owner || !owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
-        error = EACCES;
+    if (!owner) {
+        error = errno;
+        return {};
+    }
+    if (!owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
+        error = EXDEV;
         return {};
     }
     return fd;
@@ -91,11 +99,6 @@ std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
         }
     }
     return limit;
-}
-
-// Errors that say why a trash folder could not be used better than "none usable".
-bool WorthReporting(int error) {
-    return error == EROFS || error == ENOSPC || error == EDQUOT || error == EIO;
 }
 
 }  // namespace
@@ -232,6 +235,11 @@ std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string&
     const std::string own = ".Trash-" + uid;
     place.trash = OwnTrash(top.Get(), own.c_str(), env_.uid, error);
     if (!place.trash) {
+        int ignored = 0;
+        if ((error == EACCES || error == EPERM) &&
+            !platform::StatusAt(top.Get(), own.c_str(), ignored)) {
+            error = EXDEV;  // a top folder where this user may make no trash folder
+        }
         return std::nullopt;
     }
     place.trashPath = (topPath == "/" ? "" : topPath) + "/" + own;
@@ -248,8 +256,11 @@ std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& n
         place = TopTrash(folder, name, error);
     }
     if (!place) {
-        // No trash on this mount: never copied elsewhere.
-        error = WorthReporting(error) ? error : WorthReporting(homeError) ? homeError : EXDEV;
+        // Never copied elsewhere. The system's own error says why where there is
+        // one (no descriptor left, a full disk, a refusal); EXDEV only where the
+        // file's mount offers no trash folder this user can keep.
+        const auto systems = [](int e) { return e != 0 && e != EXDEV; };
+        error = systems(homeError) ? homeError : systems(error) ? error : EXDEV;
         return std::nullopt;
     }
     Entry entry;

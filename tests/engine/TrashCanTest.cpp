@@ -16,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "AsUser.h"
 #include "DeepChain.h"
 #include "DeletionRule.h"
+#include "DescriptorLimit.h"
 #include "ListedFiles.h"
 #include "ScopedEnv.h"
 #include "ScratchDataHome.h"
@@ -540,6 +542,95 @@ TEST(TrashCan, ACopyInATrashIsRemovedForGoodWithItsInfo) {
             EXPECT_EQ(fs::exists(dir / "data/Trash"), !place.onStick) << what;
             EXPECT_EQ(Slurp(original), bytes) << what;
         }
+    }
+}
+
+// Out of descriptors at any step, the move says so with the system's error:
+// "no Trash can be used on its file system" is for a file system that offers the
+// user none. Nothing is moved, and no .trashinfo is left behind.
+TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
+    for (const bool ownMount : {false, true}) {
+        const char* what = ownMount ? "a mount's own trash" : "the home trash";
+        TempDir dir;
+        const ScratchDataHome home(dir / "data");
+        std::vector<test::ScratchMount> mounts;
+        if (ownMount) {
+            mounts.push_back(test::ScratchMount::Tmpfs(dir / "mnt"));
+            if (!mounts.back().Mounted()) {
+                GTEST_SKIP() << mounts.back().Why();
+            }
+        }
+        const std::string folder = ownMount ? "mnt/photos" : "photos";
+        const std::string path = dir.Write(folder + "/a.jpg", "a");
+        const platform::UniqueFd photos(
+            open((dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(photos);
+        TrashCan trash(TrashCan::FromProcess());
+        bool moved = false;
+        for (int spare = 0; spare < 16 && !moved; ++spare) {
+            int error = 0;
+            {
+                // The lowest free descriptor, and spare more above it.
+                const int lowest = dup(photos.Get());
+                close(lowest);
+                const test::DescriptorLimit limit(static_cast<rlim_t>(lowest + spare));
+                ASSERT_TRUE(limit.Set());
+                moved = trash.MoveIn(photos.Get(), "a.jpg", path, error).has_value();
+            }
+            if (moved) {
+                break;
+            }
+            EXPECT_EQ(error, EMFILE) << what << ", " << spare << " spare";
+            EXPECT_TRUE(fs::exists(path)) << what << ", " << spare << " spare";
+            for (const std::string& info :
+                 {dir / "data/Trash/info",
+                  dir / ("mnt/.Trash-" + std::to_string(getuid()) + "/info")}) {
+                EXPECT_TRUE(!fs::exists(info) || fs::is_empty(info)) << what << ", " << spare;
+            }
+        }
+        EXPECT_TRUE(moved) << what;
+    }
+}
+
+// "no Trash can be used on its file system" only where the file's mount offers
+// the user no trash folder (its top folder is root's); a refusal in the user's own
+// home trash is the system's error.
+TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
+    TempDir dir;
+    const test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt");  // mode 0755
+    if (!mount.Mounted() || geteuid() != 0) {
+        GTEST_SKIP() << (mount.Mounted() ? "needs root to hand files to another user"
+                                         : mount.Why());
+    }
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const std::string file = dir.Write("mnt/photos/a.jpg", "a");
+    fs::create_directory(dir / "mnt/data");
+    fs::permissions(dir / "mnt/data", fs::perms(0555));
+    for (const std::string& path : {dir / "mnt/photos", file, dir / "mnt/data"}) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct {
+        const char* what;
+        std::string dataHome;
+        int error;
+    } cases[] = {
+        {"a home trash on another mount, a top folder that is root's", dir / "data", EXDEV},
+        {"a home trash that cannot be made", dir / "mnt/data", EACCES},
+    };
+    for (const auto& c : cases) {
+        const ScratchDataHome home(c.dataHome);
+        const auto found = test::AsUser([&] {
+            const platform::UniqueFd photos(
+                open((dir / "mnt/photos").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            int error = 0;
+            const bool moved = TrashCan(TrashCan::FromProcess())
+                                   .MoveIn(photos.Get(), "a.jpg", file, error)
+                                   .has_value();
+            return std::to_string(moved ? 0 : error);
+        });
+        ASSERT_TRUE(found) << c.what;
+        EXPECT_EQ(*found, std::to_string(c.error)) << c.what;
+        EXPECT_TRUE(fs::exists(file)) << c.what;
     }
 }
 
