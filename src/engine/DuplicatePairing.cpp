@@ -12,6 +12,7 @@
 #include "DeletionRule.h"
 #include "ListedFile.h"
 #include "SampleReadAhead.h"
+#include "SampleReader.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
@@ -422,8 +423,9 @@ SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& 
     const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
     if (print.state == SampleFingerprint::State::Unreadable &&
         reportedUnreadable_.insert(path).second) {
-        view_.NoteUnreadable(path, print.error != 0 ? platform::ErrorText(print.error)
-                                                    : "shorter than when it was listed");
+        view_.NoteUnreadable(path, print.error == kNotARegularFile ? "not a regular file any more"
+                                   : print.error != 0 ? platform::ErrorText(print.error)
+                                                      : "shorter than when it was listed");
     }
     return print;
 }

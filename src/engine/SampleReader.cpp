@@ -114,19 +114,46 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     if (!file) {
         return failed(openError);
     }
+    // Asked only when a read ends other than a regular file of the listed size
+    // would end it, so that no file pays for the look.
+    const auto regular = [&file] {
+        const auto status = file->Status();
+        return status && status->regular;
+    };
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.
-    const auto readWhole = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
-        const std::ptrdiff_t got = file->ReadAt(into, length, offset);
-        if (got == static_cast<std::ptrdiff_t>(length)) {
+    const auto readWhole = [&](unsigned char* into, std::size_t length, std::uint64_t offset,
+                               bool last) {
+        const auto want = static_cast<std::ptrdiff_t>(length);
+        std::ptrdiff_t got = 0;
+        if (last) {
+            // One read that may find the byte past the end; a short one is
+            // completed as any other read is.
+            got = file->ReadOnce(into, length + 1, offset);
+            if (got > want) {
+                if (regular()) {
+                    return true;  // a file that grew keeps its listed part as its sample
+                }
+                return failed(kNotARegularFile);
+            }
+            if (got >= 0 && got < want) {
+                const std::ptrdiff_t more = file->ReadAt(into + got, length - got, offset + got);
+                got = more < 0 ? more : got + more;
+            }
+        } else {
+            got = file->ReadAt(into, length, offset);
+        }
+        if (got == want) {
             return true;
         }
-        return failed(got < 0 ? errno : 0);
+        const int error = got < 0 ? errno : 0;
+        return failed(regular() ? error : kNotARegularFile);
     };
     const SamplePieces pieces = SamplePieces::For(size);
     for (std::size_t r = 0; r < pieces.count; ++r) {
         const SamplePiece& piece = pieces.pieces[r];
-        if (!readWhole(buffer.data() + piece.at, piece.length, piece.offset)) {
+        if (!readWhole(buffer.data() + piece.at, piece.length, piece.offset,
+                       r + 1 == pieces.count)) {
             return false;
         }
     }

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -474,6 +476,53 @@ TEST(FindDuplicates, UnreadableFilesAreNeverAPair) {
     EXPECT_TRUE(removed);
     EXPECT_TRUE(check->view.pairs.empty());
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 3 0 0");
+}
+
+// A listed file that is a device or a FIFO by the time it is read gives no
+// sample and is named: a device of zeros would pass for a copy of a file of zeros,
+// and one that gives nothing would just drop out of the check unseen.
+TEST(FindDuplicates, AFileSwappedForADeviceOrAFifoIsNamed) {
+    TempDir dir;
+    if (mknod((dir / "probe").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    }
+    const std::string zeros(300, '\0');
+    const std::string a = dir.Write("tree/a.jpg", zeros);
+    const std::string e = dir.Write("tree/e.jpg", zeros);
+    const struct {
+        std::string path;
+        mode_t kind;
+        dev_t device;
+    } swaps[] = {
+        {dir.Write("tree/b.jpg", zeros), S_IFCHR, makedev(1, 5)},  // as /dev/zero
+        {dir.Write("tree/c.jpg", zeros), S_IFCHR, makedev(1, 3)},  // as /dev/null
+        {dir.Write("tree/d.jpg", zeros), S_IFIFO, 0},
+    };
+    // Where devices cannot be opened (a nodev mount) the system's refusal says why.
+    const bool nodev = !platform::UniqueFd(open((dir / "probe").c_str(), O_RDONLY | O_CLOEXEC));
+    bool swapped = false;
+    const auto check = RunCheck(Folders(dir / "tree"), kReadWhenAsked, [&](RecordingView& v) {
+        if (!swapped &&
+            v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
+            for (const auto& swap : swaps) {
+                std::filesystem::remove(swap.path);
+                EXPECT_EQ(mknod(swap.path.c_str(), swap.kind | 0600, swap.device), 0);
+            }
+            swapped = true;
+        }
+    });
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{a, 300, e}}));
+    for (const auto& swap : swaps) {
+        EXPECT_TRUE(std::any_of(check->view.calls.begin(), check->view.calls.end(),
+                                [&](const std::string& call) {
+                                    return call == "NoteUnreadable " + swap.path + ": " +
+                                                       (nodev && swap.kind == S_IFCHR
+                                                            ? "Permission denied"
+                                                            : "not a regular file any more");
+                                }))
+            << swap.path;
+    }
 }
 
 TEST(FindDuplicates, OneTreeIsWalkedOnce) {
