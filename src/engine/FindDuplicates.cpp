@@ -1,6 +1,7 @@
 #include "FindDuplicates.h"
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -104,7 +105,9 @@ bool InTrash(const std::string& folder) {
         return false;  // nothing of it can be listed either
     }
     const TrashCan::Location where = TrashCan(TrashCan::FromProcess()).LocationOf(fd.Get(), error);
-    if (error != 0) {
+    // A folder that may not be passed through cannot be climbed from, nor can
+    // anything in it be listed.
+    if (error != 0 && error != EACCES) {
         throw std::runtime_error("cannot tell whether the base folder lies in a Trash: " +
                                  platform::ErrorText(error));
     }

@@ -904,6 +904,18 @@ TEST(FindDuplicates, AFolderInTheHomeTrashIsNeverTheBase) {
     EXPECT_EQ(RunCheck(Folders(dir / "photos", dir / "data/Trash/files"))->view.pairs,
               (std::vector<ReportedPair>{{photo, 3000, trashed},
                                          {photo, 3000, dir / "data/Trash/files/album/b.jpg"}}));
+
+    // A base that may be read but not passed through cannot be climbed from; nothing
+    // in it can be listed either, and the check says so as before.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    const std::string locked = dir.MakeDir("locked");
+    dir.Write("locked/a.jpg", bytes);
+    std::filesystem::permissions(locked, std::filesystem::perms(0444));
+    const auto last =
+        test::AsUser([&] { return RunCheck(Folders(locked, dir / "photos"))->view.calls.back(); });
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, std::string("Warn ") + texts::kNoBaseFiles);
 }
 
 // At the top of a mount, ".Trash-UID" and ".Trash/UID" are Trash folders, also
