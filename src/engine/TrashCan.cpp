@@ -322,6 +322,11 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     std::optional<FileIdentity> homeInfo;
     if (!homeTrash.empty()) {
         home = platform::IdentityOf(homeTrash);
+    }
+    // Only a folder on the home trash's device can be one of its folders.
+    if (home && std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+            return above.identity.device == home->device;
+        })) {
         homeFiles = platform::IdentityOf(homeTrash + "/files");
         homeInfo = platform::IdentityOf(homeTrash + "/info");
     }

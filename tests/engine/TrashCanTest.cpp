@@ -470,6 +470,27 @@ TEST(TrashCan, AFullOrReadOnlyFileSystemIsReportedAsSuch) {
     }
 }
 
+// Below the home Trash, or outside it, at a depth whose way up no single path
+// can hold: the climb is told the same.
+TEST(TrashCan, ATrashIsFoundAboveAFolderAtAnyDepth) {
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    constexpr int kLevels = 1500;  // "../" each: past any path
+    for (const std::string parent : {"data/Trash/files/", "photos/"}) {
+        const test::DeepChain chain(dir.MakeDir(parent), "d", kLevels, "x.jpg", "x");
+        platform::UniqueFd folder(open((dir / parent).c_str(), O_RDONLY | O_DIRECTORY));
+        for (int i = 0; i < kLevels && folder; ++i) {
+            folder = platform::UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
+        }
+        ASSERT_TRUE(folder);
+        int error = 0;
+        const TrashCan::Location where =
+            TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error);
+        EXPECT_EQ(error, 0) << parent;
+        EXPECT_EQ(where.inTrash, parent != "photos/") << parent;
+    }
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
