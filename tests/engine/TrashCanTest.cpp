@@ -624,35 +624,44 @@ TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
                                          : mount.Why());
     }
     fs::permissions(dir.Path(), fs::perms(0755));
-    const std::string file = dir.Write("mnt/photos/a.jpg", "a");
+    // The user's photos lie in a folder of root's that the user may pass through
+    // but not read.
+    const std::string photos = dir.MakeDir("mnt/locked/photos");
+    fs::permissions(dir / "mnt/locked", fs::perms(0711));
+    const std::string file = dir.Write("mnt/locked/photos/a.jpg", "a");
     fs::create_directory(dir / "mnt/data");
     fs::permissions(dir / "mnt/data", fs::perms(0555));
-    for (const std::string& path : {dir / "mnt/photos", file, dir / "mnt/data"}) {
+    for (const std::string& path : {photos, file, dir / "mnt/data"}) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
     const struct {
         const char* what;
         std::string dataHome;
-        int error;
+        fs::perms top;
+        int error;  // 0: moved
     } cases[] = {
-        {"a home trash on another mount, a top folder that is root's", dir / "data", EXDEV},
-        {"a home trash that cannot be made", dir / "mnt/data", EACCES},
+        {"a home trash on another mount, a top folder that is root's", dir / "data",
+         fs::perms(0755), EXDEV},
+        {"a home trash that cannot be made", dir / "mnt/data", fs::perms(0755), EACCES},
+        {"a top folder that takes everyone's trash", dir / "data", fs::perms(01777), 0},
     };
     for (const auto& c : cases) {
         const ScratchDataHome home(c.dataHome);
+        fs::permissions(dir / "mnt", c.top);
         const auto found = test::AsUser([&] {
-            const platform::UniqueFd photos(
-                open((dir / "mnt/photos").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const platform::UniqueFd folder(
+                open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             int error = 0;
             const bool moved = TrashCan(TrashCan::FromProcess())
-                                   .MoveIn(photos.Get(), "a.jpg", file, error)
+                                   .MoveIn(folder.Get(), "a.jpg", file, error)
                                    .has_value();
             return std::to_string(moved ? 0 : error);
         });
         ASSERT_TRUE(found) << c.what;
         EXPECT_EQ(*found, std::to_string(c.error)) << c.what;
-        EXPECT_TRUE(fs::exists(file)) << c.what;
+        EXPECT_EQ(fs::exists(file), c.error != 0) << c.what;
     }
+    EXPECT_TRUE(fs::exists(dir / "mnt/.Trash-65534/files/a.jpg"));
 }
 
 // Desktops take the path by its text: a named folder spelled through a link and

@@ -72,8 +72,10 @@ UniqueFd TopOfMount(int folder, int& error) {
         return {};
     }
     for (;;) {
-        UniqueFd up = OpenParentFolder(at.Get(), error);
+        // O_PATH: the way up needs no right to read the folders on it.
+        UniqueFd up(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!up) {
+            error = errno;
             return {};
         }
         const auto upMount = MountOf(up.Get());

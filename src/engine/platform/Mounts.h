@@ -28,7 +28,9 @@ std::optional<MountPlace> MountOf(int fd);
 std::optional<MountPlace> MountOfPath(const std::string& path);
 
 // The root folder of the mount that folder is on, found by climbing ".." until the
-// mount changes or there is nowhere higher to go.
+// mount changes or there is nowhere higher to go. Opened only to work in (as a
+// folder for the *At calls), which needs no right to read it or any folder on
+// the way.
 UniqueFd TopOfMount(int folder, int& error);
 
 // One folder on the way from an open folder up to the root.
