@@ -34,7 +34,8 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
         switch (outcome.verdict) {
             case DeletionVerdict::Deleted:
                 ++result.deleted;
-                if (mode == DeletionMode::Trash) {
+                // A file that lay in a Trash already was removed for good.
+                if (mode == DeletionMode::Trash && !trashed.trashFolder.empty()) {
                     // Moving another name of a file changes the change time that
                     // the records of its names moved before hold.
                     for (TrashedFile& earlier : result.trashed) {

@@ -42,7 +42,8 @@ struct BatchResult {
     std::size_t failed = 0;    // kept because the system refused, or another program interfered
     std::size_t unproven = 0;  // kept because they were not proven copies
     // Each target this batch moved to the Trash, in order: what RestoreFromTrash
-    // takes back.
+    // takes back. A target that lay in a Trash already is removed for good and
+    // has none.
     std::vector<TrashedFile> trashed;
     // Another program put a file under a target's private name just before its
     // removal, and that file was removed instead (OtherRemoved); the batch ended

@@ -274,6 +274,26 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
     return outcome;
 }
 
+// A file that already lies in a Trash is removed for good, never moved into a
+// Trash again; one directly in a trash's files folder takes its .trashinfo along.
+DeletionOutcome DeleteOutsideOrInTrash(const ReachedFile& file, const ListedFile& listed,
+                                       DeletionMode mode, const MovedCheck& check,
+                                       TrashedFile* trashed = nullptr,
+                                       std::string* removedInstead = nullptr) {
+    int error = 0;
+    const TrashCan::Location where =
+        TrashCan(TrashCan::FromProcess()).LocationOf(file.Folder(), error);
+    if (!where.inTrash) {
+        return DeleteReached(file, listed, mode, check, trashed, removedInstead);
+    }
+    const DeletionOutcome outcome =
+        DeleteReached(file, listed, DeletionMode::Delete, check, nullptr, removedInstead);
+    if (outcome.verdict == DeletionVerdict::Deleted && where.infoFolder) {
+        TrashCan::DropInfo(where.infoFolder.Get(), file.Name());
+    }
+    return outcome;
+}
+
 }  // namespace
 
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
@@ -310,7 +330,7 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
         }
         return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
     };
-    return DeleteReached(target, copy, mode, originalStays, trashed, removedInstead);
+    return DeleteOutsideOrInTrash(target, copy, mode, originalStays, trashed, removedInstead);
 }
 
 DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode,
@@ -319,7 +339,7 @@ DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode,
     if (reached.GetState() != ReachedFile::State::Reached) {
         return NotReached(reached, file, DeletionVerdict::AlreadyGone, false);
     }
-    return DeleteReached(reached, file, mode, {}, nullptr, removedInstead);
+    return DeleteOutsideOrInTrash(reached, file, mode, {}, nullptr, removedInstead);
 }
 
 void SetBeforeRemovalHook(std::function<void(int folder, const std::string& name)> hook) {

@@ -12,6 +12,7 @@
 #include "DeletionRule.h"
 #include "ListedFile.h"
 #include "SampleReadAhead.h"
+#include "SampleReader.h"
 #include "SearchTexts.h"
 #include "TextUtils.h"
 #include "platform/Platform.h"
@@ -107,6 +108,10 @@ class DuplicatePairing {
     }
     // Retires every base entry that names the file of base entry i.
     void RetireBase(std::uint32_t i);
+    // Of the names of base entry i's file, the first reached through no link: a
+    // file is never deleted through a link, so a base named through one would
+    // keep its copies. i itself where every name is a link's.
+    std::uint32_t NameWithoutLinks(std::uint32_t i) const;
     // Links the base entries of one file in a ring, and each target entry to a base
     // entry of its file, so that retiring costs no search.
     void LinkSameFiles();
@@ -286,7 +291,7 @@ void DuplicatePairing::Run() {
         // A file is a base once, under its first name: its other names (hard
         // links) would report the same copies again.
         RetireBase(static_cast<std::uint32_t>(i));
-        PairBase(i);
+        PairBase(NameWithoutLinks(static_cast<std::uint32_t>(i)));
         if (i % 500 == 499) {
             ShowProgress(i);
         }
@@ -418,8 +423,9 @@ SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& 
     const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
     if (print.state == SampleFingerprint::State::Unreadable &&
         reportedUnreadable_.insert(path).second) {
-        view_.NoteUnreadable(path, print.error != 0 ? platform::ErrorText(print.error)
-                                                    : "shorter than when it was listed");
+        view_.NoteUnreadable(path, print.error == kNotARegularFile ? "not a regular file any more"
+                                   : print.error != 0 ? platform::ErrorText(print.error)
+                                                      : "shorter than when it was listed");
     }
     return print;
 }
@@ -430,6 +436,19 @@ void DuplicatePairing::RetireBase(std::uint32_t i) {
         retired_[k] = 1;
         k = sameFileNext_[k];
     } while (k != i);
+}
+
+std::uint32_t DuplicatePairing::NameWithoutLinks(std::uint32_t i) const {
+    if (!base_.at(i).throughLink) {
+        return i;
+    }
+    // The ring runs from the first name on, in listing order.
+    for (std::uint32_t k = sameFileNext_[i]; k != i; k = sameFileNext_[k]) {
+        if (!base_.at(k).throughLink) {
+            return k;
+        }
+    }
+    return i;
 }
 
 void DuplicatePairing::LinkSameFiles() {

@@ -1,6 +1,7 @@
 #include "FindDuplicates.h"
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -95,6 +96,24 @@ std::vector<FileIdentity> TrashFolders() {
     return trash ? std::vector<FileIdentity>{*trash} : std::vector<FileIdentity>{};
 }
 
+// Whether a folder is, or lies inside, a Trash folder: its files are copies the
+// user threw away, and as the standard they would let the originals go.
+bool InTrash(const std::string& folder) {
+    int error = 0;
+    const platform::UniqueFd fd = platform::OpenFolder(folder, error);
+    if (!fd) {
+        return false;  // nothing of it can be listed either
+    }
+    const TrashCan::Location where = TrashCan(TrashCan::FromProcess()).LocationOf(fd.Get(), error);
+    // A folder that may not be passed through cannot be climbed from, nor can
+    // anything in it be listed.
+    if (error != 0 && error != EACCES) {
+        throw std::runtime_error("cannot tell whether the base folder lies in a Trash: " +
+                                 platform::ErrorText(error));
+    }
+    return where.inTrash;
+}
+
 std::uint32_t RootLength(const std::string& folder) {
     if (folder.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("folder name too long");
@@ -121,6 +140,9 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     const std::string baseText = FolderText(request.baseFolder);
     if (!platform::IsExistingDirectory(baseText)) {
         return warn(texts::kBadBaseFolder);
+    }
+    if (InTrash(baseText)) {
+        return warn(texts::kBaseInTrash);
     }
     std::string targetText;
     if (Trim(request.targetFolder).empty()) {

@@ -15,6 +15,7 @@
 #include "IoPool.h"
 #include "PrivateName.h"
 #include "ReaderThresholds.h"
+#include "TrashCan.h"
 #include "platform/FileOps.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
@@ -55,9 +56,10 @@ struct Node {
     std::string name;  // empty for the named folder itself
     Node* parent = nullptr;
     FileIdentity identity;
-    int error = 0;        // errno of the open or of a read that failed part-way
-    bool opened = false;  // opened and identified
-    bool skip = false;    // not a folder to list: a link swapped in, a loop, a Trash
+    int error = 0;             // errno of the open or of a read that failed part-way
+    bool opened = false;       // opened and identified
+    bool skip = false;         // not a folder to list: a link swapped in, a loop, a Trash
+    bool throughLink = false;  // it, or a folder above it, was reached through a link
     // The folder's descriptor while jobs of its subfolders hold it; set before
     // they are queued and never again, so readers of its descendants may look.
     std::weak_ptr<CountedFd> open;
@@ -68,7 +70,7 @@ struct Node {
 
 // A Trash folder at the top of a file system, in the layout desktops share.
 bool IsTrashName(const std::string& name) {
-    return name == ".Trash" || name.starts_with(".Trash-");
+    return TrashCan::IsTopTrashName(name);
 }
 
 // Descriptors a reader may hold at once: a folder, the copy its listing reads
@@ -310,6 +312,7 @@ class Walker {
             auto child = std::make_unique<Node>();
             child->name = entry.name;
             child->parent = &node;
+            child->throughLink = node.throughLink || entry.link;
             node.children.push_back(std::move(child));
         }
         if (options_.filesRead != nullptr) {
@@ -496,6 +499,24 @@ class Walker {
         return files;
     }
 
+    // The folders of the tree read that no link leads to, nor to a folder above.
+    static std::set<FileIdentity> ReachedWithoutLinks(const Node& top) {
+        std::set<FileIdentity> real;
+        std::vector<const Node*> pending{&top};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            if (node->throughLink || !node->opened || node->skip) {
+                continue;
+            }
+            real.insert(node->identity);
+            for (const auto& child : node->children) {
+                pending.push_back(child.get());
+            }
+        }
+        return real;
+    }
+
     // Lists the files depth first, each folder's entries in byte order of their
     // names, as if one reader had walked the tree alone.
     void List(Node& top, const std::string& root) {
@@ -506,6 +527,8 @@ class Walker {
             std::size_t child = 0;
         };
         std::set<FileIdentity> visited;
+        const std::set<FileIdentity> real =
+            options_.followLinks ? ReachedWithoutLinks(top) : std::set<FileIdentity>{};
         std::string path = root;
         std::vector<Frame> stack;
         const auto enter = [&](Node& node) {
@@ -514,6 +537,12 @@ class Walker {
             }
             if (!node.opened) {
                 Unreadable(path, LeftOut::Folder, node.error);
+                return false;
+            }
+            // A folder that is also reached through real folders alone is listed
+            // there, wherever its name sorts: a file is never deleted through a
+            // link, so its copies would be kept for no reason.
+            if (node.throughLink && real.contains(node.identity)) {
                 return false;
             }
             if (!visited.insert(node.identity).second) {
@@ -556,7 +585,8 @@ class Walker {
                 }
             } else if (entry.kind == platform::EntryKind::RegularFile) {
                 file.assign(path).append(entry.name);
-                list_.push_back(ListedEntry{file, entry.size, entry.identity});
+                list_.push_back(
+                    ListedEntry{file, entry.size, entry.identity, node.throughLink || entry.link});
             } else if (entry.kind == platform::EntryKind::Directory) {
                 Node& child = *node.children[frame.child++];
                 path.append(entry.name).push_back('/');

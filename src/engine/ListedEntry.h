@@ -13,6 +13,8 @@ struct ListedEntry {
     std::string path;
     std::uint64_t size = 0;
     FileIdentity identity;
+    // Reached through a link below the named folder (only when links are followed).
+    bool throughLink = false;
 };
 
 }  // namespace pairsift

@@ -9,7 +9,9 @@ namespace pairsift {
 struct SampleFingerprint {
     enum class State : std::uint8_t { Pending, Ready, Unreadable };
     State state = State::Pending;
-    int error = 0;  // when unreadable: the errno, or 0 for a file shorter than listed
+    // When unreadable: the errno, 0 for a file shorter than listed, or
+    // kNotARegularFile (SampleReader.h).
+    int error = 0;
     std::uint64_t low = 0;
     std::uint64_t high = 0;
 

@@ -61,7 +61,7 @@ platform::SampleRing* SampleReadAhead::RingOf(Lane& lane) const {
     // entry at a time, hold no ring (nor its descriptor).
     if (!lane.tried && ownReads_) {
         lane.tried = true;
-        lane.ring = platform::SampleRing::Create(static_cast<unsigned>(batch_), kSampleSize);
+        lane.ring = platform::SampleRing::Create(static_cast<unsigned>(batch_), kSampleBufferSize);
         lane.jobs.resize(batch_);
         lane.entries.resize(batch_);
     }
@@ -129,7 +129,8 @@ void SampleReadAhead::ReadThroughRing(std::size_t first, std::size_t count, Lane
         const SamplePieces pieces = SamplePieces::For(request.size);
         job.readCount = pieces.count;
         for (std::size_t r = 0; r < pieces.count; ++r) {
-            job.reads[r] = {pieces.pieces[r].at, pieces.pieces[r].length, pieces.pieces[r].offset};
+            job.reads[r] = {pieces.pieces[r].at, pieces.pieces[r].length, pieces.pieces[r].offset,
+                            r + 1 == pieces.count};
         }
     }
     const std::size_t done = lane.ring->Run(std::span(lane.jobs.data(), queued));

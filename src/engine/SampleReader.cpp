@@ -114,6 +114,12 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     if (!file) {
         return failed(openError);
     }
+    // Asked only when a read ends other than a regular file of the listed size
+    // would end it, so that no file pays for the look.
+    const auto regular = [&file] {
+        const auto status = file->Status();
+        return status && status->regular;
+    };
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.
     const auto readWhole = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
@@ -121,12 +127,39 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
         if (got == static_cast<std::ptrdiff_t>(length)) {
             return true;
         }
-        return failed(got < 0 ? errno : 0);
+        const int error = got < 0 ? errno : 0;
+        return failed(regular() ? error : kNotARegularFile);
+    };
+    // The last piece is read in one read asking for a byte past the listed end.
+    // A regular file of that size gives exactly the piece; a byte more, or a
+    // short read (a device may give a little at a time), has the file's kind asked.
+    const auto readLast = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
+        const auto want = static_cast<std::ptrdiff_t>(length);
+        std::ptrdiff_t got = file->ReadOnce(into, length + 1, offset);
+        if (got == want) {
+            return true;
+        }
+        int error = got < 0 ? errno : 0;
+        if (got >= 0 && got < want) {
+            const std::ptrdiff_t more = file->ReadAt(into + got, length - got, offset + got);
+            error = more < 0 ? errno : 0;
+            got = more < 0 ? more : got + more;
+        }
+        if (!regular()) {
+            return failed(kNotARegularFile);
+        }
+        if (got >= want) {
+            return true;  // whole, or a file that grew since: its listed part is its sample
+        }
+        return failed(error);
     };
     const SamplePieces pieces = SamplePieces::For(size);
     for (std::size_t r = 0; r < pieces.count; ++r) {
         const SamplePiece& piece = pieces.pieces[r];
-        if (!readWhole(buffer.data() + piece.at, piece.length, piece.offset)) {
+        const bool read = r + 1 == pieces.count
+                              ? readLast(buffer.data() + piece.at, piece.length, piece.offset)
+                              : readWhole(buffer.data() + piece.at, piece.length, piece.offset);
+        if (!read) {
             return false;
         }
     }

@@ -13,7 +13,14 @@ namespace pairsift {
 inline constexpr std::size_t kSampleSize = 8192;
 inline constexpr std::size_t kSampleHalf = 4096;
 
-using SampleBuffer = std::array<unsigned char, kSampleSize>;
+// One byte more than a sample: the last read of a sample asks for one byte past
+// the listed end, which a regular file of that size does not have.
+inline constexpr std::size_t kSampleBufferSize = kSampleSize + 1;
+using SampleBuffer = std::array<unsigned char, kSampleBufferSize>;
+
+// What ReadSample's error gets for a file that is no regular file any more (a
+// device or a FIFO put in its place since the walk): no errno says so.
+inline constexpr int kNotARegularFile = -1;
 
 // Where the sample of a file of a given size comes from. The head lands at
 // buffer offset 0 and the tail at 4096.
@@ -34,7 +41,9 @@ struct SamplePiece {
 
 // The reads that fill the buffer from a file of a given size: none for an empty
 // file; one below 8193 bytes, where head and tail lie back to back in the file as
-// in the buffer; else the head and the tail.
+// in the buffer; else the head and the tail. The last ends at the listed end, and
+// is made asking for one byte more, which only a file that grew since, or a device
+// put in its place, gives.
 struct SamplePieces {
     std::array<SamplePiece, 2> pieces{};
     std::size_t count = 0;
@@ -70,8 +79,10 @@ std::optional<DirectRoute> RouteOf(const SampleSource& source);
 // for every file, and every file of the check is read from that one folder even
 // if its name is given to another meanwhile. A path too long to open whole is
 // reached from its named folder, folder by folder. Returns false when the file
-// could not be opened, a read failed, or it delivered fewer bytes than the size
-// asks for; error, when given, then receives the errno, or 0 for a short read.
+// could not be opened, a read failed, it delivered fewer bytes than the size
+// asks for, or it is no regular file (a device swapped in would give bytes where
+// the file had none); error, when given, then receives the errno, 0 for a short
+// read, or kNotARegularFile. The byte past the listed end may be written.
 // An open that fails for want of descriptors is tried again a few times first.
 bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t size,
                 int* error = nullptr);

@@ -6,6 +6,7 @@ namespace pairsift::texts {
 inline constexpr const char* kNoExtensions = "대상이 되는 파일의 종류(확장자)를 선택하세요";
 inline constexpr const char* kNoBaseFolder = "기준 폴더를 선택하세요";
 inline constexpr const char* kBadBaseFolder = "없는 기준 폴더 명입니다. 제대로 선택하세요";
+inline constexpr const char* kBaseInTrash = "휴지통 안의 폴더는 기준 폴더로 쓸 수 없습니다.";
 inline constexpr const char* kBadTargetFolder = "없는 목적 폴더 명입니다. 제대로 선택하세요";
 inline constexpr const char* kNoBaseFiles =
     "폴더를 검색했으나, 기준 폴더에 조건에 맞는 대상 파일이 없어 작업할 수 없습니다.";

@@ -26,7 +26,8 @@ std::string LocalDate() {
 }
 
 // A folder of the user's own inside parent, made with mode 0700 when missing:
-// never a link, never another user's (who could otherwise empty it).
+// never a link, never another user's (who could otherwise empty it). One that is
+// not such a folder gives EXDEV: no trash can be kept there.
 platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error) {
     const int made = platform::MakeFolderAt(parent, name, 0700);
     if (made != 0 && made != EEXIST) {
@@ -35,11 +36,18 @@ platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error
     }
     platform::UniqueFd fd = platform::OpenSubfolder(parent, name, false, error);
     if (!fd) {
+        if (error == ELOOP || error == ENOTDIR) {
+            error = EXDEV;  // a link or a file in its place
+        }
         return fd;
     }
     const auto owner = platform::StatusOf(fd.Get());
-    if (!owner || !owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
-        error = EACCES;
+    if (!owner) {
+        error = errno;
+        return {};
+    }
+    if (!owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
+        error = EXDEV;
         return {};
     }
     return fd;
@@ -91,11 +99,6 @@ std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
         }
     }
     return limit;
-}
-
-// Errors that say why a trash folder could not be used better than "none usable".
-bool WorthReporting(int error) {
-    return error == EROFS || error == ENOSPC || error == EDQUOT || error == EIO;
 }
 
 }  // namespace
@@ -232,6 +235,11 @@ std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string&
     const std::string own = ".Trash-" + uid;
     place.trash = OwnTrash(top.Get(), own.c_str(), env_.uid, error);
     if (!place.trash) {
+        int ignored = 0;
+        if ((error == EACCES || error == EPERM) &&
+            !platform::StatusAt(top.Get(), own.c_str(), ignored)) {
+            error = EXDEV;  // a top folder where this user may make no trash folder
+        }
         return std::nullopt;
     }
     place.trashPath = (topPath == "/" ? "" : topPath) + "/" + own;
@@ -248,8 +256,11 @@ std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& n
         place = TopTrash(folder, name, error);
     }
     if (!place) {
-        // No trash on this mount: never copied elsewhere.
-        error = WorthReporting(error) ? error : WorthReporting(homeError) ? homeError : EXDEV;
+        // Never copied elsewhere. The system's own error says why where there is
+        // one (no descriptor left, a full disk, a refusal); EXDEV only where the
+        // file's mount offers no trash folder this user can keep.
+        const auto systems = [](int e) { return e != 0 && e != EXDEV; };
+        error = systems(homeError) ? homeError : systems(error) ? error : EXDEV;
         return std::nullopt;
     }
     Entry entry;
@@ -291,6 +302,75 @@ std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& n
     }
     error = EEXIST;
     return std::nullopt;
+}
+
+bool TrashCan::IsTopTrashName(std::string_view name) {
+    return name == ".Trash" || name.starts_with(".Trash-");
+}
+
+TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
+    Location where;
+    const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
+    if (chain.empty()) {
+        return where;
+    }
+    // The home trash, and its files and info folders, which a bind mount may show
+    // at a place of their own.
+    const std::string homeTrash = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
+    std::optional<FileIdentity> home;
+    std::optional<FileIdentity> homeFiles;
+    std::optional<FileIdentity> homeInfo;
+    if (!homeTrash.empty()) {
+        home = platform::IdentityOf(homeTrash);
+    }
+    // Only a folder on the home trash's device can be one of its folders.
+    if (home && std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+            return above.identity.device == home->device;
+        })) {
+        homeFiles = platform::IdentityOf(homeTrash + "/files");
+        homeInfo = platform::IdentityOf(homeTrash + "/info");
+    }
+    const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
+        return a && *a == b;
+    };
+    // A name at a mount's top is the layout's own mark of a trash folder there.
+    for (const platform::FolderAbove& above : chain) {
+        if (is(home, above.identity) || is(homeFiles, above.identity) ||
+            is(homeInfo, above.identity) || IsTopTrashName(above.nameAtTop)) {
+            where.inTrash = true;
+            break;
+        }
+    }
+    if (!where.inTrash) {
+        return where;
+    }
+    // The trash folder (holding files/ and info/) whose files folder this may be:
+    // the home trash, a mount's ".Trash-UID", or a user's folder in its ".Trash".
+    int ignored = 0;
+    platform::UniqueFd trash;
+    std::optional<FileIdentity> trashIdentity;
+    if (is(homeFiles, chain[0].identity)) {
+        trash = platform::OpenFolder(homeTrash, ignored);
+        trashIdentity = home;
+    } else if (chain.size() > 1 &&
+               (is(home, chain[1].identity) || chain[1].nameAtTop.starts_with(".Trash-") ||
+                (chain.size() > 2 && chain[2].nameAtTop == ".Trash"))) {
+        trash = platform::OpenParentFolder(folder, ignored);
+        trashIdentity = chain[1].identity;
+    }
+    const auto opened = trash ? platform::StatusOf(trash.Get()) : std::nullopt;
+    if (!opened || !is(trashIdentity, opened->identity)) {
+        return where;
+    }
+    const auto files = platform::StatusAt(trash.Get(), "files", ignored);
+    if (files && files->directory && files->identity == chain[0].identity) {
+        where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
+    }
+    return where;
+}
+
+int TrashCan::DropInfo(int infoFolder, const std::string& name) {
+    return platform::UnlinkAt(infoFolder, (name + std::string(kInfoSuffix)).c_str());
 }
 
 int TrashCan::TakeBack(const Entry& entry, int folder, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/UniqueFd.h"
 
@@ -54,6 +55,29 @@ class TrashCan {
     // Moves an entry back to name in folder (never over another file) and removes
     // its .trashinfo; 0 or the errno.
     static int TakeBack(const Entry& entry, int folder, const std::string& name);
+
+    // Where an open folder lies with respect to the trash folders.
+    struct Location {
+        // It is, or lies inside, a trash folder: the home trash, or one at the top
+        // of a mount.
+        bool inTrash = false;
+        // Where it is a trash's files folder: that trash's info folder, which holds
+        // a .trashinfo for each file directly in it.
+        platform::UniqueFd infoFolder;
+    };
+
+    // Told by identity, climbing ".." from the open folder, so no spelling of its
+    // path hides a trash: a link to it, "..", or another mount of the home trash.
+    // error is set, and inTrash false, where the way up cannot be climbed.
+    Location LocationOf(int folder, int& error) const;
+
+    // Removes the .trashinfo of the file name from a trash's info folder, once the
+    // file itself is gone; 0 or the errno.
+    static int DropInfo(int infoFolder, const std::string& name);
+
+    // Whether a folder at the top of a mount is a trash folder by its name (the
+    // shared ".Trash", or a user's ".Trash-UID").
+    static bool IsTopTrashName(std::string_view name);
 
     // Percent-encodes a path for a .trashinfo file, keeping "/" and the unreserved.
     static std::string EncodePath(const std::string& path);

@@ -523,13 +523,15 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
         model_->ApplyOutcomes(targets.rows, progress.Outcomes());
     }
     // The files this batch moved to the Trash, each with its row: the k-th file
-    // moved is the k-th target deleted.
+    // moved is the k-th target deleted under its path (one that lay in a Trash
+    // already was removed for good, not moved).
     UndoableBatch undo;
     undo.files = std::move(result.trashed);
     for (std::size_t i = 0; i < result.outcomes.size() && undo.rows.size() < undo.files.size();
          ++i) {
         if (result.outcomes[i] &&
-            result.outcomes[i]->verdict == pairsift::DeletionVerdict::Deleted) {
+            result.outcomes[i]->verdict == pairsift::DeletionVerdict::Deleted &&
+            targets.pairs[i].target.path == undo.files[undo.rows.size()].original.path) {
             undo.rows.push_back(targets.rows[i]);
         }
     }

@@ -42,6 +42,32 @@ TEST(CliWalk, ATrashedCopyIsNoOriginalOnTheNextCheck) {
     EXPECT_TRUE(std::filesystem::exists(trashed));
 }
 
+// A Trash folder is never the standard: the check ends with a notice (exit 2).
+// As the target it is cleared: its copies are removed for good, .trashinfo and all.
+TEST(CliWalk, ATrashFolderIsNoBaseButMayBeCleared) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000);
+    const test::ScratchDataHome data(dir / "data");
+    const std::string original = dir.Write("photos/a.jpg", bytes);
+    const std::string trashed = dir.Write("data/Trash/files/a.jpg", bytes);
+    const std::string info = dir.Write("data/Trash/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const Result refused = RunCli(dir, {"--delete", dir / "data/Trash/files", dir / "photos"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("휴지통 안의 폴더는 기준 폴더로 쓸 수 없습니다.\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(std::filesystem::exists(original));
+
+    const Result cleared =
+        RunCli(dir, {"--delete", "--trash", dir / "photos", dir / "data/Trash/files"});
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_TRUE(cleared.err.ends_with("삭제한 파일수: 1\n남긴 파일수: 0\n")) << cleared.err;
+    EXPECT_FALSE(std::filesystem::exists(trashed) || std::filesystem::exists(info));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "data/Trash/files"));  // not trashed again
+    EXPECT_TRUE(std::filesystem::exists(original));
+}
+
 TEST(CliWalk, RelativeFoldersAreListedAsAbsolutePaths) {
     TempDir dir;
     const std::string bytes = PatternBytes(5000);

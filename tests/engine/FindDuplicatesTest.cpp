@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -476,6 +478,53 @@ TEST(FindDuplicates, UnreadableFilesAreNeverAPair) {
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 3 0 0");
 }
 
+// A listed file that is a device or a FIFO by the time it is read gives no
+// sample and is named: a device of zeros would pass for a copy of a file of zeros,
+// and one that gives nothing would just drop out of the check unseen.
+TEST(FindDuplicates, AFileSwappedForADeviceOrAFifoIsNamed) {
+    TempDir dir;
+    if (mknod((dir / "probe").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    }
+    const std::string zeros(300, '\0');
+    const std::string a = dir.Write("tree/a.jpg", zeros);
+    const std::string e = dir.Write("tree/e.jpg", zeros);
+    const struct {
+        std::string path;
+        mode_t kind;
+        dev_t device;
+    } swaps[] = {
+        {dir.Write("tree/b.jpg", zeros), S_IFCHR, makedev(1, 5)},  // as /dev/zero
+        {dir.Write("tree/c.jpg", zeros), S_IFCHR, makedev(1, 3)},  // as /dev/null
+        {dir.Write("tree/d.jpg", zeros), S_IFIFO, 0},
+    };
+    // Where devices cannot be opened (a nodev mount) the system's refusal says why.
+    const bool nodev = !platform::UniqueFd(open((dir / "probe").c_str(), O_RDONLY | O_CLOEXEC));
+    bool swapped = false;
+    const auto check = RunCheck(Folders(dir / "tree"), kReadWhenAsked, [&](RecordingView& v) {
+        if (!swapped &&
+            v.LastCall("SetStatus") == std::string("SetStatus ") + texts::kStatusComparing) {
+            for (const auto& swap : swaps) {
+                std::filesystem::remove(swap.path);
+                EXPECT_EQ(mknod(swap.path.c_str(), swap.kind | 0600, swap.device), 0);
+            }
+            swapped = true;
+        }
+    });
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{a, 300, e}}));
+    for (const auto& swap : swaps) {
+        EXPECT_TRUE(std::any_of(check->view.calls.begin(), check->view.calls.end(),
+                                [&](const std::string& call) {
+                                    return call == "NoteUnreadable " + swap.path + ": " +
+                                                       (nodev && swap.kind == S_IFCHR
+                                                            ? "Permission denied"
+                                                            : "not a regular file any more");
+                                }))
+            << swap.path;
+    }
+}
+
 TEST(FindDuplicates, OneTreeIsWalkedOnce) {
     TempDir dir;
     dir.Write("tree/a.jpg", PatternBytes(300, 1));
@@ -636,6 +685,40 @@ TEST(FindDuplicates, AFileWithSeveralNamesIsABaseOnce) {
     EXPECT_EQ(check->view.LastCall("ShowCounts"), "ShowCounts 3 2 2 6000");
 }
 
+// With links followed, a base file reached by its own name and through a link
+// is the base under the name no link leads to, wherever the link's name sorts: a
+// copy is never deleted against a base named through a link, so it would be kept.
+TEST(FindDuplicates, ABaseIsNamedWithoutLinksWhereItCanBe) {
+    const struct {
+        const char* what;
+        std::string link;    // below base/
+        std::string target;  // where the link leads
+    } cases[] = {
+        {"a file's link sorting first", "0.jpg", "m/a.jpg"},
+        {"a file's link sorting last", "z.jpg", "m/a.jpg"},
+        {"a folder's link sorting first", "0", "m"},
+        {"a folder's link sorting last", "z", "m"},
+    };
+    for (const auto& c : cases) {
+        for (const bool oneTree : {false, true}) {
+            TempDir dir;
+            const std::string bytes = PatternBytes(3000);
+            const std::string real = dir.Write("base/m/a.jpg", bytes);
+            ASSERT_EQ(symlink(c.target.c_str(), (dir / ("base/" + c.link)).c_str()), 0);
+            const std::string copy = dir.Write(oneTree ? "base/n/copy.jpg" : "target/a.jpg", bytes);
+            SearchRequest request = Folders(dir / "base", oneTree ? "" : dir / "target");
+            request.followLinks = true;
+            const auto check = RunCheck(request);
+            const std::string what = std::string(c.what) + (oneTree ? ", one tree" : "");
+            EXPECT_EQ(check->view.pairs, (std::vector<ReportedPair>{{real, 3000, copy}})) << what;
+            for (const auto& [base, target] : check->view.listed) {
+                EXPECT_EQ(DeleteProvenCopy(target, base).verdict, DeletionVerdict::Deleted) << what;
+            }
+            EXPECT_EQ(test::Slurp(real), bytes) << what;
+        }
+    }
+}
+
 TEST(FindDuplicates, FilesDeeperThanAnyPathArePaired) {
     TempDir dir;
     const std::string bytes = PatternBytes(3000);
@@ -782,6 +865,99 @@ TEST(FindDuplicates, TrashFoldersAtTheTopOfAFileSystemAreNeverListed) {
     // A named folder at the top of its file system has its Trash left out too.
     const auto mount = RunCheck(Folders(dir / "tree/mnt"));
     EXPECT_EQ(mount->view.pairs, (std::vector<ReportedPair>{{trashy, 3000, deeper}}));
+}
+
+// The check's one notice, and nothing else, for each base named.
+void ExpectBaseRefused(const std::vector<std::string>& bases, const std::string& target) {
+    for (const std::string& base : bases) {
+        const auto check = RunCheck(Folders(base, target));
+        EXPECT_EQ(check->outcome, SearchOutcome::Warned) << base;
+        EXPECT_EQ(check->view.calls.back(), std::string("Warn ") + texts::kBaseInTrash) << base;
+        EXPECT_TRUE(check->view.pairs.empty()) << base;
+    }
+}
+
+// A Trash holds copies the user threw away: as the standard they would let the
+// originals they match go, and emptying the Trash would then lose both. Told by
+// identity, however the folder is spelled; a target there stays allowed, so that
+// trashed copies whose originals still exist can be cleared.
+TEST(FindDuplicates, AFolderInTheHomeTrashIsNeverTheBase) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const std::string trashed = dir.Write("data/Trash/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/b.jpg", bytes);
+    dir.Write("data/Trash/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    std::filesystem::create_directory_symlink(dir / "data/Trash/files", dir / "link");
+    std::filesystem::create_directory_symlink(dir / "data/Trash", dir / "photos/trash-link");
+    dir.MakeDir("x");
+    ExpectBaseRefused({dir / "data/Trash/files", dir / "data/Trash/files/album/",
+                       dir / "data/Trash", dir / "link", dir / "link/album",
+                       dir / "x/../data/Trash/files", dir / "photos/trash-link/info"},
+                      dir / "photos");
+    EXPECT_TRUE(std::filesystem::exists(photo));
+
+    // The folder holding the Trash (which is not walked), and the Trash as the target.
+    EXPECT_EQ(RunCheck(Folders(dir / "data", dir / "photos"))->view.calls.back(),
+              std::string("Warn ") + texts::kNoBaseFiles);
+    EXPECT_EQ(RunCheck(Folders(dir / "photos", dir / "data/Trash/files"))->view.pairs,
+              (std::vector<ReportedPair>{{photo, 3000, trashed},
+                                         {photo, 3000, dir / "data/Trash/files/album/b.jpg"}}));
+
+    // A base that may be read but not passed through cannot be climbed from; nothing
+    // in it can be listed either, and the check says so as before.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    const std::string locked = dir.MakeDir("locked");
+    dir.Write("locked/a.jpg", bytes);
+    std::filesystem::permissions(locked, std::filesystem::perms(0444));
+    const auto last =
+        test::AsUser([&] { return RunCheck(Folders(locked, dir / "photos"))->view.calls.back(); });
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, std::string("Warn ") + texts::kNoBaseFiles);
+}
+
+// At the top of a mount, ".Trash-UID" and ".Trash/UID" are Trash folders, also
+// where another mount shows them elsewhere; a name alike below the top is not.
+TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const auto tmpfs = test::ScratchMount::Tmpfs(dir / "stick");
+    if (!tmpfs.Mounted()) {
+        GTEST_SKIP() << tmpfs.Why();
+    }
+    const std::string uid = std::to_string(getuid());
+    const std::string own = ".Trash-" + uid;
+    dir.Write("stick/" + own + "/files/a.jpg", bytes);
+    dir.Write("stick/.Trash/" + uid + "/files/a.jpg", bytes);
+    dir.Write("stick/.Trash-1234/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/a.jpg", bytes);
+    const std::string alike = dir.Write("stick/deeper/" + own + "/files/a.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    // The home Trash, its files folder and a mount's own Trash, each shown elsewhere.
+    const auto wholeTrash = test::ScratchMount::Bind(dir / "data/Trash", dir / "bound-trash");
+    const auto filesOnly = test::ScratchMount::Bind(dir / "data/Trash/files", dir / "bound-files");
+    const auto stickTop = test::ScratchMount::Bind(dir / "stick", dir / "bound-stick");
+    for (const auto* mount : {&wholeTrash, &filesOnly, &stickTop}) {
+        if (!mount->Mounted()) {
+            GTEST_SKIP() << mount->Why();
+        }
+    }
+    std::filesystem::create_directory_symlink(dir / ("stick/" + own), dir / "link");
+    ExpectBaseRefused(
+        {dir / ("stick/" + own + "/files"), dir / ("stick/" + own),
+         dir / ("stick/.Trash/" + uid + "/files"), dir / "stick/.Trash",
+         dir / "stick/.Trash-1234/files", dir / "link/files", dir / "bound-trash/files/album",
+         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files")},
+        dir / "photos");
+    EXPECT_TRUE(std::filesystem::exists(photo));
+    // The mount's top, and a Trash's name below it, are ordinary folders.
+    EXPECT_EQ(RunCheck(Folders(dir / "stick", dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{alike, 3000, photo}}));
+    EXPECT_EQ(RunCheck(Folders(dir / ("stick/deeper/" + own), dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{alike, 3000, photo}}));
 }
 
 TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {

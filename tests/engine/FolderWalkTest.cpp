@@ -125,6 +125,39 @@ TEST(FolderWalk, LinksAreFollowedOnlyWhenAsked) {
     EXPECT_EQ(Walk(dir / "named/"), (Listing{{dir / "named/f.jpg", 4}}));
 }
 
+// Followed, a folder that a link leads to is listed where no link leads to it,
+// wherever the link's name sorts; what only a link leads to is listed through it,
+// and each entry says whether a link led to it.
+TEST(FolderWalk, AFolderIsListedWhereNoLinkLeadsToIt) {
+    for (const std::string link : {"0-link", "z-link"}) {
+        TempDir dir;
+        dir.Write("t/m/a.jpg", "a");
+        dir.Write("outside/o.jpg", "o");
+        ASSERT_EQ(symlink("m", (dir / ("t/" + link)).c_str()), 0);
+        ASSERT_EQ(symlink("m/a.jpg", (dir / ("t/" + link + ".jpg")).c_str()), 0);
+        ASSERT_EQ(symlink("../outside", (dir / "t/away").c_str()), 0);
+        for (const unsigned readers : {1U, 4U}) {
+            WalkOptions options = Following();
+            options.ioThreads = readers;
+            FileListing list;
+            ListFilesRecursive(list, dir / "t/", {}, options);
+            std::vector<std::pair<std::string, bool>> listed;
+            for (const ListedEntry& entry : list) {
+                listed.emplace_back(entry.path.substr(dir.Path().size()), entry.throughLink);
+            }
+            std::vector<std::pair<std::string, bool>> expected{
+                {"t/away/o.jpg", true}, {"t/m/a.jpg", false}, {"t/" + link + ".jpg", true}};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected) << link << ", " << readers << " readers";
+        }
+        // Not followed, nothing is a link's.
+        FileListing plain;
+        ListFilesRecursive(plain, dir / "t/");
+        ASSERT_EQ(plain.size(), 1U);
+        EXPECT_FALSE(plain[0].throughLink);
+    }
+}
+
 TEST(FolderWalk, AFolderSwappedForALinkDuringTheWalkIsNotEntered) {
     TempDir dir;
     dir.Write("root/a.jpg", "a");
@@ -155,11 +188,12 @@ TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
         dir.Write("wide/" + std::to_string(i % 17) + "/" + std::to_string(i) + ".jpg", "w");
     }
     ASSERT_EQ(symlink("../a", (dir / "g/h/up").c_str()), 0);  // met before: skipped
-    ASSERT_EQ(symlink("../g", (dir / "a/zz").c_str()), 0);    // g is listed under a/zz
+    ASSERT_EQ(symlink("../g", (dir / "a/zz").c_str()), 0);    // g is listed as g
+    ASSERT_EQ(symlink("../../7.jpg", (dir / "a/b/7.jpg").c_str()), 0);
     const Listing all = Walk(dir.Path());
     ASSERT_EQ(all.size(), 307U);
     const Listing followed = Walk(dir.Path(), Following());
-    ASSERT_EQ(followed.size(), 307U);
+    ASSERT_EQ(followed.size(), 308U);
     ASSERT_NE(followed, all);
     for (const unsigned readers : {1U, 2U, 8U}) {
         for (const std::size_t open : {1U, 2U, 3U, 64U}) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,12 +133,18 @@ TEST(SampleReader, AFileShorterThanListedGivesNoSample) {
         SampleBuffer buffer{};
         EXPECT_FALSE(ReadSample(buffer, path, c.listed)) << c.listed << " -> " << c.now;
     }
-    // A file that grew is sampled by its listed size, as the layout says.
-    const std::string bytes = PatternBytes(5000);
-    const std::string path = dir.Write("g", bytes + "more");
-    SampleBuffer buffer{};
-    ASSERT_TRUE(ReadSample(buffer, path, 5000));
-    EXPECT_EQ(buffer, Expected(bytes));
+    // A file that grew is sampled by its listed size, as the layout says (the
+    // byte past it, which told that it grew, is no part of the sample).
+    for (const std::size_t size : {5000, 20000}) {
+        const std::string bytes = PatternBytes(size);
+        const std::string path = dir.Write("g", bytes + "more");
+        SampleBuffer buffer{};
+        ASSERT_TRUE(ReadSample(buffer, path, size)) << size;
+        const SampleBuffer expected = Expected(bytes);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + std::min(size, kSampleSize),
+                               expected.begin()))
+            << size;
+    }
 }
 
 TEST(SampleReader, ReachesAPathTooLongToOpenFromItsNamedFolder) {
@@ -225,10 +232,11 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
     oldDeep.reset();
 }
 
-// Files a batch meets: whole samples of every layout, and files that give none
-// (missing, a FIFO with and without a writer, a folder, shorter than listed, a
-// link where links are not followed). The named folder is held open, as a check
-// holds it.
+// Files a batch meets: whole samples of every layout, a file that grew since it
+// was listed (which the ring leaves to a read of its own), and files that give
+// none (missing, a FIFO with and without a writer, devices where they can be made,
+// a folder, shorter than listed, a link where links are not followed). The named
+// folder is held open, as a check holds it.
 struct RingFixture {
     TempDir dir;
     std::string root = dir.MakeDir("base");
@@ -239,6 +247,7 @@ struct RingFixture {
         std::uint64_t listed;
         std::string bytes;  // empty where no sample is expected
         bool followLinks = false;
+        bool grown = false;
     };
     std::vector<File> files;
 
@@ -263,6 +272,19 @@ struct RingFixture {
         std::filesystem::create_symlink("d/f4097", root + "link");
         files.push_back({root + "link", 4097, ""});
         files.push_back({root + "link", 4097, files[3].bytes, true});
+        for (const std::size_t size : {5000, 20000}) {
+            const std::string bytes = PatternBytes(size, 9);
+            files.push_back(
+                {dir.Write("base/grown" + std::to_string(size), bytes + "x"), size, bytes});
+            files.back().grown = true;
+        }
+        // As /dev/zero, which gives every byte asked for, and /dev/null, none.
+        for (const dev_t device : {makedev(1, 5), makedev(1, 3)}) {
+            const std::string node = root + "device" + std::to_string(minor(device));
+            if (mknod(node.c_str(), S_IFCHR | 0600, device) == 0) {
+                files.push_back({node, 20000, ""});
+            }
+        }
     }
     SampleSource Source(const File& file) const {
         return SampleSource{file.path, root.size(), file.followLinks, held.Get()};
@@ -272,7 +294,7 @@ struct RingFixture {
 // The ring opens, reads and closes each job as ReadSample would, and takes no
 // descriptor of the process, even from jobs that fail half-way.
 TEST(SampleRing, ReadsABatchAsEachFileAloneWouldGiveIt) {
-    auto ring = platform::SampleRing::Create(16, kSampleSize);
+    auto ring = platform::SampleRing::Create(24, kSampleBufferSize);
     if (!ring) {
         GTEST_SKIP() << "the system offers no ring here: batches are read a file at a time";
     }
@@ -296,20 +318,25 @@ TEST(SampleRing, ReadsABatchAsEachFileAloneWouldGiveIt) {
             job.reads[0] = {0, layout.headLength, 0};
             job.reads[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
             job.readCount = file.listed == 0 ? 0 : (layout.tailLength == 0 ? 1 : 2);
+            if (job.readCount > 0) {
+                job.reads[job.readCount - 1].pastEnd = true;
+            }
             jobs.push_back(job);
         }
         ASSERT_LE(jobs.size(), ring->Most());
         std::size_t expected = 0;
         for (const auto& file : fixture.files) {
-            expected += file.bytes.empty() && file.listed != 0 ? 0 : 1;
+            expected += (file.bytes.empty() && file.listed != 0) || file.grown ? 0 : 1;
         }
         EXPECT_EQ(ring->Run(jobs), expected);
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const auto& file = fixture.files[i];
             SampleBuffer alone{};
             const bool read = ReadSample(alone, fixture.Source(file), file.listed);
-            ASSERT_EQ(jobs[i].done, read) << file.path;
-            if (read) {
+            // A file that grew is left to a read of its own, which samples it.
+            ASSERT_EQ(jobs[i].done, read && !file.grown) << file.path;
+            ASSERT_EQ(read, !file.bytes.empty() || file.listed == 0) << file.path;
+            if (jobs[i].done) {
                 const SampleBuffer want = Expected(file.bytes);
                 const auto length = std::min<std::uint64_t>(file.listed, kSampleSize);
                 EXPECT_EQ(std::memcmp(ring->Buffer(i), want.data(), length), 0) << file.path;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,9 +14,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "AsUser.h"
 #include "DeepChain.h"
 #include "DeletionRule.h"
+#include "DescriptorLimit.h"
 #include "ListedFiles.h"
 #include "ScopedEnv.h"
 #include "ScratchDataHome.h"
@@ -464,6 +468,200 @@ TEST(TrashCan, AFullOrReadOnlyFileSystemIsReportedAsSuch) {
             EXPECT_TRUE(fs::is_empty(dir / ("mnt/.Trash-" + uid) + "/info")) << c.what;
         }
     }
+}
+
+// Below the home Trash, or outside it, at a depth whose way up no single path
+// can hold: the climb is told the same.
+TEST(TrashCan, ATrashIsFoundAboveAFolderAtAnyDepth) {
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    constexpr int kLevels = 1500;  // "../" each: past any path
+    for (const std::string parent : {"data/Trash/files/", "photos/"}) {
+        const test::DeepChain chain(dir.MakeDir(parent), "d", kLevels, "x.jpg", "x");
+        platform::UniqueFd folder(open((dir / parent).c_str(), O_RDONLY | O_DIRECTORY));
+        for (int i = 0; i < kLevels && folder; ++i) {
+            folder = platform::UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
+        }
+        ASSERT_TRUE(folder);
+        int error = 0;
+        const TrashCan::Location where =
+            TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error);
+        EXPECT_EQ(error, 0) << parent;
+        EXPECT_EQ(where.inTrash, parent != "photos/") << parent;
+    }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A copy that lies in a Trash already is removed for good, never put in a Trash a
+// second time, whatever the mode; one directly in the files folder takes its
+// .trashinfo along, one in a trashed folder has none of its own.
+TEST(TrashCan, ACopyInATrashIsRemovedForGoodWithItsInfo) {
+    const std::string uid = std::to_string(getuid());
+    const struct {
+        const char* what;
+        std::string trash;  // below the scratch folder
+        bool onStick;       // the trash at the top of a tmpfs of its own
+        bool bound;         // its files folder named through a bind mount elsewhere
+    } places[] = {
+        {"the home trash", "data/Trash", false, false},
+        {"a mount's own trash", "stick/.Trash-" + uid, true, false},
+        {"the home trash's files shown elsewhere", "data/Trash", false, true},
+    };
+    for (const auto& place : places) {
+        for (const DeletionMode mode : {DeletionMode::Trash, DeletionMode::Delete}) {
+            const std::string what =
+                std::string(place.what) + (mode == DeletionMode::Trash ? ", trash" : ", delete");
+            TempDir dir;
+            const ScratchDataHome home(dir / "data");
+            std::vector<test::ScratchMount> mounts;
+            if (place.onStick) {
+                mounts.push_back(test::ScratchMount::Tmpfs(dir / "stick"));
+            }
+            const std::string bytes = PatternBytes(9000);
+            const std::string original = dir.Write("photos/a.jpg", bytes);
+            const std::string t = place.trash;
+            dir.Write(t + "/files/a.jpg", bytes);
+            dir.Write(t + "/files/album/b.jpg", bytes);
+            dir.Write(t + "/files/c.jpg", bytes);
+            for (const char* name : {"a.jpg", "album", "c.jpg"}) {
+                dir.Write(t + "/info/" + name + ".trashinfo", "[Trash Info]\n");
+            }
+            if (place.bound) {
+                mounts.push_back(test::ScratchMount::Bind(dir / (t + "/files"), dir / "bound"));
+            }
+            if (!mounts.empty() && !mounts.back().Mounted()) {
+                GTEST_SKIP() << mounts.back().Why();
+            }
+            const std::string files = place.bound ? dir / "bound/" : dir / (t + "/files/");
+            for (const char* name : {"a.jpg", "album/b.jpg"}) {
+                TrashedFile trashed;
+                EXPECT_EQ(
+                    DeleteProvenCopy(ListedUnder(files, files + name),
+                                     ListedUnder(dir / "photos/", original), {}, mode, {}, &trashed)
+                        .verdict,
+                    DeletionVerdict::Deleted)
+                    << what << ": " << name;
+                EXPECT_EQ(trashed.trashFolder, "") << what << ": " << name;  // nothing to undo
+            }
+            // "파일 삭제" on a file in the Trash does the same.
+            EXPECT_EQ(DeleteListedFile(ListedUnder(files, files + "c.jpg"), mode).verdict,
+                      DeletionVerdict::Deleted)
+                << what;
+            EXPECT_EQ(NamesIn(dir / (t + "/files")), std::vector<std::string>{"album"}) << what;
+            EXPECT_TRUE(fs::is_empty(dir / (t + "/files/album"))) << what;
+            EXPECT_EQ(NamesIn(dir / (t + "/info")), std::vector<std::string>{"album.trashinfo"})
+                << what;
+            EXPECT_EQ(fs::exists(dir / "data/Trash"), !place.onStick) << what;
+            EXPECT_EQ(Slurp(original), bytes) << what;
+        }
+    }
+}
+
+// Out of descriptors at any step, the move says so with the system's error:
+// "no Trash can be used on its file system" is for a file system that offers the
+// user none. Nothing is moved, and no .trashinfo is left behind.
+TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
+    for (const bool ownMount : {false, true}) {
+        const char* what = ownMount ? "a mount's own trash" : "the home trash";
+        TempDir dir;
+        const ScratchDataHome home(dir / "data");
+        std::vector<test::ScratchMount> mounts;
+        if (ownMount) {
+            mounts.push_back(test::ScratchMount::Tmpfs(dir / "mnt"));
+            if (!mounts.back().Mounted()) {
+                GTEST_SKIP() << mounts.back().Why();
+            }
+        }
+        const std::string folder = ownMount ? "mnt/photos" : "photos";
+        const std::string path = dir.Write(folder + "/a.jpg", "a");
+        const platform::UniqueFd photos(
+            open((dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(photos);
+        TrashCan trash(TrashCan::FromProcess());
+        bool moved = false;
+        for (int spare = 0; spare < 16 && !moved; ++spare) {
+            int error = 0;
+            {
+                // The lowest free descriptor, and spare more above it.
+                const int lowest = dup(photos.Get());
+                close(lowest);
+                const test::DescriptorLimit limit(static_cast<rlim_t>(lowest + spare));
+                ASSERT_TRUE(limit.Set());
+                moved = trash.MoveIn(photos.Get(), "a.jpg", path, error).has_value();
+            }
+            if (moved) {
+                break;
+            }
+            EXPECT_EQ(error, EMFILE) << what << ", " << spare << " spare";
+            EXPECT_TRUE(fs::exists(path)) << what << ", " << spare << " spare";
+            for (const std::string& info :
+                 {dir / "data/Trash/info",
+                  dir / ("mnt/.Trash-" + std::to_string(getuid()) + "/info")}) {
+                EXPECT_TRUE(!fs::exists(info) || fs::is_empty(info)) << what << ", " << spare;
+            }
+        }
+        EXPECT_TRUE(moved) << what;
+    }
+}
+
+// "no Trash can be used on its file system" only where the file's mount offers
+// the user no trash folder (its top folder is root's); a refusal in the user's own
+// home trash is the system's error.
+TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
+    TempDir dir;
+    const test::ScratchMount mount = test::ScratchMount::Tmpfs(dir / "mnt");  // mode 0755
+    if (!mount.Mounted() || geteuid() != 0) {
+        GTEST_SKIP() << (mount.Mounted() ? "needs root to hand files to another user"
+                                         : mount.Why());
+    }
+    fs::permissions(dir.Path(), fs::perms(0755));
+    // The user's photos lie in a folder of root's that the user may pass through
+    // but not read.
+    const std::string photos = dir.MakeDir("mnt/locked/photos");
+    fs::permissions(dir / "mnt/locked", fs::perms(0711));
+    const std::string file = dir.Write("mnt/locked/photos/a.jpg", "a");
+    fs::create_directory(dir / "mnt/data");
+    fs::permissions(dir / "mnt/data", fs::perms(0555));
+    for (const std::string& path : {photos, file, dir / "mnt/data"}) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct {
+        const char* what;
+        std::string dataHome;
+        fs::perms top;
+        int error;  // 0: moved
+    } cases[] = {
+        {"a home trash on another mount, a top folder that is root's", dir / "data",
+         fs::perms(0755), EXDEV},
+        {"a home trash that cannot be made", dir / "mnt/data", fs::perms(0755), EACCES},
+        {"a top folder that takes everyone's trash", dir / "data", fs::perms(01777), 0},
+    };
+    for (const auto& c : cases) {
+        const ScratchDataHome home(c.dataHome);
+        fs::permissions(dir / "mnt", c.top);
+        const auto found = test::AsUser([&] {
+            const platform::UniqueFd folder(
+                open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            int error = 0;
+            const bool moved = TrashCan(TrashCan::FromProcess())
+                                   .MoveIn(folder.Get(), "a.jpg", file, error)
+                                   .has_value();
+            return std::to_string(moved ? 0 : error);
+        });
+        ASSERT_TRUE(found) << c.what;
+        EXPECT_EQ(*found, std::to_string(c.error)) << c.what;
+        EXPECT_EQ(fs::exists(file), c.error != 0) << c.what;
+    }
+    EXPECT_TRUE(fs::exists(dir / "mnt/.Trash-65534/files/a.jpg"));
 }
 
 // Desktops take the path by its text: a named folder spelled through a link and

@@ -28,6 +28,7 @@
 
 #include "BoxAnswerer.h"
 #include "ResultListModel.h"
+#include "ScratchDataHome.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
@@ -233,6 +234,8 @@ TEST_F(MainWindow, EveryNameAndNumberIsReadable) {
 TEST_F(MainWindow, StartButtonNotices) {
     TempDir dir;
     const std::string file = dir.Write("file.jpg", "x");
+    const test::ScratchDataHome data(dir / "data");
+    dir.Write("data/Trash/files/a.jpg", "x");
     const struct {
         QString base;
         QString notice;
@@ -240,6 +243,7 @@ TEST_F(MainWindow, StartButtonNotices) {
         {"", Q("기준 폴더를 선택하세요")},
         {Q(dir / "missing"), Q("없는 기준 폴더 명입니다. 제대로 선택하세요")},
         {Q(file), Q("없는 기준 폴더 명입니다. 제대로 선택하세요")},
+        {Q(dir / "data/Trash/files"), Q("휴지통 안의 폴더는 기준 폴더로 쓸 수 없습니다.")},
     };
     for (const auto& c : cases) {
         Child<QLineEdit>(form, "EditStdFolder")->setText(c.base);

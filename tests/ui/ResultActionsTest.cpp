@@ -230,6 +230,34 @@ TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
     EXPECT_FALSE(undo->isEnabled()) << "taken back once";
 }
 
+// A copy that lay in the Trash is removed for good by a batch that moves the
+// others there: the undo takes back the others, each with its own row.
+TEST_F(ResultActions, ACopyInTheTrashIsRemovedForGoodAndNotTakenBack) {
+    a = dir.Write("b/a.jpg", "data");
+    const std::string trashed = dir.Write("data/Trash/files/w.jpg", "data");
+    dir.Write("data/Trash/info/w.jpg.trashinfo", "[Trash Info]\n");
+    x = dir.Write("t/x.jpg", "data");
+    AddPair(a, trashed);
+    AddPair(a, x);
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        Child<QPushButton>(form, "BDelete")->click();
+    }
+    EXPECT_FALSE(fs::exists(trashed) || fs::exists(dir / "data/Trash/info/w.jpg.trashinfo"));
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/files/x.jpg"));
+    ASSERT_EQ(model()->rowCount(), 2);  // the base rows
+    BoxAnswerer boxes;
+    FocusList();
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(test::Slurp(x), "data");
+    EXPECT_FALSE(fs::exists(trashed));
+    EXPECT_EQ(Status(), Q("중복 파일 1개를 휴지통에서 되돌렸습니다."));
+    ASSERT_EQ(model()->rowCount(), 3);
+    EXPECT_EQ(model()->Path(2), x);  // under the base row of its own pair
+    EXPECT_EQ(RowOf(trashed), -1);
+}
+
 TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
     AddTwoPairs();
     const std::string odd = dir.Write("t/comma, \"quoted\"\nname.jpg", "other");

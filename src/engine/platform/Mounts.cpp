@@ -103,8 +103,10 @@ UniqueFd TopOfMount(int folder, int& error) {
         return {};
     }
     for (;;) {
-        UniqueFd up = OpenParentFolder(at.Get(), error);
+        // O_PATH: the way up needs no right to read the folders on it.
+        UniqueFd up(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!up) {
+            error = errno;
             return {};
         }
         const auto upMount = MountOf(up.Get());
@@ -203,6 +205,129 @@ std::optional<std::string> PathBelow(int top, int folder) {
         at = std::move(up);
     }
     return std::nullopt;
+}
+
+}  // namespace pairsift::platform
+
+namespace pairsift::platform {
+namespace {
+
+struct Look {
+    FileIdentity identity;
+    bool mountTop = false;
+};
+
+// The identity of path below folder (or of folder itself, for an empty path) and
+// whether it is a mount's root: one call where the system says, else told by the
+// device of the folder above.
+std::optional<Look> LookAt(int folder, const std::string& path) {
+    struct statx sx {};
+    const int flags = AT_STATX_DONT_SYNC | (path.empty() ? AT_EMPTY_PATH : 0);
+    if (statx(folder, path.c_str(), flags, STATX_INO, &sx) != 0) {
+        return std::nullopt;
+    }
+    Look look{FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}};
+    if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        look.mountTop = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+        struct stat parent {};
+        if (fstatat(folder, (path.empty() ? std::string("..") : path + "/..").c_str(), &parent,
+                    0) != 0) {
+            return std::nullopt;
+        }
+        look.mountTop = parent.st_dev != look.identity.device || parent.st_ino == sx.stx_ino;
+    }
+    return look;
+}
+
+// Whether name in the folder at path below folder is a folder (or the root of a
+// mount there) of the given identity, never a link.
+bool NamesFolder(int folder, const std::string& path, const std::string& name,
+                 const FileIdentity& identity) {
+    struct stat st {};
+    return !name.empty() &&
+           fstatat(folder, (path + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode) &&
+           FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)} == identity;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
+    error = 0;
+    const auto first = LookAt(folder, {});
+    if (!first) {
+        error = errno;
+        return {};
+    }
+    std::vector<FolderAbove> chain{FolderAbove{first->identity, first->mountTop, {}}};
+    // The kernel's names of the folders on the way, asked once, when first needed.
+    std::optional<std::vector<std::string>> names;
+    // Each folder above is looked at as "..", "../..", ... from the last one held
+    // open, which takes no descriptor and no right to read any of them: one call
+    // a folder. A way up too long for one path (with a name after it) starts again
+    // from where it got to.
+    UniqueFd held;
+    int from = folder;
+    std::string up;
+    for (int depth = 0; depth < 100000; ++depth) {
+        if (up.size() + 3 + 256 >= kLongestPath) {
+            held = UniqueFd(openat(from, up.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!held) {
+                error = errno;
+                return {};
+            }
+            from = held.Get();
+            up.clear();
+        }
+        up.append(up.empty() ? ".." : "/..");
+        const auto look = LookAt(from, up);
+        if (!look) {
+            error = errno;
+            return {};
+        }
+        if (look->identity == chain.back().identity) {
+            return chain;  // the root is its own parent
+        }
+        if (look->mountTop) {
+            FolderAbove& child = chain.back();
+            if (!names) {
+                names = Components(FolderPathOf(folder));
+            }
+            const std::size_t level = chain.size();  // counted from the first folder
+            if (level <= names->size() &&
+                NamesFolder(from, up, (*names)[names->size() - level], child.identity)) {
+                child.nameAtTop = (*names)[names->size() - level];
+            } else if (const UniqueFd listed(
+                           openat(from, up.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                       listed) {
+                // The kernel's path does not lead here (too long, or outside this
+                // process's root): the entry that holds the folder's inode.
+                const auto name = NameIn(listed.Get(), child.identity.inode);
+                if (name && NamesFolder(from, up, *name, child.identity)) {
+                    child.nameAtTop = *name;
+                }
+            }
+        }
+        chain.push_back(FolderAbove{look->identity, look->mountTop, {}});
+    }
+    error = ELOOP;
+    return {};
 }
 
 }  // namespace pairsift::platform

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "FileIdentity.h"
 #include "UniqueFd.h"
 
 namespace pairsift::platform {
@@ -26,8 +28,25 @@ std::optional<MountPlace> MountOf(int fd);
 std::optional<MountPlace> MountOfPath(const std::string& path);
 
 // The root folder of the mount that folder is on, found by climbing ".." until the
-// mount changes or there is nowhere higher to go.
+// mount changes or there is nowhere higher to go. Opened only to work in (as a
+// folder for the *At calls), which needs no right to read it or any folder on
+// the way.
 UniqueFd TopOfMount(int folder, int& error);
+
+// One folder on the way from an open folder up to the root.
+struct FolderAbove {
+    FileIdentity identity;
+    // The root folder of a mount (bind mounts included).
+    bool mountTop = false;
+    // Its name in the next folder up, told only where that folder is a mount's top
+    // (checked against that entry's identity); else, or where it cannot be told, empty.
+    std::string nameAtTop;
+};
+
+// The folder itself, then each folder above it up to the root, as ".." leads: out
+// of mounts too, and never by a path's text. Empty, with error set, where a step
+// cannot be taken.
+std::vector<FolderAbove> FoldersAbove(int folder, int& error);
 
 // The path by which an open folder is reached now, as the kernel names it; empty
 // when it cannot say (too long, or the folder was removed).

@@ -123,7 +123,19 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
                 entry.kind = EntryKind::Other;
             } else {
                 struct stat st {};
-                if (fstatat(folder, name, &st, statFlags) == 0) {
+                int statted = 0;
+                if (followLinks && type == DT_UNKNOWN) {
+                    // Whether it is a link is told only by a look that does not follow it.
+                    statted = fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW);
+                    entry.link = statted == 0 && S_ISLNK(st.st_mode);
+                    if (entry.link) {
+                        statted = fstatat(folder, name, &st, 0);
+                    }
+                } else {
+                    entry.link = followLinks && type == DT_LNK;
+                    statted = fstatat(folder, name, &st, statFlags);
+                }
+                if (statted == 0) {
                     entry.kind = KindFromMode(st.st_mode);
                     if (entry.kind == EntryKind::RegularFile) {
                         const FileStatus status = StatusFromStat(st);

@@ -29,6 +29,8 @@ struct DirectoryEntry {
     // entered, a race). kind then says what the folder's listing told: RegularFile,
     // or Other when the type is unknown.
     int error = 0;
+    // A link, followed to what it leads to (only when links are followed).
+    bool link = false;
 };
 
 struct FileStatus {

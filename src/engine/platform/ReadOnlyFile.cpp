@@ -97,6 +97,15 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_
     return static_cast<std::ptrdiff_t>(done);
 }
 
+std::ptrdiff_t ReadOnlyFile::ReadOnce(void* buffer, std::size_t size, std::uint64_t offset) const {
+    for (;;) {
+        const ssize_t got = pread(fd_.Get(), buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) {
+            return got;
+        }
+    }
+}
+
 void ReadOnlyFile::AdviseSequential() const {
     (void)posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }

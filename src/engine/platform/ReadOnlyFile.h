@@ -39,6 +39,10 @@ class ReadOnlyFile {
     // the end of the file. Returns -1 on a read error, with errno set.
     std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
+    // One read of up to size bytes at offset (tried again only when a signal cut
+    // it off): what it gives may be less even before the end.
+    std::ptrdiff_t ReadOnce(void* buffer, std::size_t size, std::uint64_t offset) const;
+
     std::optional<FileStatus> Status() const { return StatusOf(fd_.Get()); }
     int Descriptor() const { return fd_.Get(); }
 

@@ -73,11 +73,11 @@ struct SampleRing::State {
 
 namespace {
 
-// Each job is one chain: the open into its slot, its reads, the close of the slot.
-// Hard links run the chain on past a failure, so the slot is always closed: a
-// read after a failed open fails on the empty slot.
-constexpr std::uint64_t kStepsPerJob = 4;
-enum Step : std::uint64_t { kOpen, kFirstRead, kSecondRead, kClose };
+// Each job is one chain: the open into its slot, its reads, a look past the end
+// where asked, the close of the slot. Hard links run the chain on past a failure,
+// so the slot is always closed: a read after a failed open fails on the empty slot.
+constexpr std::uint64_t kStepsPerJob = 5;
+enum Step : std::uint64_t { kOpen, kFirstRead, kSecondRead, kPastEnd, kClose };
 
 std::uint64_t Tag(std::size_t job, Step step) {
     return job * kStepsPerJob + step;
@@ -196,20 +196,31 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
         }
         sqe->flags |= IOSQE_IO_HARDLINK;
         io_uring_sqe_set_data64(sqe, Tag(i, kOpen));
+        unsigned char* buffer = state.buffers.data() + i * state.bufferSize;
+        const bool pastEnd = job.readCount > 0 && job.reads[job.readCount - 1].pastEnd;
         for (std::size_t r = 0; r < job.readCount; ++r) {
             const Read& read = job.reads[r];
             sqe = io_uring_get_sqe(&ring);
-            io_uring_prep_read(sqe, static_cast<int>(slot),
-                               state.buffers.data() + i * state.bufferSize + read.at,
+            io_uring_prep_read(sqe, static_cast<int>(slot), buffer + read.at,
                                static_cast<unsigned>(read.length), read.offset);
             sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
             io_uring_sqe_set_data64(sqe, Tag(i, r == 0 ? kFirstRead : kSecondRead));
         }
+        if (pastEnd) {
+            // A read of its own: a device may give a page at a time, so a byte
+            // asked for beside the last piece could go unseen.
+            const Read& last = job.reads[job.readCount - 1];
+            sqe = io_uring_get_sqe(&ring);
+            io_uring_prep_read(sqe, static_cast<int>(slot), buffer + state.bufferSize - 1, 1,
+                               last.offset + last.length);
+            sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+            io_uring_sqe_set_data64(sqe, Tag(i, kPastEnd));
+        }
         sqe = io_uring_get_sqe(&ring);
         io_uring_prep_close_direct(sqe, slot);
         io_uring_sqe_set_data64(sqe, Tag(i, kClose));
-        state.missing[i] = 1 + job.readCount;
-        steps += 2 + job.readCount;
+        state.missing[i] = 1 + job.readCount + (pastEnd ? 1 : 0);
+        steps += 2 + job.readCount + (pastEnd ? 1 : 0);
     }
     std::fill(state.answered.begin(), state.answered.end(), false);
 
@@ -227,6 +238,8 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
         bool good = false;
         if (step == kOpen) {
             good = cqe->res >= 0;
+        } else if (step == kPastEnd) {
+            good = cqe->res == 0;  // nothing past the listed end
         } else if (step != kClose) {
             const Read& read = jobs[i].reads[step == kFirstRead ? 0 : 1];
             good = cqe->res >= 0 && static_cast<std::size_t>(cqe->res) == read.length;
@@ -253,8 +266,10 @@ std::size_t SampleRing::Run(std::span<Job> jobs) {
         for (std::uint64_t tag = 0; tag < jobs.size() * kStepsPerJob; ++tag) {
             const auto step = static_cast<Step>(tag % kStepsPerJob);
             const Job& job = jobs[tag / kStepsPerJob];
-            const bool exists = step == kOpen || (step == kFirstRead && job.readCount >= 1) ||
-                                (step == kSecondRead && job.readCount >= 2);
+            const bool exists =
+                step == kOpen || (step == kFirstRead && job.readCount >= 1) ||
+                (step == kSecondRead && job.readCount >= 2) ||
+                (step == kPastEnd && job.readCount >= 1 && job.reads[job.readCount - 1].pastEnd);
             if (!exists || state.answered[tag]) {
                 continue;
             }

@@ -22,6 +22,10 @@ class SampleRing {
         std::size_t at = 0;
         std::size_t length = 0;
         std::uint64_t offset = 0;
+        // On the last read: the file must end where it ends, which a read of one
+        // byte past it, into the buffer's last byte, shows. The buffer must have
+        // that byte beyond the reads.
+        bool pastEnd = false;
     };
     struct Job {
         int folder = -1;             // a folder descriptor, or AT_FDCWD
@@ -30,7 +34,7 @@ class SampleRing {
         bool followLinks = true;
         std::array<Read, 2> reads{};
         std::size_t readCount = 0;
-        // Out: opened, and every read delivered its whole length.
+        // Out: opened, and every read delivered its whole length (and no more).
         bool done = false;
     };
 
