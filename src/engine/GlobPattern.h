@@ -1,9 +1,11 @@
 // A shell pattern, as fnmatch(3) reads it: "*", "?", bracket expressions with
-// ranges, "!" or "^" to negate, "]" first taken as a member, [:class:], [=c=] and
-// [.c.], and "\" to take the next character as it is. Where the pattern and the
-// name are both UTF-8 it matches characters, as a shell in a UTF-8 locale does, so
-// "?" is one Hangul syllable and ranges run over code points; where either is not,
-// it matches byte by byte. The process's locale plays no part.
+// ranges, "!" or "^" to negate, "]" first taken as a member, [:class:] (with the
+// shell's [:ascii:] and [:word:]), [=c=] and [.c.] (or a portable character's
+// name, [.space.]), and "\" to take the next character as it is. Where the
+// pattern and the name are both UTF-8 it matches characters, as a shell in a
+// UTF-8 locale does, so "?" is one Hangul syllable and ranges run over code
+// points; where either is not, it matches byte by byte. The process's locale
+// plays no part.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +44,7 @@ class GlobPattern {
     struct Program {
         std::vector<Element> elements;
         std::vector<Set> sets;
-        // A malformed part ("[.ab.]", a lone trailing "\", a range cut off by
+        // A malformed part ("[.a" left open, a lone trailing "\", a range cut off by
         // the end) that no name can match.
         bool never = false;
     };

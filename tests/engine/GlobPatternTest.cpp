@@ -75,6 +75,20 @@ const std::vector<Case> kNameCases = {
     {"[[=é=]]", "é", true},
     {"[[=e=]]", "é", false},
     {"[[.-.]]", "-", true},
+    // The shell's own classes, the portable characters' names, and names of no
+    // class or character, which take nothing but leave the rest standing.
+    {"[[:word:]]*", "가_1", true},
+    {"[[:word:]]", "-", false},
+    {"[[:ascii:]]", "~", true},
+    {"[[:ascii:]]", "é", false},
+    {"*[[.space.]]*", "사진 1.jpg", true},
+    {"[[.hyphen.]][[.period.]]", "-.", true},
+    {"[[.left-square-bracket.]-a]", "_", true},
+    {"[![:Alpha:]]", "가", true},
+    {"[![:al-pha:]]*", "가나", true},
+    {"[[:Alpha:]]", "A]", false},
+    {"[a[.ab.]]", "a", true},
+    {"[![.ab.]]", "가", true},
     {"\xf0\x9d\x92\x9c?", "\xf0\x9d\x92\x9c가", true},  // a character outside the BMP
     // A name that is not UTF-8 is matched byte by byte.
     {"*", kEucKr, true},
@@ -172,14 +186,16 @@ TEST(GlobPattern, MalformedPatterns) {
         {"a\\", {}, {"a\\", "a"}},
         {"[a\\", {}, {"[a\\", "a"}},
         {"[a-", {}, {"[a-", "a"}},  // a range cut off by the end
-        // An unknown class takes no character (bash; fnmatch gives up there); a
-        // collating symbol of more than one character spoils the pattern.
+        // An unknown class or collating symbol takes no character (bash; fnmatch
+        // gives up there), nor does a range it ends.
         {"[[:alhpa:]]", {}, {"a", ":"}},
         {"[a[:alhpa:]]", {"a"}, {":"}},
         {"[![:alhpa:]]", {"a"}, {""}},
         {"[[.ab.]]", {}, {"a", "ab"}},
         {"[[..]]", {}, {"."}},
         {"[[.가.]]*", {"가"}, {"\xea\xb0\x80\xff"}},  // one character, but three bytes
+        {"[a-[.ab.]x]", {"x"}, {"a", "b"}},
+        {"[[.ab.]", {}, {"a", "[[.ab.]"}},  // a symbol left open spoils the pattern
         // Without its "]" a "[" is a character.
         {"[", {"["}, {""}},
         {"[]", {"[]"}, {"]"}},
