@@ -287,6 +287,15 @@ GlobPattern::GlobPattern(std::string_view pattern, bool slashSeparates)
     if (utf8_) {
         programs_.push_back(Compile(pattern, true));
     }
+    const Program& bytes = programs_[0];
+    if (slashSeparates_ && !bytes.slashes.empty() && !bytes.never) {
+        std::size_t begin = 0;
+        for (const Span& slash : bytes.slashes) {
+            parts_.emplace_back(pattern.substr(begin, slash.begin - begin), true);
+            begin = slash.end;
+        }
+        parts_.emplace_back(pattern.substr(begin), true);
+    }
 }
 
 GlobPattern::Program GlobPattern::Compile(std::string_view pattern, bool chars) {
@@ -313,11 +322,17 @@ GlobPattern::Program GlobPattern::Compile(std::string_view pattern, bool chars) 
                 program.never = true;  // a lone trailing "\" escapes nothing
                 return program;
             }
+            if (next->value == '/') {
+                program.slashes.push_back({pos, pos + 2});
+            }
             program.elements.push_back({Kind::Literal, next->value});
             pos += 1 + next->length;
             continue;
         }
         if (unit.value != '[') {
+            if (unit.value == '/') {
+                program.slashes.push_back({pos, pos + 1});
+            }
             program.elements.push_back({Kind::Literal, unit.value});
             pos += unit.length;
             continue;
@@ -393,7 +408,24 @@ GlobPattern::Program GlobPattern::Compile(std::string_view pattern, bool chars) 
 
 bool GlobPattern::Matches(std::string_view name) const {
     const bool chars = utf8_ && IsValidUtf8(name);
-    return Run(programs_[chars ? 1 : 0], name, chars);
+    if (chars || parts_.empty()) {
+        return Run(programs_[chars ? 1 : 0], name, chars);
+    }
+    // Name by name: each part of the pattern takes one name of the path.
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const bool last = i + 1 == parts_.size();
+        const std::size_t slash = name.find('/', begin);
+        if (last != (slash == std::string_view::npos)) {
+            return false;
+        }
+        const std::size_t end = last ? name.size() : slash;
+        if (!parts_[i].Matches(name.substr(begin, end - begin))) {
+            return false;
+        }
+        begin = end + 1;
+    }
+    return true;
 }
 
 bool GlobPattern::Run(const Program& program, std::string_view name, bool chars) const {

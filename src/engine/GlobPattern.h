@@ -18,7 +18,10 @@ namespace pairsift {
 class GlobPattern {
   public:
     // slashSeparates: "*", "?" and bracket expressions never match a "/", which
-    // only a "/" of the pattern matches (fnmatch's FNM_PATHNAME).
+    // only a "/" of the pattern matches (fnmatch's FNM_PATHNAME); and each name
+    // of the path is matched by characters or by bytes on its own, as a shell's
+    // globbing does, so a folder's UTF-8 name is matched by characters even where
+    // a name below it is not UTF-8.
     GlobPattern(std::string_view pattern, bool slashSeparates);
 
     bool Matches(std::string_view name) const;
@@ -34,6 +37,10 @@ class GlobPattern {
         char32_t low = 0;
         char32_t high = 0;
     };
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
     // A bracket expression.
     struct Set {
         bool negated = false;
@@ -47,6 +54,9 @@ class GlobPattern {
         // A malformed part ("[.a" left open, a lone trailing "\", a range cut off by
         // the end) that no name can match.
         bool never = false;
+        // The pattern's own "/" outside brackets: where each begins and ends ("\/"
+        // takes two bytes).
+        std::vector<Span> slashes;
     };
 
     static Program Compile(std::string_view pattern, bool chars);
@@ -56,6 +66,9 @@ class GlobPattern {
     bool utf8_;
     // [0] by bytes, [1] by characters (used only when the pattern is UTF-8).
     std::vector<Program> programs_;
+    // With slashSeparates, the pattern between its "/", for a path or pattern
+    // that is not UTF-8 as a whole; empty where the pattern holds no "/".
+    std::vector<GlobPattern> parts_;
 };
 
 }  // namespace pairsift
