@@ -168,5 +168,25 @@ TEST(CliFilter, PatternsOnKoreanNamesProtectWhatTheyName) {
     }
 }
 
+// A path pattern is matched name by name: a folder's UTF-8 name by characters
+// even where a name below it is not UTF-8, so all it names is protected.
+TEST(CliFilter, PathPatternsProtectNamesOfEitherKindBelowAKoreanFolder) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(500);
+    dir.Write("b/a.jpg", bytes);
+    const std::string euckr = "\xbb\xe7\xc1\xf8.jpg";  // 사진.jpg in EUC-KR
+    const std::vector<std::string> kept = {"사진/가.jpg", "사진/" + euckr, "사진/\xff/a.jpg"};
+    for (const std::string& name : kept) {
+        dir.Write("t/" + name, bytes);
+    }
+    dir.Write("t/그림/" + euckr, bytes);
+    const test::CliResult r = RunCli(dir, {"--delete", "--exclude", "?진/*", dir / "b", dir / "t"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(dir / "t/" + name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "t/그림/" + euckr));
+}
+
 }  // namespace
 }  // namespace pairsift

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Shell.h"
+#include "TempDir.h"
 
 namespace pairsift {
 namespace {
@@ -75,6 +77,20 @@ const std::vector<Case> kNameCases = {
     {"[[=é=]]", "é", true},
     {"[[=e=]]", "é", false},
     {"[[.-.]]", "-", true},
+    // The shell's own classes, the portable characters' names, and names of no
+    // class or character, which take nothing but leave the rest standing.
+    {"[[:word:]]*", "가_1", true},
+    {"[[:word:]]", "-", false},
+    {"[[:ascii:]]", "~", true},
+    {"[[:ascii:]]", "é", false},
+    {"*[[.space.]]*", "사진 1.jpg", true},
+    {"[[.hyphen.]][[.period.]]", "-.", true},
+    {"[[.left-square-bracket.]-a]", "_", true},
+    {"[![:Alpha:]]", "가", true},
+    {"[![:al-pha:]]*", "가나", true},
+    {"[[:Alpha:]]", "A]", false},
+    {"[a[.ab.]]", "a", true},
+    {"[![.ab.]]", "가", true},
     {"\xf0\x9d\x92\x9c?", "\xf0\x9d\x92\x9c가", true},  // a character outside the BMP
     // A name that is not UTF-8 is matched byte by byte.
     {"*", kEucKr, true},
@@ -159,6 +175,55 @@ TEST(GlobPattern, PathCasesAreWhatFnmatchSays) {
     freelocale(utf8);
 }
 
+// Each name of a path is matched by characters or by bytes on its own, so a
+// folder's UTF-8 name is matched by characters even where a name below it is not
+// UTF-8: what bash's globbing takes from real files, which fnmatch(3) on the
+// whole path does not.
+TEST(GlobPattern, PathsAreMatchedNameByNameAsBashGlobs) {
+    const std::string probe = "LC_ALL=C.UTF-8 bash -c '[[ 가 == ? ]]' 2>/dev/null";
+    if (test::RunShell(probe).status != 0) {
+        GTEST_SKIP() << "no bash with the C.UTF-8 locale to compare with";
+    }
+    const test::TempDir dir;
+    const std::vector<std::string> files = {
+        "사진/a", "사진/" + kEucKr, "사진/\xff/가", kEucKr + "/가.jpg", kEucKr + "/ab.jpg",
+    };
+    std::vector<std::string> paths = {"사진", "사진/\xff", kEucKr};
+    for (const std::string& file : files) {
+        dir.Write(file, "x");
+        paths.push_back(file);
+    }
+    const std::vector<std::string> patterns = {
+        "사?/*", "?진/*", "[가-힣][가-힣]/?", "사?/?/?", "사?/\xbb*", "*/?.jpg", "\xbb*/?.jpg",
+    };
+    std::string script = "cd " + test::ShellQuoted(dir.Path()) + " || exit 1\n";
+    for (const std::string& pattern : patterns) {
+        script += "p=" + test::ShellQuoted(pattern) +
+                  "; for f in $p; do printf '%s\\n' \"$f\"; done; echo\n";
+    }
+    const test::ShellResult bash =
+        test::RunShell("LC_ALL=C.UTF-8 bash -O nullglob -c " + test::ShellQuoted(script));
+    ASSERT_EQ(bash.status, 0);
+    std::size_t at = 0;
+    for (const std::string& pattern : patterns) {
+        std::vector<std::string> globbed;
+        for (std::size_t end; (end = bash.out.find('\n', at)) != at; at = end + 1) {
+            ASSERT_NE(end, std::string::npos);
+            globbed.push_back(bash.out.substr(at, end - at));
+        }
+        at += 1;
+        std::vector<std::string> matched;
+        for (const std::string& path : paths) {
+            if (GlobPattern(pattern, true).Matches(path)) {
+                matched.push_back(path);
+            }
+        }
+        std::sort(globbed.begin(), globbed.end());
+        std::sort(matched.begin(), matched.end());
+        EXPECT_EQ(matched, globbed) << "pattern " << pattern;
+    }
+}
+
 // Where a pattern is malformed, bash and fnmatch(3) do not always agree. Each
 // case is what both do, or where they differ, what the comment names.
 TEST(GlobPattern, MalformedPatterns) {
@@ -172,14 +237,16 @@ TEST(GlobPattern, MalformedPatterns) {
         {"a\\", {}, {"a\\", "a"}},
         {"[a\\", {}, {"[a\\", "a"}},
         {"[a-", {}, {"[a-", "a"}},  // a range cut off by the end
-        // An unknown class takes no character (bash; fnmatch gives up there); a
-        // collating symbol of more than one character spoils the pattern.
+        // An unknown class or collating symbol takes no character (bash; fnmatch
+        // gives up there), nor does a range it ends.
         {"[[:alhpa:]]", {}, {"a", ":"}},
         {"[a[:alhpa:]]", {"a"}, {":"}},
         {"[![:alhpa:]]", {"a"}, {""}},
         {"[[.ab.]]", {}, {"a", "ab"}},
         {"[[..]]", {}, {"."}},
         {"[[.가.]]*", {"가"}, {"\xea\xb0\x80\xff"}},  // one character, but three bytes
+        {"[a-[.ab.]x]", {"x"}, {"a", "b"}},
+        {"[[.ab.]", {}, {"a", "[[.ab.]"}},  // a symbol left open spoils the pattern
         // Without its "]" a "[" is a character.
         {"[", {"["}, {""}},
         {"[]", {"[]"}, {"]"}},
