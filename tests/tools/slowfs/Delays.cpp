@@ -1,6 +1,7 @@
 #include "Delays.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +24,6 @@ std::optional<std::int64_t> Number(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -88,15 +83,21 @@ void Delays::Wait(Kind kind) {
 }
 
 void Delays::Refresh() {
-    if (control_.empty() || Now() - readAt_.load() < std::chrono::nanoseconds(kLookAgain).count()) {
+    if (control_.empty()) {
         return;
     }
-    // One request reads the file; the others go on with what it last said.
-    const std::unique_lock lock(reading_, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    // A new file takes the old one's place: a look at its identity tells whether
+    // it has to be read, so a change counts for every request begun after it.
+    struct stat st {};
+    if (stat(control_.c_str(), &st) != 0) {
         return;
     }
-    readAt_ = Now();
+    const std::lock_guard lock(reading_);
+    const Seen seen{st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
+    if (seen == seen_) {
+        return;
+    }
+    seen_ = seen;
     const int fd = open(control_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return;

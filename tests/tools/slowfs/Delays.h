@@ -39,10 +39,19 @@ class Delays {
   private:
     void Refresh();
 
+    // The control file as last read.
+    struct Seen {
+        std::uint64_t inode = 0;
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        std::int64_t size = -1;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+
     std::array<std::atomic<std::int64_t>, kKinds> millis_;
     std::string control_;
     std::mutex reading_;
-    std::atomic<std::int64_t> readAt_{0};  // steady clock, nanoseconds
+    Seen seen_;
 };
 
 }  // namespace slowfs
