@@ -168,13 +168,12 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (searching_) {
-        // The check stops within moments; the window goes at once and closes for
-        // good once the check has returned.
+        // The check stops within moments and returns to the event loop, which then
+        // ends. The window closes now, not once the check has returned: a window
+        // merely hidden now and closed later would not count as the last one
+        // closed, and the program would run on without a window.
         StopCheck();
         closeRequested_ = true;
-        hide();
-        event->ignore();
-        return;
     }
     QWidget::closeEvent(event);
 }
@@ -371,8 +370,7 @@ void TFormMain::BStartClick() {
         ShowExceptionBox(failure);
     }
     if (closeRequested_) {
-        closeRequested_ = false;
-        close();
+        closeRequested_ = false;  // the window is closed already
         return;
     }
     if (outcome == pairsift::SearchOutcome::Stopped) {

@@ -69,6 +69,23 @@ bool WaitForText(const std::string& path, const std::string& text,
     return true;
 }
 
+// Waits until the process has the file at path open, as a batch has the file it
+// is proving; false after 10 s.
+bool WaitUntilOpen(const CliProcess& cli, const std::string& path) {
+    const fs::path file = fs::canonical(path);
+    const std::string fds = "/proc/" + std::to_string(cli.Pid()) + "/fd";
+    for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            if (fs::read_symlink(fd.path(), error) == file) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // Every name below folder, for what a stopped run left behind.
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -117,13 +134,13 @@ TEST(CliSignal, AStoppedCheckKeepsWholeLinesAndEndsWithTheSignalsStatus) {
         while (fs::file_size(dir / "out") == 0 && Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const auto sent = Clock::now();
+        // From the signal on each request takes half a second: a run that read on
+        // to its end would take minutes.
+        ASSERT_TRUE(share.SetDelays("500"));
         cli.Signal(s.signal);
         const auto status = cli.WaitFor(std::chrono::seconds(10));
-        ASSERT_TRUE(status.has_value()) << s.signal;
+        ASSERT_TRUE(status.has_value()) << s.signal << ": it read on after the signal";
         EXPECT_EQ(*status, s.status);
-        // Its readers alone would have taken seconds more.
-        EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1)) << s.signal;
         const std::string out = Slurp(dir / "out");
         EXPECT_TRUE(out.ends_with('\n')) << s.signal << ": " << out.size() << " bytes";
         EXPECT_LT(out.size(), expected.size()) << s.signal;
@@ -152,16 +169,16 @@ TEST(CliSignal, AStoppedDeleteLosesNothing) {
             }
             CliProcess cli(args, dir / "out", dir / "err");
             ASSERT_TRUE(cli.Started());
-            // The counters come once the check is done, before the first deletion.
+            // The counters come once the check is done, before the first deletion;
+            // then the first five go, and the sixth is being proven.
             ASSERT_TRUE(WaitForText(dir / "err", "파일 용량", std::chrono::seconds(10)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const auto sent = Clock::now();
+            ASSERT_TRUE(WaitUntilOpen(cli, targets[5]));
+            ASSERT_FALSE(fs::exists(targets[4]));
             cli.Signal(s.signal);
             const auto status = cli.WaitFor(std::chrono::seconds(10));
             ASSERT_TRUE(status.has_value());
             const std::string what = std::string(trash ? "trash " : "delete ") + s.name;
             EXPECT_EQ(*status, s.status) << what;
-            EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1)) << what;
 
             // All pairs were listed before the stop, and stay listed.
             const std::string out = Slurp(dir / "out");
@@ -271,7 +288,7 @@ TEST(CliSignal, ASignalIgnoredAtTheStartDoesNotStopIt) {
     CliProcess cli({"--delete", dir / "b", dir / "t"}, dir / "out", dir / "err", launch);
     ASSERT_TRUE(cli.Started());
     ASSERT_TRUE(WaitForText(dir / "err", "파일 용량", std::chrono::seconds(10)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntilOpen(cli, targets[0]));  // being proven
     cli.Signal(SIGINT);
     const auto status = cli.WaitFor(std::chrono::seconds(20));
     ASSERT_TRUE(status.has_value());

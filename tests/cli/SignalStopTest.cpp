@@ -27,9 +27,9 @@ bool Pending(int number) {
 
 const int kTaken[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Waits (with a generous bound, never reached) for the stop to be requested.
+// Waits for the stop to be requested; 10 s is a hang guard.
 void WaitForStop(const cli::SignalStop& stop) {
-    for (int i = 0; i < 1000 && !stop.Token().stop_requested(); ++i) {
+    for (int i = 0; i < 2000 && !stop.Token().stop_requested(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

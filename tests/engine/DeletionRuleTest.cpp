@@ -482,11 +482,15 @@ TEST(DeletionRule, StampsAheadOfTheClockKeepTheFileAtOnce) {
         Scene s;
         const std::string touch = std::string("touch -d ") + date + " '" + s.copy + "'";
         ASSERT_EQ(std::system(touch.c_str()), 0);
-        const auto began = std::chrono::steady_clock::now();
-        const DeletionOutcome outcome = DeleteProvenCopy(s.copyListed, s.originalListed);
+        // A wait for the stamp to pass would answer the window meanwhile, telling
+        // of the whole file again and again.
+        int wholeFileTold = 0;
+        const DeletionOutcome outcome = DeleteProvenCopy(
+            s.copyListed, s.originalListed,
+            [&](std::uint64_t done) { wholeFileTold += done == s.bytes.size() ? 1 : 0; });
         EXPECT_EQ(outcome.verdict, DeletionVerdict::TooRecent) << date;
         EXPECT_EQ(ReasonText(outcome), "changed too recently to be proven");
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << date;
+        EXPECT_LE(wholeFileTold, 1) << date << ": it waited";
         EXPECT_TRUE(fs::exists(s.copy)) << date;
     }
 }

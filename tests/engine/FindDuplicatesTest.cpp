@@ -21,6 +21,7 @@
 #include "DeepChain.h"
 #include "DeletionRule.h"
 #include "DescriptorLimit.h"
+#include "HangGuard.h"
 #include "RecordingView.h"
 #include "ScopedEnv.h"
 #include "ScratchDataHome.h"
@@ -1064,9 +1065,7 @@ TEST(FindDuplicates, AStopEndsTheCheckAndTheViewHearsNoMore) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Tells another thread how far the check has come.
+// Tells how far the check has come.
 class PhaseView : public RecordingView {
   public:
     enum Phase { Before, Listing, Comparing };
@@ -1102,14 +1101,37 @@ void MakeSampledTree(const TempDir& dir, const std::string& name) {
     }
 }
 
-TEST(FindDuplicates, AStopEndsACheckOnASlowSharePromptly) {
+// From the moment a check is stopped, every request of the share takes half a second:
+// the rest of its tree would take minutes, so a check that went on reading trips
+// the guard, which lets the share answer again so that the test ends.
+class StopMoment {
+  public:
+    explicit StopMoment(const test::SlowShare& share) : share_(share) {}
+
+    void Now() {
+        EXPECT_TRUE(share_.SetDelays("500"));
+        guard_.emplace(std::chrono::seconds(10), [this] { share_.SetDelays("0"); });
+    }
+    bool Came() const { return guard_.has_value(); }
+    // Whether the guard had to let the share go, once the check has returned.
+    bool ReadOn() {
+        guard_->Dismiss();
+        return guard_->Fired();
+    }
+
+  private:
+    const test::SlowShare& share_;
+    std::optional<test::HangGuard> guard_;
+};
+
+TEST(FindDuplicates, AStopEndsACheckOnASlowShareWithoutReadingOn) {
     TempDir dir;
     MakeWideTree(dir, "wide");
     MakeSampledTree(dir, "sampled");
     const struct {
         const char* tree;
         unsigned readers;
-        PhaseView::Phase phase;  // stopped 300 ms into it
+        PhaseView::Phase phase;  // stopped some yields into it
     } cases[] = {
         {"wide", kDefaultIoThreads, PhaseView::Listing},
         {"wide", 1, PhaseView::Listing},
@@ -1117,6 +1139,7 @@ TEST(FindDuplicates, AStopEndsACheckOnASlowSharePromptly) {
     };
     int shares = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tree) + " " + std::to_string(c.readers));
         // A fresh share each time: nothing the last check read is cached.
         const std::string point = dir / ("share" + std::to_string(shares++));
         const test::SlowShare share(dir / c.tree, point, 5);
@@ -1128,23 +1151,18 @@ TEST(FindDuplicates, AStopEndsACheckOnASlowSharePromptly) {
         std::stop_source source;
         SearchTuning tuning = Tuning(std::chrono::milliseconds(10), c.readers);
         tuning.stop = source.get_token();
-        std::atomic<bool> ended{false};
-        Clock::time_point requested{};
-        std::jthread stopper([&] {
-            while (view.phase < c.phase && !ended) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        StopMoment stop(share);
+        int yields = 0;
+        view.onYield = [&](RecordingView&) {
+            if (view.phase == c.phase && ++yields == 2) {
+                stop.Now();
+                source.request_stop();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            requested = Clock::now();
-            source.request_stop();
-        });
+        };
         const SearchOutcome outcome = FindDuplicates(view, tuning);
-        const auto returned = Clock::now();
-        ended = true;
-        stopper.join();
-        EXPECT_EQ(outcome, SearchOutcome::Stopped) << c.tree << " " << c.readers;
-        // Its readers alone would have taken seconds more.
-        EXPECT_LT(returned - requested, std::chrono::seconds(1)) << c.tree << " " << c.readers;
+        ASSERT_TRUE(stop.Came()) << "the check ended before it was stopped";
+        EXPECT_EQ(outcome, SearchOutcome::Stopped);
+        EXPECT_FALSE(stop.ReadOn()) << "it went on reading after the stop";
     }
 }
 
@@ -1157,20 +1175,18 @@ TEST(FindDuplicates, AViewThatThrowsDoesNotWaitForTheWholeTree) {
     }
     RecordingView view;
     view.request = Folders(dir / "share");
-    Clock::time_point listing{};
-    Clock::time_point thrown{};
+    StopMoment thrown(share);
+    int yields = 0;
     view.onYield = [&](RecordingView&) {
-        const auto now = Clock::now();
-        if (listing == Clock::time_point{}) {
-            listing = now;  // the yield that starts the walk
-        } else if (now - listing > std::chrono::milliseconds(300)) {
-            thrown = now;
+        // Some way into the walk, each folder of which takes its reader seconds.
+        if (++yields == 10) {
+            thrown.Now();
             throw std::runtime_error("the window is gone");
         }
     };
     EXPECT_THROW(FindDuplicates(view, Tuning(std::chrono::milliseconds(10))), std::runtime_error);
-    // Each folder alone takes its reader seconds to list.
-    EXPECT_LT(Clock::now() - thrown, std::chrono::seconds(1));
+    ASSERT_TRUE(thrown.Came());
+    EXPECT_FALSE(thrown.ReadOn()) << "it went on reading after the throw";
 }
 
 }  // namespace

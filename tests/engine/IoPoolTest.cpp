@@ -65,28 +65,31 @@ TEST(IoPool, AStopFromOutsideEndsTheWaitAndTheReaders) {
         if (early) {
             outside.request_stop();
         }
-        const auto began = Clock::now();
+        std::atomic<int> ticks{0};
         {
             IoPool pool(4, kSlowSample, outside.get_token());
             pool.Start(Idle(pool));
-            std::jthread stopper([&] {
-                std::this_thread::sleep_for(milliseconds(50));
+            // Stops once the caller waits (it answers meanwhile), or once the wait
+            // is over; a hang guard if neither comes.
+            std::jthread stopper([&](const std::stop_token& waited) {
+                const auto guard = Clock::now() + std::chrono::seconds(10);
+                while (ticks == 0 && !waited.stop_requested() && Clock::now() < guard) {
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
                 outside.request_stop();
             });
-            int ticks = 0;
             EXPECT_THROW(pool.Await([] { return false; }, [&] { ++ticks; }), CheckStopped);
+            stopper.request_stop();
             if (!early) {
                 EXPECT_GT(ticks, 0) << "the caller answered while it waited";
             }
-        }  // joins the readers
-        EXPECT_LT(Clock::now() - began, std::chrono::seconds(5)) << early;
+        }  // joins the readers: a stop that missed them would hang here
     }
 }
 
 TEST(IoPool, ACallerThatUnwindsDoesNotWaitForTheRestOfTheWork) {
     // Each reader makes 2000 slow requests of 2 ms: over 4 s of work.
     std::atomic<int> jobs{0};
-    const auto began = Clock::now();
     try {
         IoPool pool(8, kSlowSample, {});
         pool.Start([&](const std::stop_token& stop, ReaderCount::Tally& tally) {
@@ -107,7 +110,7 @@ TEST(IoPool, ACallerThatUnwindsDoesNotWaitForTheRestOfTheWork) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "window closed");
     }
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+    // Of 16000 jobs, the caller's four ticks leave time for some dozens.
     EXPECT_LT(jobs.load(), 2000);
 }
 

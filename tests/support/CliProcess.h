@@ -98,6 +98,7 @@ class CliProcess {
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     void Signal(int number) const {
         if (pid_ > 0) {

@@ -1,7 +1,10 @@
 // A folder served as a slow FUSE share for one test: every lookup, listing, open
-// and read answers after a fixed delay, like a network share. Needs the slowfs
-// program (built by the tests' CMake where FUSE 3 is at hand) and the right to
-// mount; where either is missing, Mounted() is false and Why() says why.
+// and read answers after a delay, like a network share. The delays may change
+// while it is mounted: a request waits as long as its kind's delay says at each
+// moment, so a test can hold requests in flight and let them go again. Needs the
+// slowfs program (tools/slowfs, built by the tests' CMake where FUSE 3 is at
+// hand) and the right to mount; where either is missing, Mounted() is false and
+// Why() says why.
 #pragma once
 
 #include <sys/mount.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,12 @@ namespace pairsift::test {
 
 class SlowShare {
   public:
-    SlowShare(const std::string& source, const std::string& point, int delayMs) : point_(point) {
+    SlowShare(const std::string& source, const std::string& point, int delayMs)
+        : SlowShare(source, point, std::to_string(delayMs)) {}
+    // delays as slowfs takes them: milliseconds for every request, then KIND=MS for
+    // one kind (lookup, list, open, read), e.g. "5,read=2000".
+    SlowShare(const std::string& source, const std::string& point, const std::string& delays)
+        : point_(point), control_(point.substr(0, point.find_last_not_of('/') + 1) + ".delays") {
 #ifdef PAIRSIFT_SLOWFS
         if (access("/dev/fuse", R_OK | W_OK) != 0) {
             why_ = std::string("no FUSE device here: ") + std::strerror(errno);
@@ -29,14 +38,14 @@ class SlowShare {
         }
         std::filesystem::create_directories(point_);
         // slowfs returns once the share is mounted, and serves it in the background.
-        const std::string delay = std::to_string(delayMs);
-        mounted_ = RunQuietly({PAIRSIFT_SLOWFS, source, point_, delay});
+        mounted_ = SetDelays(delays) &&
+                   RunQuietly({PAIRSIFT_SLOWFS, "--control", control_, source, point_, delays});
         if (!mounted_) {
             why_ = "slowfs could not mount a share here";
         }
 #else
         (void)source;
-        (void)delayMs;
+        (void)delays;
         why_ = "slowfs was not built (no FUSE 3 development files)";
 #endif
     }
@@ -51,12 +60,27 @@ class SlowShare {
     bool Mounted() const {
         return mounted_;
     }
+    // Changes the delays from now on, for the requests in flight too; false when
+    // they could not be written.
+    bool SetDelays(const std::string& delays) const {
+        // Written whole, then put in place: slowfs never reads half of it.
+        const std::string next = control_ + ".next";
+        {
+            std::ofstream out(next, std::ios::trunc);
+            out << delays << "\n";
+            if (!out.flush()) {
+                return false;
+            }
+        }
+        return std::rename(next.c_str(), control_.c_str()) == 0;
+    }
     const std::string& Why() const {
         return why_;
     }
 
   private:
     std::string point_;
+    std::string control_;  // beside the share, outside it
     std::string why_;
     bool mounted_ = false;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest/QTest>
 
 namespace {
 
@@ -35,15 +34,15 @@ TEST(BatchDeletion, DialogTexts) {
 TEST(BatchDeletion, ACancelledWindowNeverShowsAgain) {
     QWidget owner;
     owner.show();
-    BatchDeletionDialog dialog(&owner);
+    // Shown at its first report.
+    BatchDeletionDialog dialog(&owner, {}, std::chrono::milliseconds(0));
     dialog.Report(0, 100);
-    QTest::qWait(600);  // past the moment the window shows
     dialog.Report(10, 100);
     ASSERT_TRUE(dialog.isVisible());
     CancelButton(dialog)->click();
     EXPECT_FALSE(dialog.isVisible());
+    // Each report moves the bar, so none is passed over as too soon after the last.
     for (const std::uint64_t done : {20, 30, 90}) {
-        QTest::qWait(40);  // past the interval at which reports are shown
         dialog.Report(done, 100);
         EXPECT_FALSE(dialog.isVisible()) << done;
     }

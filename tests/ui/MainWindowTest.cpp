@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -27,6 +28,7 @@
 #include <stdexcept>
 
 #include "BoxAnswerer.h"
+#include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
 #include "TFormHelp.h"
@@ -442,6 +444,72 @@ TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
     EXPECT_TRUE(hiddenAtOnce);
     EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
     EXPECT_FALSE(form.isVisible());
+}
+
+// Runs the application's event loop, started by start, until the program quits:
+// true when it quit of itself, false when the hang guard had to end it.
+bool QuitsOfItself(const std::function<void()>& start) {
+    constexpr int kHung = 3;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kHung); });
+    guard.start(20000);
+    QTimer::singleShot(0, qApp, start);
+    return QApplication::exec() != kHung;
+}
+
+// Closing the window while the check or a batch runs on its thread ends the
+// program, not just the window; the batch loses nothing.
+TEST_F(MainWindow, ClosingDuringACheckOrABatchEndsTheProgram) {
+    TempDir dir;
+    const test::ScratchDataHome home(dir / "data");
+    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    {
+        SCOPED_TRACE("during a check");
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (model()->RowsAdded() > 0) {
+                poll.stop();
+                form.close();
+            }
+        });
+        poll.start(0);
+        EXPECT_TRUE(QuitsOfItself([&] { form.BStartClick(); }));
+        EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
+        EXPECT_FALSE(form.isVisible());
+    }
+    {
+        SCOPED_TRACE("during a batch");
+        // Two equal files of 1 GiB, holes on disk: a compare long enough to close in.
+        const std::string big = dir.Write("b/big.mp4", "");
+        const std::string bigCopy = dir.Write("t/big.mp4", "");
+        for (const std::string& file : {big, bigCopy}) {
+            std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+        }
+        model()->Clear();
+        form.AddDuplicatePair(test::ListedUnder(dir.Path(), big), std::uintmax_t{1} << 30,
+                              test::ListedUnder(dir.Path(), bigCopy));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        BoxAnswerer boxes({QMessageBox::Yes});
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const auto* bar = form.findChild<QProgressBar*>();
+            if (bar != nullptr && bar->value() > bar->minimum()) {
+                poll.stop();
+                form.close();  // within the compare of the big file
+            }
+        });
+        poll.start(0);
+        EXPECT_TRUE(QuitsOfItself([&] { Child<QPushButton>(form, "BDelete")->click(); }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(std::filesystem::exists(big) && std::filesystem::exists(bigCopy));
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "t")) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".pairsift-"))
+                << entry.path();
+        }
+    }
 }
 
 // Checks file permissions as nobody (65534) on this thread and the threads it

@@ -768,7 +768,8 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
     // On the editable number of a selected row, where a click alone would start
     // editing once the double-click interval passed: the double click opens the
     // file and cancels that edit. The interval is shortened so that the edit, if
-    // it were coming, comes within the wait.
+    // it were coming, would come soon; a timer started after it with twice the
+    // interval fires after it.
     const int interval = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(40);
     const QRect row1 = Child<QTreeView>(form, "ListView1")->visualRect(model()->index(1, 0));
@@ -776,8 +777,10 @@ TEST_F(ResultActions, DoubleClickOpensTheSelectedFile) {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1.center());
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(x)));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return viewport->findChild<QLineEdit*>() != nullptr; }, 200))
-        << "opened, not edited";
+    bool editDue = false;
+    QTimer::singleShot(2 * 40, &form, [&] { editDue = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editDue; }, 10000));
+    EXPECT_EQ(viewport->findChild<QLineEdit*>(), nullptr) << "opened, not edited";
     QApplication::setDoubleClickInterval(interval);
 
     // A name that is not UTF-8 reaches the opener as its bytes.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QImageReader>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "HangGuard.h"
 #include "SlowShare.h"
 #include "TempDir.h"
 #include "ThumbnailLoader.h"
@@ -30,6 +30,7 @@
 
 namespace {
 
+using pairsift::test::HangGuard;
 using pairsift::test::TempDir;
 
 // A picture with something in it, so that no encoder can take a shortcut.
@@ -94,17 +95,30 @@ class Fifo {
     }
     Fifo(const Fifo&) = delete;
     Fifo& operator=(const Fifo&) = delete;
-    ~Fifo() {
+    ~Fifo() { LetReadersGo(); }
+    const std::string& Path() const { return path_; }
+
+    // A writer comes and goes: a reader waiting in its open goes on.
+    void LetReadersGo() const {
         const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             close(fd);
         }
     }
-    const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
 };
+
+// How many files below folder (ending in "/") this process has open.
+int OpenFilesBelow(const std::string& folder) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        count += std::filesystem::read_symlink(fd.path(), error).string().starts_with(folder);
+    }
+    return count;
+}
 
 QString PlainText(const QString& html) {
     QTextDocument document;
@@ -230,10 +244,14 @@ TEST(ThumbnailLoader, AFifoWithAPicturesNameNeitherBlocksNorGivesAPicture) {
     TempDir dir;
     ThumbnailLoader loader;
     const Fifo fifo(dir / "x.png");
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(loader.Request(fifo.Path()));
-    EXPECT_LT(timer.elapsed(), 1000);  // the request itself never touches the file
+    {
+        // The request itself never touches the file: opened, the FIFO would hold
+        // it until the guard came as a writer.
+        HangGuard guard(std::chrono::seconds(10), [&] { fifo.LetReadersGo(); });
+        EXPECT_FALSE(loader.Request(fifo.Path()));
+        guard.Dismiss();
+        EXPECT_FALSE(guard.Fired()) << "the request waited for a writer";
+    }
     const std::optional<QImage> thumbnail = ThumbnailOf(loader, fifo.Path());
     ASSERT_TRUE(thumbnail);  // the worker did not wait for a writer either
     EXPECT_TRUE(thumbnail->isNull());
@@ -282,17 +300,28 @@ TEST(ThumbnailLoader, DestroyedWhileReadingFromASlowShareItReturnsPromptly) {
         GTEST_SKIP() << share.Why();
     }
     auto loader = std::make_unique<ThumbnailLoader>();
-    QElapsedTimer timer;
-    timer.start();
-    for (const std::string& name : names) {
-        EXPECT_FALSE(loader->Request(dir / ("share/" + name)));
+    {
+        // The share answers nothing while the requests are made: a request that
+        // looked at a file would wait until the guard let the share answer again.
+        ASSERT_TRUE(share.SetDelays("600000"));
+        HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("150"); });
+        for (const std::string& name : names) {
+            EXPECT_FALSE(loader->Request(dir / ("share/" + name)));
+        }
+        guard.Dismiss();
+        EXPECT_FALSE(guard.Fired()) << "a request looked at the share";
+        ASSERT_TRUE(share.SetDelays("150"));
     }
-    EXPECT_LT(timer.elapsed(), 1000);  // one look at the share takes 150 ms
-    QTest::qWait(800);                 // two decodes are well into their files
-    timer.restart();
+    // Two decodes are in their files; each alone takes some 5 s here.
+    const std::string below = std::filesystem::canonical(dir / "share").string() + "/";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenFilesBelow(below) >= 2; }, 20000));
+    // From now on each read takes a second: decodes read to their ends would take
+    // minutes, and the guard lets the share answer again.
+    ASSERT_TRUE(share.SetDelays("150,read=1000"));
+    HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
     loader.reset();
-    // Each decode alone takes some 5 s here.
-    EXPECT_LT(timer.elapsed(), 1500);
+    guard.Dismiss();
+    EXPECT_FALSE(guard.Fired()) << "it waited for the decodes to end";
 }
 
 TEST(ThumbnailTip, TheTextShowsNoteAndPathAsTheyAre) {
