@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
+#include "SignalClose.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
@@ -459,55 +461,70 @@ bool QuitsOfItself(const std::function<void()>& start) {
 }
 
 // Closing the window while the check or a batch runs on its thread ends the
-// program, not just the window; the batch loses nothing.
+// program, not just the window; the batch loses nothing. SIGTERM (a logout) and
+// SIGINT close it the same way instead of killing it in the middle of a proof.
 TEST_F(MainWindow, ClosingDuringACheckOrABatchEndsTheProgram) {
-    TempDir dir;
-    const test::ScratchDataHome home(dir / "data");
-    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
-    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
-    {
-        SCOPED_TRACE("during a check");
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (model()->RowsAdded() > 0) {
-                poll.stop();
-                form.close();
-            }
-        });
-        poll.start(0);
-        EXPECT_TRUE(QuitsOfItself([&] { form.BStartClick(); }));
-        EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
-        EXPECT_FALSE(form.isVisible());
-    }
-    {
-        SCOPED_TRACE("during a batch");
-        // Two equal files of 1 GiB, holes on disk: a compare long enough to close in.
-        const std::string big = dir.Write("b/big.mp4", "");
-        const std::string bigCopy = dir.Write("t/big.mp4", "");
-        for (const std::string& file : {big, bigCopy}) {
-            std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
-        }
-        model()->Clear();
-        form.AddDuplicatePair(test::ListedUnder(dir.Path(), big), std::uintmax_t{1} << 30,
-                              test::ListedUnder(dir.Path(), bigCopy));
+    const SignalClose closer(&form);
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"the close box", [&] { form.close(); }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGINT", [] { std::raise(SIGINT); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TempDir dir;
+        const test::ScratchDataHome home(dir / "data");
+        Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
+        Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        BoxAnswerer boxes({QMessageBox::Yes});
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const auto* bar = form.findChild<QProgressBar*>();
-            if (bar != nullptr && bar->value() > bar->minimum()) {
-                poll.stop();
-                form.close();  // within the compare of the big file
+        {
+            SCOPED_TRACE("during a check");
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (model()->RowsAdded() > 0) {
+                    poll.stop();
+                    way.close();
+                }
+            });
+            poll.start(0);
+            EXPECT_TRUE(QuitsOfItself([&] { form.BStartClick(); }));
+            EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
+            EXPECT_FALSE(form.isVisible());
+        }
+        {
+            SCOPED_TRACE("during a batch");
+            // Two equal files of 1 GiB, holes on disk: a compare long enough to close in.
+            const std::string big = dir.Write("b/big.mp4", "");
+            const std::string bigCopy = dir.Write("t/big.mp4", "");
+            for (const std::string& file : {big, bigCopy}) {
+                std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
             }
-        });
-        poll.start(0);
-        EXPECT_TRUE(QuitsOfItself([&] { Child<QPushButton>(form, "BDelete")->click(); }));
-        EXPECT_FALSE(form.isVisible());
-        EXPECT_TRUE(std::filesystem::exists(big) && std::filesystem::exists(bigCopy));
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "t")) {
-            EXPECT_FALSE(entry.path().filename().string().starts_with(".pairsift-"))
-                << entry.path();
+            model()->Clear();
+            form.AddDuplicatePair(test::ListedUnder(dir.Path(), big), std::uintmax_t{1} << 30,
+                                  test::ListedUnder(dir.Path(), bigCopy));
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            BoxAnswerer boxes({QMessageBox::Yes});
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                const auto* bar = form.findChild<QProgressBar*>();
+                if (bar != nullptr && bar->value() > bar->minimum()) {
+                    poll.stop();
+                    way.close();  // within the compare of the big file
+                }
+            });
+            poll.start(0);
+            EXPECT_TRUE(QuitsOfItself([&] { Child<QPushButton>(form, "BDelete")->click(); }));
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(std::filesystem::exists(big) && std::filesystem::exists(bigCopy));
+            for (const auto& entry : std::filesystem::directory_iterator(dir / "t")) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".pairsift-"))
+                    << entry.path();
+            }
         }
     }
 }
