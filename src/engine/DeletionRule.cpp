@@ -51,6 +51,22 @@ bool MaybeOneFile(const platform::FileStatus& a, const platform::FileStatus& b) 
            a.size == b.size && a.modifiedNs == b.modifiedNs;
 }
 
+// Whether file lies in a folder that the overlay of onOverlay takes files from.
+bool InLayerOf(const ReachedFile& file, const ReachedFile& onOverlay) {
+    const std::vector<FileIdentity> layers = platform::OverlayLayers(onOverlay.Descriptor());
+    if (layers.empty()) {
+        return false;
+    }
+    int error = 0;
+    const auto chain = platform::FoldersAbove(file.Folder(), error);
+    if (chain.empty()) {
+        return true;  // where it lies cannot be told: kept rather than risked
+    }
+    return std::ranges::any_of(chain, [&](const platform::FolderAbove& folder) {
+        return std::ranges::find(layers, folder.identity) != layers.end();
+    });
+}
+
 // A file on an overlay may show metadata of its own (copied up, with a time of its
 // own) while its data stays in a file of a lower layer, which then no identity,
 // time or change ties to it: deleting that lower file loses the data. So where one
@@ -70,7 +86,13 @@ bool MaybeStacked(const ReachedFile& a, const ReachedFile& b) {
     if (((a.Status().identity.inode ^ b.Status().identity.inode) & kLayerInodeBits) == 0) {
         return true;
     }
-    return aOver != bOver && (aOver ? b : a).Status().links > 1;
+    if (aOver != bOver && (aOver ? b : a).Status().links > 1) {
+        return true;
+    }
+    // Nor do the numbers tell of a file whose data lies in a layer that holds data
+    // alone, or in a lower file whose other names went after the copy-up: a file
+    // in a layer of the other's overlay may always hold its data.
+    return (aOver && InLayerOf(b, a)) || (bOver && InLayerOf(a, b));
 }
 
 // Why a listed file that was not reached is kept; whenGone says what its absence

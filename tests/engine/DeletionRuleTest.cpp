@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -473,6 +474,72 @@ TEST(DeletionRule, ACopyDeletedThroughAnOverlayIsDeleted) {
     EXPECT_EQ(outcome.verdict, DeletionVerdict::Deleted) << ReasonText(outcome);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(Slurp(base), bytes);
+}
+
+// An overlay file may take its data from a file of a layer below that neither its
+// inode number nor a second name ties to it: a file in a layer that holds data
+// alone, found by the path its metadata names; or a lower file that had two names
+// when its metadata was copied up and has lost the other since.
+TEST(DeletionRule, AFileInALayerBelowAnOverlayIsNeverTheCopyOfItsView) {
+    const struct {
+        const char* what;
+        bool dataOnly;
+    } cases[] = {
+        {"in a layer of data alone", true},
+        {"a lower file whose other name went after the copy-up", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const test::ScratchMount layers = test::ScratchMount::Tmpfs(dir / "layers");
+        if (!layers.Mounted()) {
+            GTEST_SKIP() << layers.Why();
+        }
+        const std::string bytes = PatternBytes(kSize);
+        fs::create_directories(dir / "layers/upper");
+        fs::create_directories(dir / "layers/work");
+        std::string lowers = dir / "lower";
+        std::string data = dir / "lower/a.jpg";
+        std::string seen = dir / "merged/a.jpg";
+        // Blanks, commas and colons are escaped in the mount's options.
+        const std::string dataFolder = "data, a:b";
+        if (c.dataOnly) {
+            data = dir.Write(dataFolder + "/ab/cdef.jpg", bytes);
+            const std::string meta = dir.Write("lower/photo.jpg", "");
+            fs::resize_file(meta, kSize);
+            const std::string redirect = "/ab/cdef.jpg";
+            if (setxattr(meta.c_str(), "trusted.overlay.metacopy", "", 0, 0) != 0 ||
+                setxattr(meta.c_str(), "trusted.overlay.redirect", redirect.data(), redirect.size(),
+                         0) != 0) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": cannot set trusted attributes\n";
+                continue;
+            }
+            lowers += "::" + dir / "data\\, a\\:b";
+            seen = dir / "merged/photo.jpg";
+        } else {
+            dir.Write("lower/a.jpg", bytes);
+            fs::create_hard_link(data, dir / "lower/b.jpg");
+        }
+        const test::ScratchMount overlay =
+            test::ScratchMount::Overlay(lowers, dir / "layers/upper", dir / "layers/work",
+                                        dir / "merged", "metacopy=on,redirect_dir=on");
+        if (!overlay.Mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << overlay.Why() << "\n";
+            continue;
+        }
+        if (!c.dataOnly) {
+            fs::permissions(seen, fs::perms(0600));
+            fs::remove(dir / "lower/b.jpg");
+        }
+        ASSERT_TRUE(Slurp(seen) == bytes) << c.what;
+        const std::string dataRoot = c.dataOnly ? dir / (dataFolder + "/") : dir / "lower/";
+        for (const DeletionMode mode : {DeletionMode::Delete, DeletionMode::Trash}) {
+            const test::ScratchDataHome home(dir / "home");
+            const DeletionOutcome outcome = DeleteProvenCopy(
+                ListedUnder(dataRoot, data), ListedUnder(dir / "merged/", seen), {}, mode);
+            EXPECT_EQ(outcome.verdict, DeletionVerdict::SameFile) << c.what;
+            EXPECT_TRUE(Slurp(data) == bytes) << c.what;
+        }
+    }
 }
 
 // A timestamp ahead of the clock can never be shown to be past: such a file is

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,139 @@ std::uint64_t FileSystemType(int fd) {
 
 bool OnOverlay(int fd) {
     return FileSystemType(fd) == OVERLAYFS_SUPER_MAGIC;
+}
+
+namespace {
+
+// A field of /proc/self/mountinfo with its octal escapes ("\040" for a blank)
+// undone.
+std::string Unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                            (text[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// The file system's own options of the mount with the given id (the last field of
+// its line in /proc/self/mountinfo), or nothing.
+std::optional<std::string> SuperOptions(std::uint64_t mountId) {
+    const UniqueFd table(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    if (!table) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(table.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string id = std::to_string(mountId) + " ";
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (!line.starts_with(id)) {
+            continue;
+        }
+        const std::size_t last = line.rfind(' ');
+        return last == std::string_view::npos ? std::nullopt
+                                              : std::optional<std::string>(line.substr(last + 1));
+    }
+    return std::nullopt;
+}
+
+// The folders an overlay's options name as its layers: "lowerdir" (separated by
+// ":", "::" before the layers that hold data alone, each character after a "\\"
+// taken as it is), "lowerdir+", "datadir+" and "upperdir".
+std::vector<std::string> LayerPaths(std::string_view options) {
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at <= options.size();) {
+        std::size_t end = options.find(',', at);
+        if (end == std::string_view::npos) {
+            end = options.size();
+        }
+        const std::string_view option = options.substr(at, end - at);
+        at = end + 1;
+        const std::size_t equals = option.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view key = option.substr(0, equals);
+        const std::string value = Unescaped(option.substr(equals + 1));
+        if (key == "lowerdir+" || key == "datadir+" || key == "upperdir") {
+            paths.push_back(value);
+        } else if (key == "lowerdir") {
+            std::string path;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (value[i] == '\\' && i + 1 < value.size()) {
+                    path.push_back(value[++i]);
+                } else if (value[i] == ':') {
+                    if (!path.empty()) {
+                        paths.push_back(std::move(path));
+                    }
+                    path.clear();
+                } else {
+                    path.push_back(value[i]);
+                }
+            }
+            if (!path.empty()) {
+                paths.push_back(std::move(path));
+            }
+        }
+    }
+    return paths;
+}
+
+void AddOverlayLayers(int fd, int depth, std::vector<FileIdentity>& layers) {
+    const auto mount = MountOf(fd);
+    if (!mount || mount->byDevice || depth > 8) {
+        return;
+    }
+    const auto options = SuperOptions(mount->mount);
+    if (!options) {
+        return;
+    }
+    for (const std::string& path : LayerPaths(*options)) {
+        // A relative path was the mounting program's own, which this one cannot
+        // follow.
+        if (!path.starts_with('/')) {
+            continue;
+        }
+        const UniqueFd layer(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const auto place = layer ? PlaceOf(layer.Get()) : std::nullopt;
+        if (!place) {
+            continue;
+        }
+        layers.push_back(*place);
+        if (OnOverlay(layer.Get())) {
+            AddOverlayLayers(layer.Get(), depth + 1, layers);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<FileIdentity> OverlayLayers(int fd) {
+    std::vector<FileIdentity> layers;
+    AddOverlayLayers(fd, 0, layers);
+    return layers;
 }
 
 bool RemovalLowersLinkCount(int fd) {

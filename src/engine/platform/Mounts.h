@@ -56,6 +56,12 @@ std::string FolderPathOf(int folder);
 // metadata in one layer and its data in a file of another.
 bool OnOverlay(int fd);
 
+// The folders that the overlay an open file or folder lies on may take a file's
+// data from: each of its layers that the mount table names by an absolute path,
+// and where a layer lies on an overlay in turn, that one's. Empty where the table
+// does not tell (another mount namespace, no mount ids).
+std::vector<FileIdentity> OverlayLayers(int fd);
+
 // Whether removing a name of the open file shows at once in its link count. Not
 // where the system keeps a removed file that is open under a hidden name (NFS,
 // SMB, FUSE, 9p, Ceph, AFS) or counts the names of a file in another layer (an
