@@ -523,6 +523,10 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     // The files this batch moved to the Trash, each with its row: the k-th file
     // moved is the k-th target deleted under its path (one that lay in a Trash
     // already was removed for good, not moved).
+    // Copies that lay in a Trash already went for good even in the Trash mode: the
+    // status must not promise that they can be restored.
+    const std::size_t moved = mode == pairsift::DeletionMode::Trash ? result.trashed.size() : 0;
+    const std::size_t forGood = result.deleted - moved;
     UndoableBatch undo;
     undo.files = std::move(result.trashed);
     for (std::size_t i = 0; i < result.outcomes.size() && undo.rows.size() < undo.files.size();
@@ -540,11 +544,17 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     if (failure) {
         std::rethrow_exception(failure);
     }
-    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
-                              GroupedNumber(result.deleted) +
-                              QString::fromUtf8(mode == pairsift::DeletionMode::Trash
-                                                    ? ui_texts::kBatchTrashedSuffix
-                                                    : ui_texts::kBatchDeletedSuffix));
+    QString status = QString::fromUtf8(ui_texts::kBatchDonePrefix);
+    if (mode == pairsift::DeletionMode::Trash && (moved > 0 || forGood == 0)) {
+        status += GroupedNumber(moved) + QString::fromUtf8(ui_texts::kBatchTrashedSuffix);
+        if (forGood > 0) {
+            status += QString::fromUtf8(ui_texts::kTrashCopiesPrefix) + GroupedNumber(forGood) +
+                      QString::fromUtf8(ui_texts::kTrashCopiesSuffix);
+        }
+    } else {
+        status += GroupedNumber(forGood) + QString::fromUtf8(ui_texts::kBatchDeletedSuffix);
+    }
+    SetLabelText(LStatus, status);
     if (closeRequested_) {
         // The user is leaving: the rows and the status are gone with the window.
         closeRequested_ = false;

@@ -24,6 +24,10 @@ inline constexpr const char* kFilesUnprovenPrefix = "내용이 같음을 확인�
 inline constexpr const char* kBatchDonePrefix = "중복 파일 ";
 inline constexpr const char* kBatchTrashedSuffix = "개를 휴지통으로 옮겼습니다.";
 inline constexpr const char* kBatchDeletedSuffix = "개를 삭제했습니다.";
+// After kBatchTrashedSuffix when the batch also removed copies that lay in a Trash
+// already (never moved there twice): prefix, their number, suffix.
+inline constexpr const char* kTrashCopiesPrefix = " 휴지통에 있던 중복 파일 ";
+inline constexpr const char* kTrashCopiesSuffix = "개는 완전히 삭제했습니다.";
 inline constexpr const char* kBatchDeleting = "중복 파일을 확인하며 삭제하는 중...";
 inline constexpr const char* kCancel = "취소";
 inline constexpr const char* kNoFileToDelete = "삭제할 파일이 없습니다.";

@@ -245,6 +245,9 @@ TEST_F(ResultActions, ACopyInTheTrashIsRemovedForGoodAndNotTakenBack) {
     }
     EXPECT_FALSE(fs::exists(trashed) || fs::exists(dir / "data/Trash/info/w.jpg.trashinfo"));
     EXPECT_TRUE(fs::exists(dir / "data/Trash/files/x.jpg"));
+    // The status promises no way back for the copy that went for good.
+    EXPECT_EQ(Status(), Q("중복 파일 1개를 휴지통으로 옮겼습니다. 휴지통에 있던 중복 파일 1개는 "
+                          "완전히 삭제했습니다."));
     ASSERT_EQ(model()->rowCount(), 2);  // the base rows
     BoxAnswerer boxes;
     FocusList();
