@@ -173,6 +173,7 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.ioThreads = tuning.ioThreads;
     walk.stop = tuning.stop;
     walk.skipFolders = TrashFolders();
+    walk.skipMountTops = TrashCan(TrashCan::FromProcess()).ShownByMounts();
     // A pattern is matched below the named folders; one that spells out a named
     // folder's own path would silently match nothing and leave in what the user
     // meant to leave out.

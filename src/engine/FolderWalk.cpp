@@ -273,9 +273,12 @@ class Walker {
         }
         node.opened = true;
         node.identity = status->identity;
+        const auto listed = [&node](const std::vector<FileIdentity>& folders) {
+            return std::find(folders.begin(), folders.end(), node.identity) != folders.end();
+        };
         if (node.parent != nullptr &&
-            std::find(options_.skipFolders.begin(), options_.skipFolders.end(), node.identity) !=
-                options_.skipFolders.end()) {
+            (listed(options_.skipFolders) ||
+             (listed(options_.skipMountTops) && platform::IsMountRoot(fd)))) {
             node.skip = true;
             return 0;
         }

@@ -101,6 +101,33 @@ std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
     return limit;
 }
 
+// A path in a file system, and a name or path below it.
+std::string JoinedPath(const std::string& path, const std::string& below) {
+    if (below.empty()) {
+        return path;
+    }
+    return (path.ends_with('/') ? path : path + "/") + below;
+}
+
+// Whether path is folder or lies below it.
+bool AtOrBelow(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) &&
+           (path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/');
+}
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            parts.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return parts;
+}
+
 }  // namespace
 
 TrashCan::Environment TrashCan::FromProcess() {
@@ -341,6 +368,16 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
             break;
         }
     }
+    if (!where.inTrash && std::any_of(chain.begin(), chain.end(),
+                                      [](const auto& above) { return above.mount != 0; })) {
+        // A mount whose top is a folder in a trash, shown elsewhere.
+        const std::vector<platform::MountEntry> inTrash = MountsInTrash(platform::ListMounts());
+        where.inTrash = std::any_of(chain.begin(), chain.end(), [&](const auto& above) {
+            return above.mount != 0 &&
+                   std::any_of(inTrash.begin(), inTrash.end(),
+                               [&](const auto& mount) { return mount.id == above.mount; });
+        });
+    }
     if (!where.inTrash) {
         return where;
     }
@@ -367,6 +404,62 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
         where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
     }
     return where;
+}
+
+std::vector<platform::MountEntry> TrashCan::MountsInTrash(
+    const std::vector<platform::MountEntry>& mounts) const {
+    std::vector<platform::MountEntry> found;
+    // Where the home trash lies in its file system, as a mount's root is told.
+    std::optional<platform::MountEntry> home;
+    int error = 0;
+    const platform::UniqueFd homeTrash =
+        env_.dataHome.empty() ? platform::UniqueFd()
+                              : platform::OpenFolder(env_.dataHome + "/Trash", error);
+    const auto homeMount = homeTrash ? platform::MountOf(homeTrash.Get()) : std::nullopt;
+    if (homeMount && !homeMount->byDevice) {
+        const platform::UniqueFd top = platform::TopOfMount(homeTrash.Get(), error);
+        const auto below = top ? platform::PathBelow(top.Get(), homeTrash.Get()) : std::nullopt;
+        const auto mount = std::find_if(mounts.begin(), mounts.end(),
+                                        [&](const auto& m) { return m.id == homeMount->mount; });
+        if (below && mount != mounts.end()) {
+            home = *mount;
+            home->root = JoinedPath(mount->root, *below);
+        }
+    }
+    for (const platform::MountEntry& mount : mounts) {
+        if (mount.root == "/") {
+            continue;  // a whole file system
+        }
+        if (home && mount.device == home->device && AtOrBelow(mount.root, home->root)) {
+            found.push_back(mount);
+            continue;
+        }
+        // A trash's name directly below the top of the file system, or of a mount
+        // of a folder of it (a subvolume's).
+        std::string above = "/";
+        for (const std::string& part : PathParts(mount.root)) {
+            const bool atTop =
+                above == "/" || std::any_of(mounts.begin(), mounts.end(), [&](const auto& m) {
+                    return m.device == mount.device && m.root == above;
+                });
+            if (atTop && IsTopTrashName(part)) {
+                found.push_back(mount);
+                break;
+            }
+            above = JoinedPath(above, part);
+        }
+    }
+    return found;
+}
+
+std::vector<FileIdentity> TrashCan::ShownByMounts() const {
+    std::vector<FileIdentity> shown;
+    for (const platform::MountEntry& mount : MountsInTrash(platform::ListMounts())) {
+        if (const auto identity = platform::IdentityOfMountTop(mount)) {
+            shown.push_back(*identity);
+        }
+    }
+    return shown;
 }
 
 int TrashCan::DropInfo(int infoFolder, const std::string& name) {

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "FileIdentity.h"
+#include "platform/Mounts.h"
 #include "platform/UniqueFd.h"
 
 namespace pairsift {
@@ -79,6 +82,13 @@ class TrashCan {
     // shared ".Trash", or a user's ".Trash-UID").
     static bool IsTopTrashName(std::string_view name);
 
+    // The folders that a mount of their own shows elsewhere although they lie in a
+    // trash (a bind mount of a trashed folder): ".." from such a mount's top leads
+    // out of the mount, never through the trash above it. Only the mount's top
+    // is to be taken for one by its identity: the same folder in the trash is
+    // below the trash there.
+    std::vector<FileIdentity> ShownByMounts() const;
+
     // Percent-encodes a path for a .trashinfo file, keeping "/" and the unreserved.
     static std::string EncodePath(const std::string& path);
 
@@ -95,6 +105,9 @@ class TrashCan {
 
     std::optional<Place> HomeTrash(int folder, const std::string& originalPath, int& error);
     std::optional<Place> TopTrash(int folder, const std::string& name, int& error);
+    // Of the mounts listed, those whose top is a folder in a trash.
+    std::vector<platform::MountEntry> MountsInTrash(
+        const std::vector<platform::MountEntry>& mounts) const;
 
     Environment env_;
 };

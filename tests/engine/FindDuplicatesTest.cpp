@@ -940,7 +940,14 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
     const auto wholeTrash = test::ScratchMount::Bind(dir / "data/Trash", dir / "bound-trash");
     const auto filesOnly = test::ScratchMount::Bind(dir / "data/Trash/files", dir / "bound-files");
     const auto stickTop = test::ScratchMount::Bind(dir / "stick", dir / "bound-stick");
-    for (const auto* mount : {&wholeTrash, &filesOnly, &stickTop}) {
+    // Folders in a Trash bound elsewhere: ".." from there never leads through it.
+    const auto album =
+        test::ScratchMount::Bind(dir / "data/Trash/files/album", dir / "bound-album");
+    const auto stickTrash = test::ScratchMount::Bind(dir / ("stick/" + own), dir / "bound-own");
+    const auto stickFiles =
+        test::ScratchMount::Bind(dir / ("stick/.Trash/" + uid + "/files"), dir / "bound-shared");
+    for (const auto* mount :
+         {&wholeTrash, &filesOnly, &stickTop, &album, &stickTrash, &stickFiles}) {
         if (!mount->Mounted()) {
             GTEST_SKIP() << mount->Why();
         }
@@ -950,7 +957,8 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
         {dir / ("stick/" + own + "/files"), dir / ("stick/" + own),
          dir / ("stick/.Trash/" + uid + "/files"), dir / "stick/.Trash",
          dir / "stick/.Trash-1234/files", dir / "link/files", dir / "bound-trash/files/album",
-         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files")},
+         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files"), dir / "bound-album",
+         dir / "bound-own", dir / "bound-own/files", dir / "bound-shared"},
         dir / "photos");
     EXPECT_TRUE(std::filesystem::exists(photo));
     // The mount's top, and a Trash's name below it, are ordinary folders.
@@ -958,6 +966,38 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
     EXPECT_EQ(RunCheck(Folders(dir / ("stick/deeper/" + own), dir / "photos"))->view.pairs,
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
+}
+
+// A folder of a Trash that a bind mount shows inside the tree is not walked; below
+// its Trash, as the target, it is.
+TEST(FindDuplicates, AFolderOfATrashBoundInsideTheTreeIsNeverListed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const auto tmpfs = test::ScratchMount::Tmpfs(dir / "stick");
+    if (!tmpfs.Mounted()) {
+        GTEST_SKIP() << tmpfs.Why();
+    }
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    const std::string trashed = dir.Write("data/Trash/files/album/b.jpg", bytes);
+    dir.Write("stick/" + own + "/files/c.jpg", bytes);
+    dir.MakeDir("tree/home-files");
+    dir.MakeDir("tree/album");
+    dir.MakeDir("tree/stick-trash");
+    const test::ScratchMount mounts[] = {
+        test::ScratchMount::Bind(dir / "data/Trash/files", dir / "tree/home-files"),
+        test::ScratchMount::Bind(dir / "data/Trash/files/album", dir / "tree/album"),
+        test::ScratchMount::Bind(dir / ("stick/" + own), dir / "tree/stick-trash"),
+    };
+    for (const auto& mount : mounts) {
+        if (!mount.Mounted()) {
+            GTEST_SKIP() << mount.Why();
+        }
+    }
+    EXPECT_EQ(RunCheck(Folders(dir / "tree"))->view.pairs, std::vector<ReportedPair>{});
+    EXPECT_EQ(RunCheck(Folders(dir / "tree", dir / "data/Trash/files"))->view.pairs,
+              (std::vector<ReportedPair>{{a, 3000, trashed}}));
 }
 
 TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {

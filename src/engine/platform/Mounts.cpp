@@ -8,7 +8,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -215,6 +218,7 @@ namespace {
 struct Look {
     FileIdentity identity;
     bool mountTop = false;
+    std::uint64_t mount = 0;
 };
 
 // The identity of path below folder (or of folder itself, for an empty path) and
@@ -223,10 +227,13 @@ struct Look {
 std::optional<Look> LookAt(int folder, const std::string& path) {
     struct statx sx {};
     const int flags = AT_STATX_DONT_SYNC | (path.empty() ? AT_EMPTY_PATH : 0);
-    if (statx(folder, path.c_str(), flags, STATX_INO, &sx) != 0) {
+    if (statx(folder, path.c_str(), flags, STATX_INO | STATX_MNT_ID, &sx) != 0) {
         return std::nullopt;
     }
     Look look{FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}};
+    if ((sx.stx_mask & STATX_MNT_ID) != 0) {
+        look.mount = sx.stx_mnt_id;
+    }
     if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
         look.mountTop = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     } else {
@@ -275,7 +282,8 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
         error = errno;
         return {};
     }
-    std::vector<FolderAbove> chain{FolderAbove{first->identity, first->mountTop, {}}};
+    std::vector<FolderAbove> chain{
+        FolderAbove{first->identity, first->mountTop, {}, first->mountTop ? first->mount : 0}};
     // The kernel's names of the folders on the way, asked once, when first needed.
     std::optional<std::vector<std::string>> names;
     // Each folder above is looked at as "..", "../..", ... from the last one held
@@ -324,10 +332,92 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
                 }
             }
         }
-        chain.push_back(FolderAbove{look->identity, look->mountTop, {}});
+        chain.push_back(
+            FolderAbove{look->identity, look->mountTop, {}, look->mountTop ? look->mount : 0});
     }
     error = ELOOP;
     return {};
+}
+
+namespace {
+
+// A field of the mount table with the blanks, tabs, newlines and backslashes the
+// kernel writes as octal escapes put back.
+std::string Unescaped(std::string_view field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<MountEntry> ListMounts() {
+    std::vector<MountEntry> mounts;
+    const UniqueFd fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return mounts;
+    }
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    // "ID PARENT MAJOR:MINOR ROOT POINT ...", one mount a line.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::vector<std::string_view> fields;
+        const std::string_view line(text.data() + start, end - start);
+        for (std::size_t at = 0; at < line.size() && fields.size() < 5;) {
+            const std::size_t blank = std::min(line.find(' ', at), line.size());
+            fields.push_back(line.substr(at, blank - at));
+            at = blank + 1;
+        }
+        start = end + 1;
+        unsigned major = 0;
+        unsigned minor = 0;
+        MountEntry entry;
+        if (fields.size() < 5 ||
+            std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) {
+            continue;
+        }
+        entry.id = std::strtoull(std::string(fields[0]).c_str(), nullptr, 10);
+        entry.device = makedev(major, minor);
+        entry.root = Unescaped(fields[3]);
+        entry.point = Unescaped(fields[4]);
+        mounts.push_back(std::move(entry));
+    }
+    return mounts;
+}
+
+std::optional<FileIdentity> IdentityOfMountTop(const MountEntry& mount) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, mount.point.c_str(), AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+              STATX_INO | STATX_MNT_ID, &sx) != 0 ||
+        (sx.stx_mask & STATX_MNT_ID) == 0 || sx.stx_mnt_id != mount.id) {
+        return std::nullopt;
+    }
+    return FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
 }
 
 }  // namespace pairsift::platform
