@@ -402,6 +402,14 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     const auto files = platform::StatusAt(trash.Get(), "files", ignored);
     if (files && files->directory && files->identity == chain[0].identity) {
         where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
+        // Another mount over it shows another Trash's info folder, whose .trashinfo
+        // of the same name belongs to a file still there.
+        const auto trashMount = platform::MountOf(trash.Get());
+        const auto infoMount =
+            where.infoFolder ? platform::MountOf(where.infoFolder.Get()) : std::nullopt;
+        if (!trashMount || !infoMount || !(*trashMount == *infoMount)) {
+            where.infoFolder = {};
+        }
     }
     return where;
 }
