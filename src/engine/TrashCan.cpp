@@ -335,6 +335,35 @@ bool TrashCan::IsTopTrashName(std::string_view name) {
     return name == ".Trash" || name.starts_with(".Trash-");
 }
 
+TrashCan::HomeFolders TrashCan::HomeFoldersFor(
+    const std::vector<platform::FolderAbove>& chain) const {
+    HomeFolders folders;
+    folders.path = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
+    if (!folders.path.empty()) {
+        folders.trash = platform::IdentityOf(folders.path);
+    }
+    // Only a folder on the home trash's device can be one of its folders.
+    if (folders.trash &&
+        std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+            return above.identity.device == folders.trash->device;
+        })) {
+        folders.files = platform::IdentityOf(folders.path + "/files");
+        folders.info = platform::IdentityOf(folders.path + "/info");
+    }
+    return folders;
+}
+
+bool TrashCan::OnTheWay(const std::vector<platform::FolderAbove>& chain, const HomeFolders& home) {
+    const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
+        return a && *a == b;
+    };
+    // A name at a mount's top is the layout's own mark of a trash folder there.
+    return std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+        return is(home.trash, above.identity) || is(home.files, above.identity) ||
+               is(home.info, above.identity) || IsTopTrashName(above.nameAtTop);
+    });
+}
+
 TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     Location where;
     const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
@@ -343,39 +372,26 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     }
     // The home trash, and its files and info folders, which a bind mount may show
     // at a place of their own.
-    const std::string homeTrash = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
-    std::optional<FileIdentity> home;
-    std::optional<FileIdentity> homeFiles;
-    std::optional<FileIdentity> homeInfo;
-    if (!homeTrash.empty()) {
-        home = platform::IdentityOf(homeTrash);
-    }
-    // Only a folder on the home trash's device can be one of its folders.
-    if (home && std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
-            return above.identity.device == home->device;
-        })) {
-        homeFiles = platform::IdentityOf(homeTrash + "/files");
-        homeInfo = platform::IdentityOf(homeTrash + "/info");
-    }
+    const HomeFolders homeFolders = HomeFoldersFor(chain);
+    const std::string& homeTrash = homeFolders.path;
+    const std::optional<FileIdentity>& home = homeFolders.trash;
+    const std::optional<FileIdentity>& homeFiles = homeFolders.files;
     const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
         return a && *a == b;
     };
-    // A name at a mount's top is the layout's own mark of a trash folder there.
+    where.inTrash = OnTheWay(chain, homeFolders);
+    std::vector<std::uint64_t> mounts;
     for (const platform::FolderAbove& above : chain) {
-        if (is(home, above.identity) || is(homeFiles, above.identity) ||
-            is(homeInfo, above.identity) || IsTopTrashName(above.nameAtTop)) {
-            where.inTrash = true;
-            break;
+        if (above.mount != 0) {
+            mounts.push_back(above.mount);
         }
     }
-    if (!where.inTrash && std::any_of(chain.begin(), chain.end(),
-                                      [](const auto& above) { return above.mount != 0; })) {
-        // A mount whose top is a folder in a trash, shown elsewhere.
-        const std::vector<platform::MountEntry> inTrash = MountsInTrash(platform::ListMounts());
-        where.inTrash = std::any_of(chain.begin(), chain.end(), [&](const auto& above) {
-            return above.mount != 0 &&
-                   std::any_of(inTrash.begin(), inTrash.end(),
-                               [&](const auto& mount) { return mount.id == above.mount; });
+    if (!where.inTrash && !mounts.empty()) {
+        // A mount on the way that shows a folder in a trash elsewhere.
+        const std::vector<platform::MountEntry> inTrash =
+            MountsInTrash(platform::ListMounts(), &mounts);
+        where.inTrash = std::any_of(inTrash.begin(), inTrash.end(), [&](const auto& mount) {
+            return std::find(mounts.begin(), mounts.end(), mount.id) != mounts.end();
         });
     }
     if (!where.inTrash) {
@@ -415,7 +431,8 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
 }
 
 std::vector<platform::MountEntry> TrashCan::MountsInTrash(
-    const std::vector<platform::MountEntry>& mounts) const {
+    const std::vector<platform::MountEntry>& mounts,
+    const std::vector<std::uint64_t>* overlays) const {
     std::vector<platform::MountEntry> found;
     // Where the home trash lies in its file system, as a mount's root is told.
     std::optional<platform::MountEntry> home;
@@ -455,6 +472,36 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
                 break;
             }
             above = JoinedPath(above, part);
+        }
+    }
+    // An overlay with a layer in a trash shows that trash's files as its own. The
+    // way up from a layer is told as a base's is, but for overlays in turn.
+    std::vector<std::uint64_t> bound;
+    for (const platform::MountEntry& mount : found) {
+        bound.push_back(mount.id);
+    }
+    for (const platform::MountEntry& mount : mounts) {
+        if (mount.layers.empty() ||
+            (overlays != nullptr &&
+             std::find(overlays->begin(), overlays->end(), mount.id) == overlays->end())) {
+            continue;
+        }
+        for (const std::string& layer : mount.layers) {
+            // A relative name was taken from a folder no longer known.
+            const platform::UniqueFd fd =
+                layer.starts_with('/') ? platform::OpenFolder(layer, error) : platform::UniqueFd();
+            const auto chain =
+                fd ? platform::FoldersAbove(fd.Get(), error) : std::vector<platform::FolderAbove>{};
+            const bool inTrash =
+                OnTheWay(chain, HomeFoldersFor(chain)) ||
+                std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+                    return above.mount != 0 &&
+                           std::find(bound.begin(), bound.end(), above.mount) != bound.end();
+                });
+            if (inTrash) {
+                found.push_back(mount);
+                break;
+            }
         }
     }
     return found;

@@ -105,9 +105,23 @@ class TrashCan {
 
     std::optional<Place> HomeTrash(int folder, const std::string& originalPath, int& error);
     std::optional<Place> TopTrash(int folder, const std::string& name, int& error);
-    // Of the mounts listed, those whose top is a folder in a trash.
+    // The home trash and its files and info folders, the latter two only where
+    // the chain has a folder on the home trash's device.
+    struct HomeFolders {
+        std::string path;
+        std::optional<FileIdentity> trash;
+        std::optional<FileIdentity> files;
+        std::optional<FileIdentity> info;
+    };
+    HomeFolders HomeFoldersFor(const std::vector<platform::FolderAbove>& chain) const;
+    // Whether a folder on the way up is the home trash or one of its folders, or
+    // a trash by its name at a mount's top.
+    static bool OnTheWay(const std::vector<platform::FolderAbove>& chain, const HomeFolders& home);
+    // Of the mounts listed, those whose top is a folder in a trash, and the
+    // overlays (of those given, where given) with a layer in one.
     std::vector<platform::MountEntry> MountsInTrash(
-        const std::vector<platform::MountEntry>& mounts) const;
+        const std::vector<platform::MountEntry>& mounts,
+        const std::vector<std::uint64_t>* overlays = nullptr) const;
 
     Environment env_;
 };

@@ -946,8 +946,15 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
     const auto stickTrash = test::ScratchMount::Bind(dir / ("stick/" + own), dir / "bound-own");
     const auto stickFiles =
         test::ScratchMount::Bind(dir / ("stick/.Trash/" + uid + "/files"), dir / "bound-shared");
+    // An overlay with a layer in a Trash shows the trashed files as its own.
+    dir.MakeDir("layer");
+    dir.MakeDir("upper");
+    dir.MakeDir("work");
+    const auto overlay =
+        test::ScratchMount::Overlay(dir / "layer" + ":" + dir / "data/Trash/files/album",
+                                    dir / "upper", dir / "work", dir / "overlaid");
     for (const auto* mount :
-         {&wholeTrash, &filesOnly, &stickTop, &album, &stickTrash, &stickFiles}) {
+         {&wholeTrash, &filesOnly, &stickTop, &album, &stickTrash, &stickFiles, &overlay}) {
         if (!mount->Mounted()) {
             GTEST_SKIP() << mount->Why();
         }
@@ -958,7 +965,7 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
          dir / ("stick/.Trash/" + uid + "/files"), dir / "stick/.Trash",
          dir / "stick/.Trash-1234/files", dir / "link/files", dir / "bound-trash/files/album",
          dir / "bound-files/album", dir / ("bound-stick/" + own + "/files"), dir / "bound-album",
-         dir / "bound-own", dir / "bound-own/files", dir / "bound-shared"},
+         dir / "bound-own", dir / "bound-own/files", dir / "bound-shared", dir / "overlaid"},
         dir / "photos");
     EXPECT_TRUE(std::filesystem::exists(photo));
     // The mount's top, and a Trash's name below it, are ordinary folders.
@@ -968,8 +975,8 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
 }
 
-// A folder of a Trash that a bind mount shows inside the tree is not walked; below
-// its Trash, as the target, it is.
+// A folder of a Trash that a bind mount or an overlay shows inside the tree is not
+// walked; below its Trash, as the target, it is.
 TEST(FindDuplicates, AFolderOfATrashBoundInsideTheTreeIsNeverListed) {
     TempDir dir;
     const std::string bytes = PatternBytes(3000);
@@ -985,10 +992,14 @@ TEST(FindDuplicates, AFolderOfATrashBoundInsideTheTreeIsNeverListed) {
     dir.MakeDir("tree/home-files");
     dir.MakeDir("tree/album");
     dir.MakeDir("tree/stick-trash");
+    dir.MakeDir("upper");
+    dir.MakeDir("work");
     const test::ScratchMount mounts[] = {
         test::ScratchMount::Bind(dir / "data/Trash/files", dir / "tree/home-files"),
         test::ScratchMount::Bind(dir / "data/Trash/files/album", dir / "tree/album"),
         test::ScratchMount::Bind(dir / ("stick/" + own), dir / "tree/stick-trash"),
+        test::ScratchMount::Overlay(dir / ("stick/" + own + "/files"), dir / "upper", dir / "work",
+                                    dir / "tree/overlaid"),
     };
     for (const auto& mount : mounts) {
         if (!mount.Mounted()) {

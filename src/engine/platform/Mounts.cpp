@@ -359,6 +359,38 @@ std::string Unescaped(std::string_view field) {
     return out;
 }
 
+// The folders an overlay's options name: "lowerdir=A:B" (a "\\" keeps the next
+// character, ':' too, in a name), each "lowerdir+=", "datadir+=", "upperdir=".
+std::vector<std::string> OverlayLayers(std::string_view options) {
+    std::vector<std::string> layers;
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        const std::size_t comma = std::min(options.find(',', at), options.size());
+        const std::string option = Unescaped(options.substr(at, comma - at));
+        at = comma + 1;
+        const std::size_t equals = option.find('=');
+        const std::string key = option.substr(0, equals);
+        if (equals == std::string::npos ||
+            (key != "lowerdir" && key != "lowerdir+" && key != "datadir+" && key != "upperdir")) {
+            continue;
+        }
+        const bool many = key == "lowerdir";
+        std::string layer;
+        for (std::size_t i = equals + 1; i < option.size(); ++i) {
+            if (option[i] == '\\' && i + 1 < option.size()) {
+                layer += option[++i];
+            } else if (many && option[i] == ':') {
+                layers.push_back(std::move(layer));
+                layer.clear();
+            } else {
+                layer += option[i];
+            }
+        }
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
 }  // namespace
 
 std::vector<MountEntry> ListMounts() {
@@ -405,6 +437,15 @@ std::vector<MountEntry> ListMounts() {
         entry.device = makedev(major, minor);
         entry.root = Unescaped(fields[3]);
         entry.point = Unescaped(fields[4]);
+        // "... - TYPE SOURCE OPTIONS" after the optional fields.
+        const std::size_t dash = line.find(" - ");
+        if (dash != std::string_view::npos && line.substr(dash + 3).starts_with("overlay ")) {
+            const std::string_view rest = line.substr(dash + 3 + 8);
+            const std::size_t blank = rest.find(' ');
+            if (blank != std::string_view::npos) {
+                entry.layers = OverlayLayers(rest.substr(blank + 1));
+            }
+        }
         mounts.push_back(std::move(entry));
     }
     return mounts;

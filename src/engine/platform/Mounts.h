@@ -61,6 +61,10 @@ struct MountEntry {
     std::string root;
     // Where it is shown.
     std::string point;
+    // Of an overlay: the folders of its layers (lower, data and upper) as they were
+    // named when it was mounted, which may be relative to the mounting process's
+    // folder then.
+    std::vector<std::string> layers;
 };
 
 // This process's mounts; empty where the table cannot be read.
