@@ -60,6 +60,7 @@ struct Node {
     bool opened = false;       // opened and identified
     bool skip = false;         // not a folder to list: a link swapped in, a loop, a Trash
     bool throughLink = false;  // it, or a folder above it, was reached through a link
+    bool link = false;         // its own entry is a link
     // The folder's descriptor while jobs of its subfolders hold it; set before
     // they are queued and never again, so readers of its descendants may look.
     std::weak_ptr<CountedFd> open;
@@ -282,6 +283,12 @@ class Walker {
             node.skip = true;
             return 0;
         }
+        // A link may lead into a Trash from anywhere: only the way up from where it
+        // leads tells.
+        if (node.link && options_.inTrash && options_.inTrash(fd)) {
+            node.skip = true;
+            return 0;
+        }
         // A folder inside itself (a loop of links) is not read again.
         for (const Node* up = node.parent; up != nullptr; up = up->parent) {
             if (up->identity == node.identity) {
@@ -316,6 +323,7 @@ class Walker {
             child->name = entry.name;
             child->parent = &node;
             child->throughLink = node.throughLink || entry.link;
+            child->link = entry.link;
             node.children.push_back(std::move(child));
         }
         if (options_.filesRead != nullptr) {

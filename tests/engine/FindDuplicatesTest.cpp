@@ -975,6 +975,33 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
 }
 
+// With links followed, a link into a Trash, from anywhere, is not followed; a link
+// to a folder beside it is.
+TEST(FindDuplicates, ALinkIntoATrashIsNotFollowed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    dir.Write("data/Trash/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/b.jpg", bytes);
+    const std::string kept = dir.Write("elsewhere/c.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    dir.MakeDir("tree");
+    const std::pair<const char*, const char*> links[] = {
+        {"tree/files", "data/Trash/files"},
+        {"tree/album", "data/Trash/files/album"},
+        {"tree/trash", "data/Trash"},
+        {"tree/beside", "elsewhere"},
+    };
+    for (const auto& [link, to] : links) {
+        std::filesystem::create_directory_symlink(dir / to, dir / link);
+    }
+    SearchRequest request = Folders(dir / "tree", dir / "photos");
+    request.followLinks = true;
+    EXPECT_EQ(RunCheck(request)->view.pairs,
+              (std::vector<ReportedPair>{{dir / "tree/beside/c.jpg", 3000, photo}}));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
 // A folder of a Trash that a bind mount or an overlay shows inside the tree is not
 // walked; below its Trash, as the target, it is.
 TEST(FindDuplicates, AFolderOfATrashBoundInsideTheTreeIsNeverListed) {
