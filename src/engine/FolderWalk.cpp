@@ -303,12 +303,22 @@ class Walker {
         if (options_.exclude != nullptr && !options_.exclude->Empty()) {
             Exclude(node);
         }
-        std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
+        std::optional<bool> mountRoot;   // asked only of a folder holding a Trash name
+        std::optional<bool> homeLayout;  // asked only of a folder holding a "Trash"
         std::uint64_t files = 0;
         for (auto& entry : node.entries) {
             if (entry.kind != platform::EntryKind::Directory) {
                 files += entry.kind == platform::EntryKind::RegularFile && entry.error == 0;
                 continue;
+            }
+            if (entry.name == "Trash") {
+                if (!homeLayout) {
+                    homeLayout = TrashCan::InHomeTrashLayout(platform::FolderPathOf(fd) + "/Trash");
+                }
+                if (*homeLayout) {
+                    entry.kind = platform::EntryKind::Other;  // neither listed nor entered
+                    continue;
+                }
             }
             if (IsTrashName(entry.name)) {
                 if (!mountRoot) {

@@ -335,6 +335,18 @@ bool TrashCan::IsTopTrashName(std::string_view name) {
     return name == ".Trash" || name.starts_with(".Trash-");
 }
 
+bool TrashCan::InHomeTrashLayout(std::string_view path) {
+    static constexpr std::string_view kLayout = "/.local/share/Trash";
+    for (std::size_t at = path.find(kLayout); at != std::string_view::npos;
+         at = path.find(kLayout, at + 1)) {
+        const std::size_t end = at + kLayout.size();
+        if (end == path.size() || path[end] == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 TrashCan::HomeFolders TrashCan::HomeFoldersFor(
     const std::vector<platform::FolderAbove>& chain) const {
     HomeFolders folders;
@@ -379,7 +391,10 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
         return a && *a == b;
     };
-    where.inTrash = OnTheWay(chain, homeFolders);
+    // The kernel's name of the folder tells another user's home trash, which no
+    // identity of this process's leads to.
+    const std::string kernelPath = platform::FolderPathOf(folder);
+    where.inTrash = OnTheWay(chain, homeFolders) || InHomeTrashLayout(kernelPath);
     std::vector<std::uint64_t> mounts;
     for (const platform::FolderAbove& above : chain) {
         if (above.mount != 0) {
@@ -407,7 +422,8 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
         trashIdentity = home;
     } else if (chain.size() > 1 &&
                (is(home, chain[1].identity) || chain[1].nameAtTop.starts_with(".Trash-") ||
-                (chain.size() > 2 && chain[2].nameAtTop == ".Trash"))) {
+                (chain.size() > 2 && chain[2].nameAtTop == ".Trash") ||
+                kernelPath.ends_with("/.local/share/Trash/files"))) {
         trash = platform::OpenParentFolder(folder, ignored);
         trashIdentity = chain[1].identity;
     }
@@ -455,7 +471,8 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
         if (mount.root == "/") {
             continue;  // a whole file system
         }
-        if (home && mount.device == home->device && AtOrBelow(mount.root, home->root)) {
+        if ((home && mount.device == home->device && AtOrBelow(mount.root, home->root)) ||
+            InHomeTrashLayout(mount.root)) {
             found.push_back(mount);
             continue;
         }
@@ -494,6 +511,7 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
                 fd ? platform::FoldersAbove(fd.Get(), error) : std::vector<platform::FolderAbove>{};
             const bool inTrash =
                 OnTheWay(chain, HomeFoldersFor(chain)) ||
+                (fd && InHomeTrashLayout(platform::FolderPathOf(fd.Get()))) ||
                 std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
                     return above.mount != 0 &&
                            std::find(bound.begin(), bound.end(), above.mount) != bound.end();

@@ -82,6 +82,12 @@ class TrashCan {
     // shared ".Trash", or a user's ".Trash-UID").
     static bool IsTopTrashName(std::string_view name);
 
+    // Whether a path (as the kernel names an open folder, or as a mount's root)
+    // runs through a home trash in the default layout, any user's
+    // ".local/share/Trash": another user's is no less a Trash where the process's
+    // own home is elsewhere (a check run with sudo, over /home).
+    static bool InHomeTrashLayout(std::string_view path);
+
     // The folders that a mount of their own shows elsewhere although they lie in a
     // trash (a bind mount of a trashed folder): ".." from such a mount's top leads
     // out of the mount, never through the trash above it. Only the mount's top

@@ -975,6 +975,36 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
 }
 
+// Another user's home Trash, in the default layout, is a Trash too: a check run
+// with sudo over /home never takes its copies for originals.
+TEST(FindDuplicates, AnotherUsersHomeTrashIsATrashToo) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const std::string trash = "home/alice/.local/share/Trash";
+    const std::string trashed = dir.Write(trash + "/files/a.jpg", bytes);
+    dir.Write(trash + "/files/album/b.jpg", bytes);
+    dir.Write(trash + "/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const std::string own = dir.Write("home/alice/pics/a.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    ExpectBaseRefused({dir / (trash + "/files"), dir / (trash + "/files/album"), dir / trash},
+                      dir / "photos");
+    EXPECT_EQ(RunCheck(Folders(dir / "home", dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{own, 3000, photo}}));
+    // As the target, its copies are removed for good, each with its .trashinfo.
+    const auto check = RunCheck(Folders(dir / "photos", dir / (trash + "/files")));
+    ASSERT_EQ(check->view.listed.size(), 2U);
+    for (const auto& [base, target] : check->view.listed) {
+        TrashedFile trashedFile;
+        EXPECT_EQ(DeleteProvenCopy(target, base, {}, DeletionMode::Trash, {}, &trashedFile).verdict,
+                  DeletionVerdict::Deleted)
+            << target.path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(trashed));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / (trash + "/info")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash"));
+}
+
 // With links followed, a link into a Trash, from anywhere, is not followed; a link
 // to a folder beside it is.
 TEST(FindDuplicates, ALinkIntoATrashIsNotFollowed) {
