@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -403,8 +405,7 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     }
     if (!where.inTrash && !mounts.empty()) {
         // A mount on the way that shows a folder in a trash elsewhere.
-        const std::vector<platform::MountEntry> inTrash =
-            MountsInTrash(platform::ListMounts(), &mounts);
+        const std::vector<platform::MountEntry> inTrash = MountsInTrash();
         where.inTrash = std::any_of(inTrash.begin(), inTrash.end(), [&](const auto& mount) {
             return std::find(mounts.begin(), mounts.end(), mount.id) != mounts.end();
         });
@@ -446,9 +447,30 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     return where;
 }
 
+std::vector<platform::MountEntry> TrashCan::MountsInTrash() const {
+    // Kept while the mount table and the home trash stay as they were: telling
+    // costs a climb from each overlay's layers, and a deletion asks for each file.
+    static std::mutex lock;
+    static std::uint64_t version = 0;
+    static std::string dataHome;
+    static std::optional<FileIdentity> homeTrash;
+    static std::vector<platform::MountEntry> found;
+    const std::shared_ptr<const platform::MountTable> table = platform::CurrentMounts();
+    const std::optional<FileIdentity> home =
+        env_.dataHome.empty() ? std::nullopt : platform::IdentityOf(env_.dataHome + "/Trash");
+    const std::lock_guard held(lock);
+    if (table->version == 0 || table->version != version || env_.dataHome != dataHome ||
+        home != homeTrash) {
+        found = MountsInTrash(table->mounts);
+        version = table->version;
+        dataHome = env_.dataHome;
+        homeTrash = home;
+    }
+    return found;
+}
+
 std::vector<platform::MountEntry> TrashCan::MountsInTrash(
-    const std::vector<platform::MountEntry>& mounts,
-    const std::vector<std::uint64_t>* overlays) const {
+    const std::vector<platform::MountEntry>& mounts) const {
     std::vector<platform::MountEntry> found;
     // Where the home trash lies in its file system, as a mount's root is told.
     std::optional<platform::MountEntry> home;
@@ -498,9 +520,7 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
         bound.push_back(mount.id);
     }
     for (const platform::MountEntry& mount : mounts) {
-        if (mount.layers.empty() ||
-            (overlays != nullptr &&
-             std::find(overlays->begin(), overlays->end(), mount.id) == overlays->end())) {
+        if (mount.layers.empty()) {
             continue;
         }
         for (const std::string& layer : mount.layers) {
@@ -527,7 +547,7 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
 
 std::vector<FileIdentity> TrashCan::ShownByMounts() const {
     std::vector<FileIdentity> shown;
-    for (const platform::MountEntry& mount : MountsInTrash(platform::ListMounts())) {
+    for (const platform::MountEntry& mount : MountsInTrash()) {
         if (const auto identity = platform::IdentityOfMountTop(mount)) {
             shown.push_back(*identity);
         }

@@ -124,10 +124,11 @@ class TrashCan {
     // a trash by its name at a mount's top.
     static bool OnTheWay(const std::vector<platform::FolderAbove>& chain, const HomeFolders& home);
     // Of the mounts listed, those whose top is a folder in a trash, and the
-    // overlays (of those given, where given) with a layer in one.
+    // overlays with a layer in one.
     std::vector<platform::MountEntry> MountsInTrash(
-        const std::vector<platform::MountEntry>& mounts,
-        const std::vector<std::uint64_t>* overlays = nullptr) const;
+        const std::vector<platform::MountEntry>& mounts) const;
+    // The same of this process's mounts now.
+    std::vector<platform::MountEntry> MountsInTrash() const;
 
     Environment env_;
 };

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -391,18 +394,15 @@ std::vector<std::string> OverlayLayers(std::string_view options) {
     return layers;
 }
 
-}  // namespace
-
-std::vector<MountEntry> ListMounts() {
+std::vector<MountEntry> ReadMounts(int fd) {
     std::vector<MountEntry> mounts;
-    const UniqueFd fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-    if (!fd) {
+    if (lseek(fd, 0, SEEK_SET) != 0) {
         return mounts;
     }
     std::string text;
     char chunk[16384];
     for (;;) {
-        const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
+        const ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -449,6 +449,31 @@ std::vector<MountEntry> ListMounts() {
         mounts.push_back(std::move(entry));
     }
     return mounts;
+}
+
+}  // namespace
+
+std::shared_ptr<const MountTable> CurrentMounts() {
+    static std::mutex lock;
+    // Held for the process's life: a poll of it tells whether the table changed.
+    static UniqueFd table;
+    static std::shared_ptr<const MountTable> last;
+    const std::lock_guard held(lock);
+    if (!table) {
+        table = UniqueFd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        if (!table) {
+            return std::make_shared<const MountTable>();  // tried again next time
+        }
+        last.reset();
+    }
+    pollfd changed{table.Get(), POLLPRI, 0};
+    if (!last || poll(&changed, 1, 0) != 0) {
+        auto read = std::make_shared<MountTable>();
+        read->version = (last ? last->version : 0) + 1;
+        read->mounts = ReadMounts(table.Get());
+        last = std::move(read);
+    }
+    return last;
 }
 
 std::optional<FileIdentity> IdentityOfMountTop(const MountEntry& mount) {

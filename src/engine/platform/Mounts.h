@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,8 +68,15 @@ struct MountEntry {
     std::vector<std::string> layers;
 };
 
-// This process's mounts; empty where the table cannot be read.
-std::vector<MountEntry> ListMounts();
+// This process's mounts, as the table was last read: read again only once the
+// system says it changed (each read costs as much as many calls), so asking for
+// every file costs little. version grows with each read; empty mounts where the
+// table cannot be read.
+struct MountTable {
+    std::uint64_t version = 0;
+    std::vector<MountEntry> mounts;
+};
+std::shared_ptr<const MountTable> CurrentMounts();
 
 // The identity of the folder at a mount's top, where that mount is still the one
 // shown at its point (not covered by another, nor gone).
