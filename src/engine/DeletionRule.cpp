@@ -346,6 +346,10 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
     // it was, from its named folder, freshly opened.
     const MovedCheck originalStays = [&]() {
         const ReachedFile again = ReachedFile::Reach(original, true);
+        if (again.GetState() == ReachedFile::State::Failed) {
+            // A refusal (no descriptor left) says nothing of the two being one.
+            return Kept(DeletionVerdict::Failed, again.Error(), true);
+        }
         if (again.GetState() != ReachedFile::State::Reached ||
             !SameState(partner.Status(), again.Status())) {
             return Kept(DeletionVerdict::SameFile);

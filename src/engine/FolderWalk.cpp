@@ -60,6 +60,7 @@ struct Node {
     bool opened = false;       // opened and identified
     bool skip = false;         // not a folder to list: a link swapped in, a loop, a Trash
     bool throughLink = false;  // it, or a folder above it, was reached through a link
+    bool link = false;         // its own entry is a link
     // The folder's descriptor while jobs of its subfolders hold it; set before
     // they are queued and never again, so readers of its descendants may look.
     std::weak_ptr<CountedFd> open;
@@ -273,9 +274,18 @@ class Walker {
         }
         node.opened = true;
         node.identity = status->identity;
+        const auto listed = [&node](const std::vector<FileIdentity>& folders) {
+            return std::find(folders.begin(), folders.end(), node.identity) != folders.end();
+        };
         if (node.parent != nullptr &&
-            std::find(options_.skipFolders.begin(), options_.skipFolders.end(), node.identity) !=
-                options_.skipFolders.end()) {
+            (listed(options_.skipFolders) ||
+             (listed(options_.skipMountTops) && platform::IsMountRoot(fd)))) {
+            node.skip = true;
+            return 0;
+        }
+        // A link may lead into a Trash from anywhere: only the way up from where it
+        // leads tells.
+        if (node.link && options_.inTrash && options_.inTrash(fd)) {
             node.skip = true;
             return 0;
         }
@@ -293,12 +303,22 @@ class Walker {
         if (options_.exclude != nullptr && !options_.exclude->Empty()) {
             Exclude(node);
         }
-        std::optional<bool> mountRoot;  // asked only of a folder holding a Trash name
+        std::optional<bool> mountRoot;   // asked only of a folder holding a Trash name
+        std::optional<bool> homeLayout;  // asked only of a folder holding a "Trash"
         std::uint64_t files = 0;
         for (auto& entry : node.entries) {
             if (entry.kind != platform::EntryKind::Directory) {
                 files += entry.kind == platform::EntryKind::RegularFile && entry.error == 0;
                 continue;
+            }
+            if (entry.name == "Trash") {
+                if (!homeLayout) {
+                    homeLayout = TrashCan::InHomeTrashLayout(platform::FolderPathOf(fd) + "/Trash");
+                }
+                if (*homeLayout) {
+                    entry.kind = platform::EntryKind::Other;  // neither listed nor entered
+                    continue;
+                }
             }
             if (IsTrashName(entry.name)) {
                 if (!mountRoot) {
@@ -313,6 +333,7 @@ class Walker {
             child->name = entry.name;
             child->parent = &node;
             child->throughLink = node.throughLink || entry.link;
+            child->link = entry.link;
             node.children.push_back(std::move(child));
         }
         if (options_.filesRead != nullptr) {

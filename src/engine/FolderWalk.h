@@ -35,6 +35,14 @@ struct WalkOptions {
     // Folders below the named folder that are neither listed nor entered (the
     // home Trash), by identity.
     std::vector<FileIdentity> skipFolders;
+    // Folders below the named folder that are neither listed nor entered where a
+    // mount shows them (a folder of a Trash bound elsewhere), by identity; where
+    // they are met below their Trash they are walked as any folder.
+    std::vector<FileIdentity> skipMountTops;
+    // With links followed: whether a folder a link leads to (an open descriptor)
+    // is, or lies in, a Trash; such a folder is neither listed nor entered. Called
+    // by any reader.
+    std::function<bool(int folder)> inTrash;
     // Entries below the named folder left out by name: a folder is not entered, a
     // file not listed. Read by every reader at once, so it must not change.
     const ExcludeRules* exclude = nullptr;
@@ -59,8 +67,9 @@ struct WalkOptions {
 // its parent's descriptor, so a folder swapped for a link during the walk is not
 // entered, and depth is not limited by the system's path length. A folder that
 // cannot be read adds nothing; a folder met a second time (a loop) is not walked
-// again. Trash folders are never entered: those of skipFolders, and at the top of
-// a file system (the named folder's too) each named ".Trash" or ".Trash-*". A
+// again. Trash folders are never entered: those of skipFolders and skipMountTops,
+// those inTrash tells of where a link leads, and at the top of a file system (the
+// named folder's too) each named ".Trash" or ".Trash-*". A
 // regular file under a private name of ours is renamed back to its own name where
 // that is free, and listed under it; a link or folder of such a name is left as
 // it is. A

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +101,33 @@ std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
         }
     }
     return limit;
+}
+
+// A path in a file system, and a name or path below it.
+std::string JoinedPath(const std::string& path, const std::string& below) {
+    if (below.empty()) {
+        return path;
+    }
+    return (path.ends_with('/') ? path : path + "/") + below;
+}
+
+// Whether path is folder or lies below it.
+bool AtOrBelow(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) &&
+           (path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/');
+}
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            parts.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return parts;
 }
 
 }  // namespace
@@ -308,6 +337,47 @@ bool TrashCan::IsTopTrashName(std::string_view name) {
     return name == ".Trash" || name.starts_with(".Trash-");
 }
 
+bool TrashCan::InHomeTrashLayout(std::string_view path) {
+    static constexpr std::string_view kLayout = "/.local/share/Trash";
+    for (std::size_t at = path.find(kLayout); at != std::string_view::npos;
+         at = path.find(kLayout, at + 1)) {
+        const std::size_t end = at + kLayout.size();
+        if (end == path.size() || path[end] == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
+TrashCan::HomeFolders TrashCan::HomeFoldersFor(
+    const std::vector<platform::FolderAbove>& chain) const {
+    HomeFolders folders;
+    folders.path = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
+    if (!folders.path.empty()) {
+        folders.trash = platform::IdentityOf(folders.path);
+    }
+    // Only a folder on the home trash's device can be one of its folders.
+    if (folders.trash &&
+        std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+            return above.identity.device == folders.trash->device;
+        })) {
+        folders.files = platform::IdentityOf(folders.path + "/files");
+        folders.info = platform::IdentityOf(folders.path + "/info");
+    }
+    return folders;
+}
+
+bool TrashCan::OnTheWay(const std::vector<platform::FolderAbove>& chain, const HomeFolders& home) {
+    const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
+        return a && *a == b;
+    };
+    // A name at a mount's top is the layout's own mark of a trash folder there.
+    return std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+        return is(home.trash, above.identity) || is(home.files, above.identity) ||
+               is(home.info, above.identity) || IsTopTrashName(above.nameAtTop);
+    });
+}
+
 TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     Location where;
     const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
@@ -316,30 +386,29 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     }
     // The home trash, and its files and info folders, which a bind mount may show
     // at a place of their own.
-    const std::string homeTrash = env_.dataHome.empty() ? "" : env_.dataHome + "/Trash";
-    std::optional<FileIdentity> home;
-    std::optional<FileIdentity> homeFiles;
-    std::optional<FileIdentity> homeInfo;
-    if (!homeTrash.empty()) {
-        home = platform::IdentityOf(homeTrash);
-    }
-    // Only a folder on the home trash's device can be one of its folders.
-    if (home && std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
-            return above.identity.device == home->device;
-        })) {
-        homeFiles = platform::IdentityOf(homeTrash + "/files");
-        homeInfo = platform::IdentityOf(homeTrash + "/info");
-    }
+    const HomeFolders homeFolders = HomeFoldersFor(chain);
+    const std::string& homeTrash = homeFolders.path;
+    const std::optional<FileIdentity>& home = homeFolders.trash;
+    const std::optional<FileIdentity>& homeFiles = homeFolders.files;
     const auto is = [](const std::optional<FileIdentity>& a, const FileIdentity& b) {
         return a && *a == b;
     };
-    // A name at a mount's top is the layout's own mark of a trash folder there.
+    // The kernel's name of the folder tells another user's home trash, which no
+    // identity of this process's leads to.
+    const std::string kernelPath = platform::FolderPathOf(folder);
+    where.inTrash = OnTheWay(chain, homeFolders) || InHomeTrashLayout(kernelPath);
+    std::vector<std::uint64_t> mounts;
     for (const platform::FolderAbove& above : chain) {
-        if (is(home, above.identity) || is(homeFiles, above.identity) ||
-            is(homeInfo, above.identity) || IsTopTrashName(above.nameAtTop)) {
-            where.inTrash = true;
-            break;
+        if (above.mount != 0) {
+            mounts.push_back(above.mount);
         }
+    }
+    if (!where.inTrash && !mounts.empty()) {
+        // A mount on the way that shows a folder in a trash elsewhere.
+        const std::vector<platform::MountEntry> inTrash = MountsInTrash();
+        where.inTrash = std::any_of(inTrash.begin(), inTrash.end(), [&](const auto& mount) {
+            return std::find(mounts.begin(), mounts.end(), mount.id) != mounts.end();
+        });
     }
     if (!where.inTrash) {
         return where;
@@ -354,7 +423,8 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
         trashIdentity = home;
     } else if (chain.size() > 1 &&
                (is(home, chain[1].identity) || chain[1].nameAtTop.starts_with(".Trash-") ||
-                (chain.size() > 2 && chain[2].nameAtTop == ".Trash"))) {
+                (chain.size() > 2 && chain[2].nameAtTop == ".Trash") ||
+                kernelPath.ends_with("/.local/share/Trash/files"))) {
         trash = platform::OpenParentFolder(folder, ignored);
         trashIdentity = chain[1].identity;
     }
@@ -365,8 +435,124 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     const auto files = platform::StatusAt(trash.Get(), "files", ignored);
     if (files && files->directory && files->identity == chain[0].identity) {
         where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
+        // Another mount over it shows another Trash's info folder, whose .trashinfo
+        // of the same name belongs to a file still there.
+        const auto trashMount = platform::MountOf(trash.Get());
+        const auto infoMount =
+            where.infoFolder ? platform::MountOf(where.infoFolder.Get()) : std::nullopt;
+        if (!trashMount || !infoMount || !(*trashMount == *infoMount)) {
+            where.infoFolder = {};
+        }
     }
     return where;
+}
+
+std::vector<platform::MountEntry> TrashCan::MountsInTrash() const {
+    // Kept while the mount table and the home trash stay as they were: telling
+    // costs a climb from each overlay's layers, and a deletion asks for each file.
+    static std::mutex lock;
+    static std::uint64_t version = 0;
+    static std::string dataHome;
+    static std::optional<FileIdentity> homeTrash;
+    static std::vector<platform::MountEntry> found;
+    const std::shared_ptr<const platform::MountTable> table = platform::CurrentMounts();
+    const std::optional<FileIdentity> home =
+        env_.dataHome.empty() ? std::nullopt : platform::IdentityOf(env_.dataHome + "/Trash");
+    const std::lock_guard held(lock);
+    if (table->version == 0 || table->version != version || env_.dataHome != dataHome ||
+        home != homeTrash) {
+        found = MountsInTrash(table->mounts);
+        version = table->version;
+        dataHome = env_.dataHome;
+        homeTrash = home;
+    }
+    return found;
+}
+
+std::vector<platform::MountEntry> TrashCan::MountsInTrash(
+    const std::vector<platform::MountEntry>& mounts) const {
+    std::vector<platform::MountEntry> found;
+    // Where the home trash lies in its file system, as a mount's root is told.
+    std::optional<platform::MountEntry> home;
+    int error = 0;
+    const platform::UniqueFd homeTrash =
+        env_.dataHome.empty() ? platform::UniqueFd()
+                              : platform::OpenFolder(env_.dataHome + "/Trash", error);
+    const auto homeMount = homeTrash ? platform::MountOf(homeTrash.Get()) : std::nullopt;
+    if (homeMount && !homeMount->byDevice) {
+        const platform::UniqueFd top = platform::TopOfMount(homeTrash.Get(), error);
+        const auto below = top ? platform::PathBelow(top.Get(), homeTrash.Get()) : std::nullopt;
+        const auto mount = std::find_if(mounts.begin(), mounts.end(),
+                                        [&](const auto& m) { return m.id == homeMount->mount; });
+        if (below && mount != mounts.end()) {
+            home = *mount;
+            home->root = JoinedPath(mount->root, *below);
+        }
+    }
+    for (const platform::MountEntry& mount : mounts) {
+        if (mount.root == "/") {
+            continue;  // a whole file system
+        }
+        if ((home && mount.device == home->device && AtOrBelow(mount.root, home->root)) ||
+            InHomeTrashLayout(mount.root)) {
+            found.push_back(mount);
+            continue;
+        }
+        // A trash's name directly below the top of the file system, or of a mount
+        // of a folder of it (a subvolume's).
+        std::string above = "/";
+        for (const std::string& part : PathParts(mount.root)) {
+            const bool atTop =
+                above == "/" || std::any_of(mounts.begin(), mounts.end(), [&](const auto& m) {
+                    return m.device == mount.device && m.root == above;
+                });
+            if (atTop && IsTopTrashName(part)) {
+                found.push_back(mount);
+                break;
+            }
+            above = JoinedPath(above, part);
+        }
+    }
+    // An overlay with a layer in a trash shows that trash's files as its own. The
+    // way up from a layer is told as a base's is, but for overlays in turn.
+    std::vector<std::uint64_t> bound;
+    for (const platform::MountEntry& mount : found) {
+        bound.push_back(mount.id);
+    }
+    for (const platform::MountEntry& mount : mounts) {
+        if (mount.layers.empty()) {
+            continue;
+        }
+        for (const std::string& layer : mount.layers) {
+            // A relative name was taken from a folder no longer known.
+            const platform::UniqueFd fd =
+                layer.starts_with('/') ? platform::OpenFolder(layer, error) : platform::UniqueFd();
+            const auto chain =
+                fd ? platform::FoldersAbove(fd.Get(), error) : std::vector<platform::FolderAbove>{};
+            const bool inTrash =
+                OnTheWay(chain, HomeFoldersFor(chain)) ||
+                (fd && InHomeTrashLayout(platform::FolderPathOf(fd.Get()))) ||
+                std::any_of(chain.begin(), chain.end(), [&](const platform::FolderAbove& above) {
+                    return above.mount != 0 &&
+                           std::find(bound.begin(), bound.end(), above.mount) != bound.end();
+                });
+            if (inTrash) {
+                found.push_back(mount);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<FileIdentity> TrashCan::ShownByMounts() const {
+    std::vector<FileIdentity> shown;
+    for (const platform::MountEntry& mount : MountsInTrash()) {
+        if (const auto identity = platform::IdentityOfMountTop(mount)) {
+            shown.push_back(*identity);
+        }
+    }
+    return shown;
 }
 
 int TrashCan::DropInfo(int infoFolder, const std::string& name) {

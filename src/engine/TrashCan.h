@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "FileIdentity.h"
+#include "platform/Mounts.h"
 #include "platform/UniqueFd.h"
 
 namespace pairsift {
@@ -79,6 +82,19 @@ class TrashCan {
     // shared ".Trash", or a user's ".Trash-UID").
     static bool IsTopTrashName(std::string_view name);
 
+    // Whether a path (as the kernel names an open folder, or as a mount's root)
+    // runs through a home trash in the default layout, any user's
+    // ".local/share/Trash": another user's is no less a Trash where the process's
+    // own home is elsewhere (a check run with sudo, over /home).
+    static bool InHomeTrashLayout(std::string_view path);
+
+    // The folders that a mount of their own shows elsewhere although they lie in a
+    // trash (a bind mount of a trashed folder): ".." from such a mount's top leads
+    // out of the mount, never through the trash above it. Only the mount's top
+    // is to be taken for one by its identity: the same folder in the trash is
+    // below the trash there.
+    std::vector<FileIdentity> ShownByMounts() const;
+
     // Percent-encodes a path for a .trashinfo file, keeping "/" and the unreserved.
     static std::string EncodePath(const std::string& path);
 
@@ -95,6 +111,24 @@ class TrashCan {
 
     std::optional<Place> HomeTrash(int folder, const std::string& originalPath, int& error);
     std::optional<Place> TopTrash(int folder, const std::string& name, int& error);
+    // The home trash and its files and info folders, the latter two only where
+    // the chain has a folder on the home trash's device.
+    struct HomeFolders {
+        std::string path;
+        std::optional<FileIdentity> trash;
+        std::optional<FileIdentity> files;
+        std::optional<FileIdentity> info;
+    };
+    HomeFolders HomeFoldersFor(const std::vector<platform::FolderAbove>& chain) const;
+    // Whether a folder on the way up is the home trash or one of its folders, or
+    // a trash by its name at a mount's top.
+    static bool OnTheWay(const std::vector<platform::FolderAbove>& chain, const HomeFolders& home);
+    // Of the mounts listed, those whose top is a folder in a trash, and the
+    // overlays with a layer in one.
+    std::vector<platform::MountEntry> MountsInTrash(
+        const std::vector<platform::MountEntry>& mounts) const;
+    // The same of this process's mounts now.
+    std::vector<platform::MountEntry> MountsInTrash() const;
 
     Environment env_;
 };

@@ -677,6 +677,36 @@ TEST(DeletionRule, EqualFilesStayEqualWhileDescriptorsRunOut) {
     EXPECT_TRUE(ListedFilesEqual(a, b));
 }
 
+// Out of descriptors at any step, a proven copy is kept with the system's error,
+// never with a reason that blames the files (such as being one file).
+TEST(DeletionRule, RunningOutOfDescriptorsKeepsTheCopyWithTheSystemsError) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(20000);
+    const std::string root = dir.Path();
+    const ListedFile original = ListedUnder(root, dir.Write("a.jpg", bytes));
+    const ListedFile copy = ListedUnder(root, dir.Write("b.jpg", bytes));
+    bool deleted = false;
+    for (int spare = 0; spare < 24 && !deleted; ++spare) {
+        DeletionOutcome outcome;
+        {
+            // The lowest free descriptor, and spare more above it.
+            const int lowest = dup(0);
+            close(lowest);
+            const test::DescriptorLimit limit(static_cast<rlim_t>(lowest + spare));
+            ASSERT_TRUE(limit.Set());
+            outcome = DeleteProvenCopy(copy, original);
+        }
+        deleted = outcome.verdict == DeletionVerdict::Deleted;
+        if (!deleted) {
+            EXPECT_EQ(outcome.verdict, DeletionVerdict::Failed) << spare << " spare";
+            EXPECT_EQ(outcome.error, EMFILE) << spare << " spare";
+            EXPECT_EQ(Slurp(copy.path), bytes) << spare << " spare";
+        }
+        EXPECT_EQ(Slurp(original.path), bytes) << spare << " spare";
+    }
+    EXPECT_TRUE(deleted);
+}
+
 TEST(DeletionRule, ReasonsForKeptFiles) {
     EXPECT_EQ(ReasonText({DeletionVerdict::ContentsDiffer, 0}), "contents differ");
     EXPECT_EQ(ReasonText({DeletionVerdict::Changed, 0}), "changed since the check");

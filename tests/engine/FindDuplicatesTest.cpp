@@ -941,7 +941,21 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
     const auto wholeTrash = test::ScratchMount::Bind(dir / "data/Trash", dir / "bound-trash");
     const auto filesOnly = test::ScratchMount::Bind(dir / "data/Trash/files", dir / "bound-files");
     const auto stickTop = test::ScratchMount::Bind(dir / "stick", dir / "bound-stick");
-    for (const auto* mount : {&wholeTrash, &filesOnly, &stickTop}) {
+    // Folders in a Trash bound elsewhere: ".." from there never leads through it.
+    const auto album =
+        test::ScratchMount::Bind(dir / "data/Trash/files/album", dir / "bound-album");
+    const auto stickTrash = test::ScratchMount::Bind(dir / ("stick/" + own), dir / "bound-own");
+    const auto stickFiles =
+        test::ScratchMount::Bind(dir / ("stick/.Trash/" + uid + "/files"), dir / "bound-shared");
+    // An overlay with a layer in a Trash shows the trashed files as its own.
+    dir.MakeDir("layer");
+    dir.MakeDir("upper");
+    dir.MakeDir("work");
+    const auto overlay =
+        test::ScratchMount::Overlay(dir / "layer" + ":" + dir / "data/Trash/files/album",
+                                    dir / "upper", dir / "work", dir / "overlaid");
+    for (const auto* mount :
+         {&wholeTrash, &filesOnly, &stickTop, &album, &stickTrash, &stickFiles, &overlay}) {
         if (!mount->Mounted()) {
             GTEST_SKIP() << mount->Why();
         }
@@ -951,7 +965,8 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
         {dir / ("stick/" + own + "/files"), dir / ("stick/" + own),
          dir / ("stick/.Trash/" + uid + "/files"), dir / "stick/.Trash",
          dir / "stick/.Trash-1234/files", dir / "link/files", dir / "bound-trash/files/album",
-         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files")},
+         dir / "bound-files/album", dir / ("bound-stick/" + own + "/files"), dir / "bound-album",
+         dir / "bound-own", dir / "bound-own/files", dir / "bound-shared", dir / "overlaid"},
         dir / "photos");
     EXPECT_TRUE(std::filesystem::exists(photo));
     // The mount's top, and a Trash's name below it, are ordinary folders.
@@ -959,6 +974,99 @@ TEST(FindDuplicates, AFolderInAMountsTrashIsNeverTheBase) {
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
     EXPECT_EQ(RunCheck(Folders(dir / ("stick/deeper/" + own), dir / "photos"))->view.pairs,
               (std::vector<ReportedPair>{{alike, 3000, photo}}));
+}
+
+// Another user's home Trash, in the default layout, is a Trash too: a check run
+// with sudo over /home never takes its copies for originals.
+TEST(FindDuplicates, AnotherUsersHomeTrashIsATrashToo) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const std::string trash = "home/alice/.local/share/Trash";
+    const std::string trashed = dir.Write(trash + "/files/a.jpg", bytes);
+    dir.Write(trash + "/files/album/b.jpg", bytes);
+    dir.Write(trash + "/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const std::string own = dir.Write("home/alice/pics/a.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    ExpectBaseRefused({dir / (trash + "/files"), dir / (trash + "/files/album"), dir / trash},
+                      dir / "photos");
+    EXPECT_EQ(RunCheck(Folders(dir / "home", dir / "photos"))->view.pairs,
+              (std::vector<ReportedPair>{{own, 3000, photo}}));
+    // As the target, its copies are removed for good, each with its .trashinfo.
+    const auto check = RunCheck(Folders(dir / "photos", dir / (trash + "/files")));
+    ASSERT_EQ(check->view.listed.size(), 2U);
+    for (const auto& [base, target] : check->view.listed) {
+        TrashedFile trashedFile;
+        EXPECT_EQ(DeleteProvenCopy(target, base, {}, DeletionMode::Trash, {}, &trashedFile).verdict,
+                  DeletionVerdict::Deleted)
+            << target.path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(trashed));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / (trash + "/info")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash"));
+}
+
+// With links followed, a link into a Trash, from anywhere, is not followed; a link
+// to a folder beside it is.
+TEST(FindDuplicates, ALinkIntoATrashIsNotFollowed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    dir.Write("data/Trash/files/a.jpg", bytes);
+    dir.Write("data/Trash/files/album/b.jpg", bytes);
+    const std::string kept = dir.Write("elsewhere/c.jpg", bytes);
+    const std::string photo = dir.Write("photos/a.jpg", bytes);
+    dir.MakeDir("tree");
+    const std::pair<const char*, const char*> links[] = {
+        {"tree/files", "data/Trash/files"},
+        {"tree/album", "data/Trash/files/album"},
+        {"tree/trash", "data/Trash"},
+        {"tree/beside", "elsewhere"},
+    };
+    for (const auto& [link, to] : links) {
+        std::filesystem::create_directory_symlink(dir / to, dir / link);
+    }
+    SearchRequest request = Folders(dir / "tree", dir / "photos");
+    request.followLinks = true;
+    EXPECT_EQ(RunCheck(request)->view.pairs,
+              (std::vector<ReportedPair>{{dir / "tree/beside/c.jpg", 3000, photo}}));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+// A folder of a Trash that a bind mount or an overlay shows inside the tree is not
+// walked; below its Trash, as the target, it is.
+TEST(FindDuplicates, AFolderOfATrashBoundInsideTheTreeIsNeverListed) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(3000);
+    const test::ScratchDataHome home(dir / "data");
+    const auto tmpfs = test::ScratchMount::Tmpfs(dir / "stick");
+    if (!tmpfs.Mounted()) {
+        GTEST_SKIP() << tmpfs.Why();
+    }
+    const std::string own = ".Trash-" + std::to_string(getuid());
+    const std::string a = dir.Write("tree/a.jpg", bytes);
+    const std::string trashed = dir.Write("data/Trash/files/album/b.jpg", bytes);
+    dir.Write("stick/" + own + "/files/c.jpg", bytes);
+    dir.MakeDir("tree/home-files");
+    dir.MakeDir("tree/album");
+    dir.MakeDir("tree/stick-trash");
+    dir.MakeDir("upper");
+    dir.MakeDir("work");
+    const test::ScratchMount mounts[] = {
+        test::ScratchMount::Bind(dir / "data/Trash/files", dir / "tree/home-files"),
+        test::ScratchMount::Bind(dir / "data/Trash/files/album", dir / "tree/album"),
+        test::ScratchMount::Bind(dir / ("stick/" + own), dir / "tree/stick-trash"),
+        test::ScratchMount::Overlay(dir / ("stick/" + own + "/files"), dir / "upper", dir / "work",
+                                    dir / "tree/overlaid"),
+    };
+    for (const auto& mount : mounts) {
+        if (!mount.Mounted()) {
+            GTEST_SKIP() << mount.Why();
+        }
+    }
+    EXPECT_EQ(RunCheck(Folders(dir / "tree"))->view.pairs, std::vector<ReportedPair>{});
+    EXPECT_EQ(RunCheck(Folders(dir / "tree", dir / "data/Trash/files"))->view.pairs,
+              (std::vector<ReportedPair>{{a, 3000, trashed}}));
 }
 
 TEST(FindDuplicates, WhatAFolderThatCannotBeEnteredHoldsIsNamed) {

@@ -566,6 +566,57 @@ TEST(TrashCan, ACopyInATrashIsRemovedForGoodWithItsInfo) {
     }
 }
 
+// A bind mount is told by the folder it shows, as the mount table stands when
+// asked: one made, or replaced, during the run is seen at once.
+TEST(TrashCan, AMountShowingAFolderOfATrashIsSeenAsTheTableChanges) {
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    dir.MakeDir("data/Trash/files/an album");
+    dir.MakeDir("data/Trash/info");
+    dir.MakeDir("plain");
+    const std::string point = dir.MakeDir("shown here");  // a blank the table escapes
+    const auto inTrash = [&] {
+        const platform::UniqueFd folder(open(point.c_str(), O_RDONLY | O_DIRECTORY));
+        int error = 0;
+        const bool in = TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error).inTrash;
+        EXPECT_EQ(error, 0);
+        return in;
+    };
+    EXPECT_FALSE(inTrash());
+    {
+        const auto album = test::ScratchMount::Bind(dir / "data/Trash/files/an album", point);
+        if (!album.Mounted()) {
+            GTEST_SKIP() << album.Why();
+        }
+        EXPECT_TRUE(inTrash());
+    }
+    const auto plain = test::ScratchMount::Bind(dir / "plain", point);
+    ASSERT_TRUE(plain.Mounted()) << plain.Why();
+    EXPECT_FALSE(inTrash());
+}
+
+// An info folder that another mount covers is another Trash's: its .trashinfo of
+// the same name belongs to a file that stays there.
+TEST(TrashCan, AnInfoFolderShownByAnotherMountKeepsItsTrashInfo) {
+    TempDir dir;
+    const ScratchDataHome home(dir / "data");
+    const std::string bytes = PatternBytes(9000);
+    const std::string original = dir.Write("photos/a.jpg", bytes);
+    const std::string copy = dir.Write("data/Trash/files/a.jpg", bytes);
+    dir.Write("data/Trash/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const std::string others = dir.Write("other/info/a.jpg.trashinfo", "[Trash Info]\n");
+    const auto covered = test::ScratchMount::Bind(dir / "other/info", dir / "data/Trash/info");
+    if (!covered.Mounted()) {
+        GTEST_SKIP() << covered.Why();
+    }
+    EXPECT_EQ(DeleteProvenCopy(ListedUnder(dir / "data/Trash/files/", copy),
+                               ListedUnder(dir / "photos/", original))
+                  .verdict,
+              DeletionVerdict::Deleted);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(others));
+}
+
 // Out of descriptors at any step, the move says so with the system's error:
 // "no Trash can be used on its file system" is for a file system that offers the
 // user none. Nothing is moved, and no .trashinfo is left behind.

@@ -3,12 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -50,112 +56,18 @@ bool OnOverlay(int fd) {
 
 namespace {
 
-// A field of /proc/self/mountinfo with its octal escapes ("\040" for a blank)
-// undone.
-std::string Unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
-            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out.push_back(static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
-                                            (text[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-// The file system's own options of the mount with the given id (the last field of
-// its line in /proc/self/mountinfo), or nothing.
-std::optional<std::string> SuperOptions(std::uint64_t mountId) {
-    const UniqueFd table(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
-    if (!table) {
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = read(table.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    const std::string id = std::to_string(mountId) + " ";
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        if (!line.starts_with(id)) {
-            continue;
-        }
-        const std::size_t last = line.rfind(' ');
-        return last == std::string_view::npos ? std::nullopt
-                                              : std::optional<std::string>(line.substr(last + 1));
-    }
-    return std::nullopt;
-}
-
-// The folders an overlay's options name as its layers: "lowerdir" (separated by
-// ":", "::" before the layers that hold data alone, each character after a "\\"
-// taken as it is), "lowerdir+", "datadir+" and "upperdir".
-std::vector<std::string> LayerPaths(std::string_view options) {
-    std::vector<std::string> paths;
-    for (std::size_t at = 0; at <= options.size();) {
-        std::size_t end = options.find(',', at);
-        if (end == std::string_view::npos) {
-            end = options.size();
-        }
-        const std::string_view option = options.substr(at, end - at);
-        at = end + 1;
-        const std::size_t equals = option.find('=');
-        if (equals == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view key = option.substr(0, equals);
-        const std::string value = Unescaped(option.substr(equals + 1));
-        if (key == "lowerdir+" || key == "datadir+" || key == "upperdir") {
-            paths.push_back(value);
-        } else if (key == "lowerdir") {
-            std::string path;
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (value[i] == '\\' && i + 1 < value.size()) {
-                    path.push_back(value[++i]);
-                } else if (value[i] == ':') {
-                    if (!path.empty()) {
-                        paths.push_back(std::move(path));
-                    }
-                    path.clear();
-                } else {
-                    path.push_back(value[i]);
-                }
-            }
-            if (!path.empty()) {
-                paths.push_back(std::move(path));
-            }
-        }
-    }
-    return paths;
-}
-
 void AddOverlayLayers(int fd, int depth, std::vector<FileIdentity>& layers) {
     const auto mount = MountOf(fd);
     if (!mount || mount->byDevice || depth > 8) {
         return;
     }
-    const auto options = SuperOptions(mount->mount);
-    if (!options) {
+    const auto table = CurrentMounts();
+    const auto entry = std::find_if(table->mounts.begin(), table->mounts.end(),
+                                    [&](const MountEntry& m) { return m.id == mount->mount; });
+    if (entry == table->mounts.end()) {
         return;
     }
-    for (const std::string& path : LayerPaths(*options)) {
+    for (const std::string& path : entry->layers) {
         // A relative path was the mounting program's own, which this one cannot
         // follow.
         if (!path.starts_with('/')) {
@@ -349,6 +261,7 @@ namespace {
 struct Look {
     FileIdentity identity;
     bool mountTop = false;
+    std::uint64_t mount = 0;
 };
 
 // The identity of path below folder (or of folder itself, for an empty path) and
@@ -357,10 +270,13 @@ struct Look {
 std::optional<Look> LookAt(int folder, const std::string& path) {
     struct statx sx {};
     const int flags = AT_STATX_DONT_SYNC | (path.empty() ? AT_EMPTY_PATH : 0);
-    if (statx(folder, path.c_str(), flags, STATX_INO, &sx) != 0) {
+    if (statx(folder, path.c_str(), flags, STATX_INO | STATX_MNT_ID, &sx) != 0) {
         return std::nullopt;
     }
     Look look{FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino}};
+    if ((sx.stx_mask & STATX_MNT_ID) != 0) {
+        look.mount = sx.stx_mnt_id;
+    }
     if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
         look.mountTop = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     } else {
@@ -409,7 +325,8 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
         error = errno;
         return {};
     }
-    std::vector<FolderAbove> chain{FolderAbove{first->identity, first->mountTop, {}}};
+    std::vector<FolderAbove> chain{
+        FolderAbove{first->identity, first->mountTop, {}, first->mountTop ? first->mount : 0}};
     // The kernel's names of the folders on the way, asked once, when first needed.
     std::optional<std::vector<std::string>> names;
     // Each folder above is looked at as "..", "../..", ... from the last one held
@@ -458,10 +375,155 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
                 }
             }
         }
-        chain.push_back(FolderAbove{look->identity, look->mountTop, {}});
+        chain.push_back(
+            FolderAbove{look->identity, look->mountTop, {}, look->mountTop ? look->mount : 0});
     }
     error = ELOOP;
     return {};
+}
+
+namespace {
+
+// A field of the mount table with the blanks, tabs, newlines and backslashes the
+// kernel writes as octal escapes put back.
+std::string Unescaped(std::string_view field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The folders an overlay's options name: "lowerdir=A:B" (a "\\" keeps the next
+// character, ':' too, in a name), each "lowerdir+=", "datadir+=", "upperdir=".
+std::vector<std::string> LayerPaths(std::string_view options) {
+    std::vector<std::string> layers;
+    std::size_t at = 0;
+    while (at <= options.size()) {
+        const std::size_t comma = std::min(options.find(',', at), options.size());
+        const std::string option = Unescaped(options.substr(at, comma - at));
+        at = comma + 1;
+        const std::size_t equals = option.find('=');
+        const std::string key = option.substr(0, equals);
+        if (equals == std::string::npos ||
+            (key != "lowerdir" && key != "lowerdir+" && key != "datadir+" && key != "upperdir")) {
+            continue;
+        }
+        const bool many = key == "lowerdir";
+        std::string layer;
+        for (std::size_t i = equals + 1; i < option.size(); ++i) {
+            if (option[i] == '\\' && i + 1 < option.size()) {
+                layer += option[++i];
+            } else if (many && option[i] == ':') {
+                layers.push_back(std::move(layer));
+                layer.clear();
+            } else {
+                layer += option[i];
+            }
+        }
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+std::vector<MountEntry> ReadMounts(int fd) {
+    std::vector<MountEntry> mounts;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        return mounts;
+    }
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    // "ID PARENT MAJOR:MINOR ROOT POINT ...", one mount a line.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::vector<std::string_view> fields;
+        const std::string_view line(text.data() + start, end - start);
+        for (std::size_t at = 0; at < line.size() && fields.size() < 5;) {
+            const std::size_t blank = std::min(line.find(' ', at), line.size());
+            fields.push_back(line.substr(at, blank - at));
+            at = blank + 1;
+        }
+        start = end + 1;
+        unsigned major = 0;
+        unsigned minor = 0;
+        MountEntry entry;
+        if (fields.size() < 5 ||
+            std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) {
+            continue;
+        }
+        entry.id = std::strtoull(std::string(fields[0]).c_str(), nullptr, 10);
+        entry.device = makedev(major, minor);
+        entry.root = Unescaped(fields[3]);
+        entry.point = Unescaped(fields[4]);
+        // "... - TYPE SOURCE OPTIONS" after the optional fields.
+        const std::size_t dash = line.find(" - ");
+        if (dash != std::string_view::npos && line.substr(dash + 3).starts_with("overlay ")) {
+            const std::string_view rest = line.substr(dash + 3 + 8);
+            const std::size_t blank = rest.find(' ');
+            if (blank != std::string_view::npos) {
+                entry.layers = LayerPaths(rest.substr(blank + 1));
+            }
+        }
+        mounts.push_back(std::move(entry));
+    }
+    return mounts;
+}
+
+}  // namespace
+
+std::shared_ptr<const MountTable> CurrentMounts() {
+    static std::mutex lock;
+    // Held for the process's life: a poll of it tells whether the table changed.
+    static UniqueFd table;
+    static std::shared_ptr<const MountTable> last;
+    const std::lock_guard held(lock);
+    if (!table) {
+        table = UniqueFd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        if (!table) {
+            return std::make_shared<const MountTable>();  // tried again next time
+        }
+        last.reset();
+    }
+    pollfd changed{table.Get(), POLLPRI, 0};
+    if (!last || poll(&changed, 1, 0) != 0) {
+        auto read = std::make_shared<MountTable>();
+        read->version = (last ? last->version : 0) + 1;
+        read->mounts = ReadMounts(table.Get());
+        last = std::move(read);
+    }
+    return last;
+}
+
+std::optional<FileIdentity> IdentityOfMountTop(const MountEntry& mount) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, mount.point.c_str(), AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+              STATX_INO | STATX_MNT_ID, &sx) != 0 ||
+        (sx.stx_mask & STATX_MNT_ID) == 0 || sx.stx_mnt_id != mount.id) {
+        return std::nullopt;
+    }
+    return FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
 }
 
 }  // namespace pairsift::platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,45 @@ struct FolderAbove {
     // Its name in the next folder up, told only where that folder is a mount's top
     // (checked against that entry's identity); else, or where it cannot be told, empty.
     std::string nameAtTop;
+    // Where it is a mount's top: that mount's id, where the system tells; else 0.
+    std::uint64_t mount = 0;
 };
 
 // The folder itself, then each folder above it up to the root, as ".." leads: out
 // of mounts too, and never by a path's text. Empty, with error set, where a step
 // cannot be taken.
 std::vector<FolderAbove> FoldersAbove(int folder, int& error);
+
+// A mount as this process's mount table lists it.
+struct MountEntry {
+    std::uint64_t id = 0;
+    // Its file system's device as the table gives it: alike for every mount of one
+    // file system, subvolumes included.
+    std::uint64_t device = 0;
+    // The folder of its file system shown at its top: "/" but for a bind mount of
+    // a folder (or a subvolume).
+    std::string root;
+    // Where it is shown.
+    std::string point;
+    // Of an overlay: the folders of its layers (lower, data and upper) as they were
+    // named when it was mounted, which may be relative to the mounting process's
+    // folder then.
+    std::vector<std::string> layers;
+};
+
+// This process's mounts, as the table was last read: read again only once the
+// system says it changed (each read costs as much as many calls), so asking for
+// every file costs little. version grows with each read; empty mounts where the
+// table cannot be read.
+struct MountTable {
+    std::uint64_t version = 0;
+    std::vector<MountEntry> mounts;
+};
+std::shared_ptr<const MountTable> CurrentMounts();
+
+// The identity of the folder at a mount's top, where that mount is still the one
+// shown at its point (not covered by another, nor gone).
+std::optional<FileIdentity> IdentityOfMountTop(const MountEntry& mount);
 
 // The path by which an open folder is reached now, as the kernel names it; empty
 // when it cannot say (too long, or the folder was removed).
