@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <random>
 
+#include "TextUtils.h"
 #include "platform/FileOps.h"
 #include "platform/Platform.h"
 
@@ -12,21 +13,6 @@ namespace {
 constexpr std::size_t kHexDigits = 16;
 // An extension longer than this is no extension worth keeping in a cut name.
 constexpr std::size_t kLongestKeptExtension = 16;
-
-// How many bytes of text, at most limit, end on a whole UTF-8 character; a name
-// that is not UTF-8 is cut where the limit falls.
-std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return text.size();
-    }
-    for (std::size_t back = 0; back < 4 && back < limit; ++back) {
-        const auto c = static_cast<unsigned char>(text[limit - back]);
-        if ((c & 0xC0) != 0x80) {
-            return limit - back;
-        }
-    }
-    return limit;
-}
 
 bool IsHex(std::string_view text) {
     for (const char c : text) {

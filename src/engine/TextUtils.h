@@ -26,6 +26,11 @@ Utf8Step NextUtf8(std::string_view text, std::size_t pos);
 // Whether every byte of text is part of a valid UTF-8 character.
 bool IsValidUtf8(std::string_view text);
 
+// How many bytes of text, at most limit, end on a whole UTF-8 character: where a
+// name is cut to fit, no character is split. Text that is not UTF-8 is cut where
+// the limit falls.
+std::size_t Utf8Cut(std::string_view text, std::size_t limit);
+
 // Drops the characters of code 32 or less at both ends.
 std::string Trim(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TextUtils.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
@@ -86,21 +87,6 @@ platform::UniqueFd OpenOrMakeFolders(const std::string& path, int& error) {
         return {};
     }
     return platform::OpenSubfolder(parent.Get(), name.c_str(), true, error);
-}
-
-// How many bytes of text, at most limit, end on a whole UTF-8 character; a name
-// that is not UTF-8 is cut where the limit falls.
-std::size_t Utf8Cut(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return text.size();
-    }
-    for (std::size_t back = 0; back < 4 && back < limit; ++back) {
-        const auto c = static_cast<unsigned char>(text[limit - back]);
-        if ((c & 0xC0) != 0x80) {
-            return limit - back;
-        }
-    }
-    return limit;
 }
 
 // A path in a file system, and a name or path below it.

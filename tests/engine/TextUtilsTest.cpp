@@ -65,6 +65,25 @@ TEST(TextUtils, NextUtf8TakesWholeCharactersOrOneStrayByte) {
     EXPECT_FALSE(IsValidUtf8("사진\xea\xb0"));
 }
 
+// A name cut to fit never ends in part of a character.
+TEST(TextUtils, Utf8CutNeverSplitsACharacter) {
+    const struct {
+        std::string_view text;
+        std::size_t limit;
+        std::size_t cut;
+    } cases[] = {
+        {"abc", 10, 3},
+        {"abc", 2, 2},
+        {"\xea\xb0\x80\xeb\x82\x98", 5, 3},  // 가나: the second one whole or not at all
+        {"\xea\xb0\x80\xeb\x82\x98", 6, 6},
+        {"a\xf0\x9f\x98\x80", 4, 1},  // a four-byte emoji
+        {"\xff\xfe\xfd", 2, 2},       // not UTF-8: cut where the limit falls
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8Cut(c.text, c.limit), c.cut) << c.text << " at " << c.limit;
+    }
+}
+
 TEST(TextUtils, TrimDropsControlAndBlankAtBothEndsOnly) {
     EXPECT_EQ(Trim("  a b \t\r\n"), "a b");
     EXPECT_EQ(Trim(std::string("\x01\x1f x \x20", 6)), "x");
