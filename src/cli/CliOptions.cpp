@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "CliOption.h"
 #include "FileCategory.h"
 #include "ReaderThresholds.h"
+#include "VerdictTexts.h"
 
 namespace pairsift::cli {
 
 namespace {
 
 constexpr std::size_t kHelpColumn = 29;
+constexpr std::size_t kUsageWidth = 79;
 
 constexpr const char* kUsageHead =
     "Usage: pairsift-cli [options] BASE [TARGET]\n"
@@ -46,9 +49,11 @@ constexpr const char* kUsageRest =
     "are two different files, and hold the same bytes. Each file kept is named on\n"
     "stderr after the counters as 'pairsift-cli: kept PATH: REASON', then come\n"
     "'삭제한 파일수: N' (files deleted by this run) and '남긴 파일수: M' (files kept).\n"
-    "Reasons: contents differ; changed since the check; its copy is gone; the same\n"
-    "file as its copy; reached through a link; no Trash can be used on its file\n"
-    "system; cannot read its copy BASE: ERROR; or the system's error.\n"
+    "\n"
+    "Reasons a file is kept (BASE is the path of the base file, ERROR the system's\n"
+    "error):\n";
+
+constexpr const char* kUsageEnd =
     "\n"
     "Exit status:\n"
     "  0      the check ran to its end, every folder and file was read, and no\n"
@@ -92,6 +97,36 @@ void AppendUsageEntry(std::string& text, std::string options, std::string_view h
         text.append(help.substr(start, end - start)).push_back('\n');
         start = end + 1;
     }
+}
+
+// text broken at blanks into lines of at most width characters.
+std::string Wrapped(std::string_view text, std::size_t width) {
+    std::string lines;
+    std::size_t lineStart = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (start > 0 && lines.size() - lineStart + 1 + (end - start) > width) {
+            lines.push_back('\n');
+            lineStart = lines.size();
+        } else if (start > 0) {
+            lines.push_back(' ');
+        }
+        lines.append(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// One usage entry a reason a file is kept, from the engine's table.
+std::string ReasonLines() {
+    std::string lines;
+    for (const VerdictText& text : kVerdictTexts) {
+        if (!text.meaning.empty()) {
+            AppendUsageEntry(lines, std::string(text.reason),
+                             Wrapped(text.meaning, kUsageWidth - kHelpColumn));
+        }
+    }
+    return lines;
 }
 
 // "--NAME* / --no-NAME" with the default marked.
@@ -254,7 +289,8 @@ bool TakeSize(const std::string& option, const std::string& value, std::uint64_t
 }  // namespace
 
 std::string UsageText() {
-    return std::string(kUsageHead) + CategoryLines() + OptionLines() + kUsageRest;
+    return std::string(kUsageHead) + CategoryLines() + OptionLines() + kUsageRest + ReasonLines() +
+           kUsageEnd;
 }
 
 namespace {

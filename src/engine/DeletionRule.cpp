@@ -10,6 +10,7 @@
 #include "RacyStamps.h"
 #include "ReachedFile.h"
 #include "TrashCan.h"
+#include "VerdictTexts.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
@@ -401,39 +402,37 @@ bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const ComparePro
 }
 
 std::string ReasonText(const DeletionOutcome& outcome, std::string_view copyPath) {
-    switch (outcome.verdict) {
-        case DeletionVerdict::Deleted:
-            return "deleted";
-        case DeletionVerdict::AlreadyGone:
-            return "already gone";
-        case DeletionVerdict::ContentsDiffer:
-            return "contents differ";
-        case DeletionVerdict::Changed:
-            return "changed since the check";
-        case DeletionVerdict::CopyGone:
-            return "its copy is gone";
-        case DeletionVerdict::SameFile:
-            return "the same file as its copy";
-        case DeletionVerdict::ThroughLink:
-            return "reached through a link";
-        case DeletionVerdict::TooRecent:
-            return "changed too recently to be proven";
-        case DeletionVerdict::Stopped:
-            return "stopped before it was proven";
-        case DeletionVerdict::OtherRemoved:
-            return "another program put a file in its place, which was removed instead";
-        case DeletionVerdict::Failed:
-            break;
+    ReasonCase when = ReasonCase::Any;
+    if (outcome.verdict == DeletionVerdict::Failed) {
+        if (outcome.error == EXDEV) {
+            when = ReasonCase::NoTrashHere;  // never copied across
+        } else if (outcome.aboutCopy) {
+            when = ReasonCase::CopyFailed;
+        }
     }
-    if (outcome.error == EXDEV) {
-        return "no Trash can be used on its file system";  // never copied across
+    const auto row = std::ranges::find_if(kVerdictTexts, [&](const VerdictText& text) {
+        return text.verdict == outcome.verdict && text.when == when;
+    });
+    if (row == kVerdictTexts.end()) {
+        return "could not be deleted";  // a verdict without a row, which a test forbids
     }
-    std::string text =
+    // A failure the system gave no error for (none is expected) still says something.
+    const std::string error =
         outcome.error != 0 ? platform::ErrorText(outcome.error) : "could not be deleted";
-    if (outcome.aboutCopy) {
-        text = (copyPath.empty() ? std::string("cannot read its copy")
-                                 : "cannot read its copy " + std::string(copyPath)) +
-               ": " + text;
+    std::string text;
+    const std::string_view reason = row->reason;
+    for (std::size_t at = 0; at < reason.size();) {
+        if (reason.substr(at).starts_with(" BASE")) {
+            if (!copyPath.empty()) {
+                text.append(" ").append(copyPath);
+            }
+            at += 5;
+        } else if (reason.substr(at).starts_with("ERROR")) {
+            text.append(error);
+            at += 5;
+        } else {
+            text.push_back(reason[at++]);
+        }
     }
     return text;
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "VerdictTexts.h"
 
 namespace pairsift::cli {
 namespace {
@@ -204,6 +208,66 @@ TEST(CliOptions, UsageListsTheEnginesCategories) {
           "(mp3 wma ogg wav flac ape)", "(zip rar alz cab tar z)"}) {
         EXPECT_NE(usage.find(words), std::string::npos) << words;
     }
+}
+
+// The reasons a file is kept, as a reader finds them: the engine's texts, with
+// the bare system's error under the README's words for it.
+std::set<std::string> KeptReasonTexts() {
+    std::set<std::string> reasons;
+    for (const VerdictText& text : kVerdictTexts) {
+        if (!text.meaning.empty()) {
+            reasons.insert(text.reason == "ERROR" ? "the system's error"
+                                                  : std::string(text.reason));
+        }
+    }
+    return reasons;
+}
+
+TEST(CliOptions, UsageListsEveryReasonAFileIsKept) {
+    const std::string usage = UsageText();
+    for (const VerdictText& text : kVerdictTexts) {
+        if (text.meaning.empty()) {
+            continue;
+        }
+        const std::string entry = "\n  " + std::string(text.reason);
+        const std::size_t at = usage.find(entry);
+        ASSERT_NE(at, std::string::npos) << text.reason;
+        // The whole reason, followed by its meaning on the line or the next one.
+        const char next = usage[at + entry.size()];
+        EXPECT_TRUE(next == ' ' || next == '\n') << text.reason;
+        EXPECT_NE(usage.find(text.meaning.substr(0, 20), at), std::string::npos) << text.reason;
+    }
+}
+
+// The README's table of reasons lists every reason the engine gives, and none
+// it does not.
+TEST(CliOptions, ReadmeListsTheReasonsAFileIsKept) {
+    std::ifstream readme(PAIRSIFT_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << PAIRSIFT_SOURCE_DIR "/README.md";
+    std::string line;
+    while (std::getline(readme, line) && !line.starts_with("The reasons a file is kept")) {
+    }
+    ASSERT_TRUE(readme) << "no table of reasons";
+    std::set<std::string> rows;
+    bool inTable = false;
+    while (std::getline(readme, line)) {
+        if (!line.starts_with("| ")) {
+            if (inTable) {
+                break;
+            }
+            continue;
+        }
+        inTable = true;
+        std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        if (cell == "reason" || cell == "---") {
+            continue;  // the head
+        }
+        if (cell.size() > 2 && cell.front() == '`' && cell.back() == '`') {
+            cell = cell.substr(1, cell.size() - 2);
+        }
+        EXPECT_TRUE(rows.insert(cell).second) << "twice: " << cell;
+    }
+    EXPECT_EQ(rows, KeptReasonTexts());
 }
 
 }  // namespace

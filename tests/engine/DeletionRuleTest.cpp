@@ -30,6 +30,7 @@
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
+#include "VerdictTexts.h"
 
 namespace pairsift {
 namespace {
@@ -718,6 +719,39 @@ TEST(DeletionRule, ReasonsForKeptFiles) {
     EXPECT_TRUE((DeletionOutcome{DeletionVerdict::AlreadyGone, 0}.Gone()));
     EXPECT_TRUE((DeletionOutcome{DeletionVerdict::CopyGone, 0}.Unproven()));
     EXPECT_FALSE((DeletionOutcome{DeletionVerdict::Failed, EIO}.Unproven()));
+}
+
+// Each verdict has one row for its ordinary outcome, and only the system's
+// failures have rows for special cases; the patterns are filled without reading
+// the path or the error as a pattern.
+TEST(DeletionRule, EveryVerdictHasItsReason) {
+    for (int v = 0; v <= static_cast<int>(DeletionVerdict::Failed); ++v) {
+        const auto verdict = static_cast<DeletionVerdict>(v);
+        const auto rows = std::ranges::count_if(kVerdictTexts, [&](const VerdictText& text) {
+            return text.verdict == verdict && text.when == ReasonCase::Any;
+        });
+        EXPECT_EQ(rows, 1) << "verdict " << v;
+        const DeletionOutcome outcome{verdict, 0};
+        EXPECT_FALSE(ReasonText(outcome).empty()) << "verdict " << v;
+        for (const VerdictText& text : kVerdictTexts) {
+            if (text.verdict == verdict) {
+                EXPECT_EQ(text.meaning.empty(), outcome.Gone()) << text.reason;
+            }
+        }
+    }
+    for (const VerdictText& text : kVerdictTexts) {
+        EXPECT_TRUE(text.when == ReasonCase::Any || text.verdict == DeletionVerdict::Failed)
+            << text.reason;
+    }
+    EXPECT_EQ(ReasonText({DeletionVerdict::TooRecent, 0}), "changed too recently to be proven");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Stopped, 0}), "stopped before it was proven");
+    EXPECT_EQ(ReasonText({DeletionVerdict::OtherRemoved, 0}),
+              "another program put a file in its place, which was removed instead");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Failed, EACCES, true}),
+              "cannot read its copy: Permission denied");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Failed, EIO, true}, "/m/ERROR BASE"),
+              "cannot read its copy /m/ERROR BASE: Input/output error");
+    EXPECT_EQ(ReasonText({DeletionVerdict::Failed, 0}), "could not be deleted");
 }
 
 }  // namespace
