@@ -68,3 +68,23 @@ QString NotDeletedReason(const DeletionOutcome& outcome) {
     }
     return KeptReason(outcome);
 }
+
+QString NotRestoredReason(const pairsift::RestoreOutcome& outcome) {
+    using pairsift::RestoreVerdict;
+    switch (outcome.verdict) {
+        case RestoreVerdict::Restored:
+            return {};
+        case RestoreVerdict::PlaceTaken:
+            return QString::fromUtf8(ui_texts::kUndoPlaceTaken);
+        case RestoreVerdict::GoneFromTrash:
+            return QString::fromUtf8(ui_texts::kUndoGoneFromTrash);
+        case RestoreVerdict::ChangedInTrash:
+            return QString::fromUtf8(ui_texts::kUndoChangedInTrash);
+        case RestoreVerdict::FolderReplaced:
+            return QString::fromUtf8(ui_texts::kUndoFolderReplaced);
+        case RestoreVerdict::Failed:
+            break;
+    }
+    return QString::fromUtf8(ui_texts::kUndoFailedPrefix) +
+           QString::fromLocal8Bit(pairsift::platform::ErrorText(outcome.error).c_str());
+}

@@ -1,9 +1,10 @@
-// What the window says of a file a deletion kept.
+// What the window says of a file a deletion kept, or an undo left in the Trash.
 #pragma once
 
 #include <QString>
 
 #include "DeletionRule.h"
+#include "RestoreOutcome.h"
 
 // Why a batch kept a file, as its row's tooltip says it; empty for a file it
 // removed or stopped at.
@@ -11,3 +12,7 @@ QString KeptReason(const pairsift::DeletionOutcome& outcome);
 
 // Why a single file was not deleted, to follow its name.
 QString NotDeletedReason(const pairsift::DeletionOutcome& outcome);
+
+// Why an undo left a file in the Trash, to follow its name; empty for a file it
+// took back.
+QString NotRestoredReason(const pairsift::RestoreOutcome& outcome);

@@ -23,7 +23,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -604,26 +603,8 @@ void TFormMain::UndoBatchClick() {
             back.push_back(undo.rows[i]);
             continue;
         }
-        QString why;
-        switch (outcome.verdict) {
-            case pairsift::RestoreVerdict::PlaceTaken:
-                why = QString::fromUtf8(ui_texts::kUndoPlaceTaken);
-                break;
-            case pairsift::RestoreVerdict::GoneFromTrash:
-                why = QString::fromUtf8(ui_texts::kUndoGoneFromTrash);
-                break;
-            case pairsift::RestoreVerdict::ChangedInTrash:
-                why = QString::fromUtf8(ui_texts::kUndoChangedInTrash);
-                break;
-            case pairsift::RestoreVerdict::FolderReplaced:
-                why = QString::fromUtf8(ui_texts::kUndoFolderReplaced);
-                break;
-            default:
-                why = QString::fromUtf8(ui_texts::kUndoFailedPrefix) +
-                      QString::fromLocal8Bit(std::strerror(outcome.error));
-                break;
-        }
-        left << PathText(undo.files[i].original.path) + QStringLiteral(": ") + why;
+        left << PathText(undo.files[i].original.path) + QStringLiteral(": ") +
+                    NotRestoredReason(outcome);
     }
     model_->BringBack(back);
     SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +

@@ -40,6 +40,7 @@
 #include "TempDir.h"
 #include "Undeletable.h"
 #include "Widgets.h"
+#include "platform/Platform.h"
 
 namespace pairsift {
 namespace {
@@ -813,6 +814,30 @@ TEST_F(ResultActions, FirstColumnIsEditableInPlace) {
 }
 
 }  // namespace
+// What an undo says of a file it left in the Trash: the system's error in the
+// user's language, as the system words it.
+TEST(NotRestoredReason, SaysWhyForEveryVerdict) {
+    using pairsift::RestoreVerdict;
+    const struct {
+        pairsift::RestoreOutcome outcome;
+        std::string reason;
+    } cases[] = {
+        {{RestoreVerdict::Restored, 0}, ""},
+        {{RestoreVerdict::PlaceTaken, 0}, "같은 이름의 파일이 이미 있습니다."},
+        {{RestoreVerdict::GoneFromTrash, 0}, "휴지통에 더는 없습니다."},
+        {{RestoreVerdict::ChangedInTrash, 0},
+         "휴지통에 옮긴 뒤에 바뀌어, 옮긴 그 파일인지 확인하지 못했습니다."},
+        {{RestoreVerdict::FolderReplaced, 0}, "원래 있던 폴더가 다른 폴더로 바뀌었습니다."},
+        {{RestoreVerdict::Failed, EACCES},
+         "되돌리지 못했습니다: " + pairsift::platform::ErrorText(EACCES)},
+        {{RestoreVerdict::Failed, EEXIST},
+         "되돌리지 못했습니다: " + pairsift::platform::ErrorText(EEXIST)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotRestoredReason(c.outcome).toStdString(), c.reason) << c.reason;
+    }
+}
+
 }  // namespace pairsift
 
 #include "ResultActionsTest.moc"
