@@ -95,6 +95,10 @@ constexpr int kOpenAttempts = 10;
 
 }  // namespace
 
+// What a character device may give at a time (a read of /dev/zero interrupted
+// between its pages).
+constexpr std::size_t kDevicePage = 4096;
+
 bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t size, int* error) {
     const auto failed = [error](int code) {
         if (error != nullptr) {
@@ -136,7 +140,9 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     const auto readLast = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
         const auto want = static_cast<std::ptrdiff_t>(length);
         std::ptrdiff_t got = file->ReadOnce(into, length + 1, offset);
-        if (got == want) {
+        // A device that gives a page at a time ends a read of a page and a byte
+        // where a regular file's end would: only such a piece has its kind asked.
+        if (got == want && (length % kDevicePage != 0 || regular())) {
             return true;
         }
         int error = got < 0 ? errno : 0;
