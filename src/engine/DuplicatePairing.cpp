@@ -353,7 +353,7 @@ void DuplicatePairing::PairBase(std::size_t i) {
         if (target.identity == base.identity) {
             continue;  // a file is never its own copy
         }
-        if (view_.ReadSameExtensionOnly()) {
+        if (options_.sameExtensionOnly && options_.sameExtensionOnly()) {
             if (!baseExtKnown) {
                 baseExt = LowerCase(ExtensionOf(base.path));
                 baseExtKnown = true;
