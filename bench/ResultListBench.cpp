@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,11 @@ void BM_BatchDelete(benchmark::State& state) {
         Fill(list.model);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        list.model.RemoveRowsIf(
-            [](const ResultListModel::RowView& row) { return row.caption.empty(); });
+        const ResultListModel::BatchTargets targets = list.model.TargetPairs();
+        list.model.ApplyOutcomes(
+            targets.rows, std::vector<std::optional<pairsift::DeletionOutcome>>(
+                              targets.rows.size(),
+                              pairsift::DeletionOutcome{pairsift::DeletionVerdict::Deleted}));
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(list.model.rowCount());
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,12 @@ auto IdentityRange(const std::vector<std::uint32_t>& byId, const FileListing& li
         ++upper;
     }
     return std::pair{lower, upper};
+}
+
+// The order of fingerprints within a screened size range: readable first, then
+// by value. The sort and the searches must both use it, or pairs go unfound.
+std::tuple<bool, std::uint64_t, std::uint64_t> PrintKey(const SampleFingerprint& print) {
+    return {!print.Ready(), print.high, print.low};
 }
 
 // Descriptors that must stay free beside a held named folder, for the readers'
@@ -325,21 +332,15 @@ void DuplicatePairing::PairBase(std::size_t i) {
     if (!print.Ready()) {
         return;
     }
-    // Within a screened range the readable targets come first, by fingerprint.
-    const auto order = [](const SampleFingerprint& a, const SampleFingerprint& b) {
-        if (a.Ready() != b.Ready()) {
-            return a.Ready();
-        }
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    };
+    const auto key = PrintKey(print);
     const auto lo = bySize_.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto hi = bySize_.begin() + static_cast<std::ptrdiff_t>(end);
-    const auto groupBegin = std::lower_bound(
-        lo, hi, print,
-        [&](std::uint32_t idx, const SampleFingerprint& p) { return order(TargetPrint(idx), p); });
+    const auto groupBegin = std::lower_bound(lo, hi, key, [&](std::uint32_t idx, const auto& k) {
+        return PrintKey(TargetPrint(idx)) < k;
+    });
     const auto groupEnd = std::upper_bound(
-        groupBegin, hi, print,
-        [&](const SampleFingerprint& p, std::uint32_t idx) { return order(p, TargetPrint(idx)); });
+        groupBegin, hi, key,
+        [&](const auto& k, std::uint32_t idx) { return k < PrintKey(TargetPrint(idx)); });
 
     std::string baseExt;
     bool baseExtKnown = false;
@@ -352,7 +353,7 @@ void DuplicatePairing::PairBase(std::size_t i) {
         if (target.identity == base.identity) {
             continue;  // a file is never its own copy
         }
-        if (view_.ReadSameExtensionOnly()) {
+        if (options_.sameExtensionOnly && options_.sameExtensionOnly()) {
             if (!baseExtKnown) {
                 baseExt = LowerCase(ExtensionOf(base.path));
                 baseExtKnown = true;
@@ -384,18 +385,9 @@ void DuplicatePairing::ScreenSizeRange(std::size_t begin, std::size_t end) {
     std::sort(bySize_.begin() + static_cast<std::ptrdiff_t>(begin),
               bySize_.begin() + static_cast<std::ptrdiff_t>(end),
               [this](std::uint32_t a, std::uint32_t b) {
-                  const auto& pa = TargetPrint(a);
-                  const auto& pb = TargetPrint(b);
-                  if (pa.Ready() != pb.Ready()) {
-                      return pa.Ready();
-                  }
-                  if (pa.high != pb.high) {
-                      return pa.high < pb.high;
-                  }
-                  if (pa.low != pb.low) {
-                      return pa.low < pb.low;
-                  }
-                  return a < b;
+                  const auto ka = PrintKey(TargetPrint(a));
+                  const auto kb = PrintKey(TargetPrint(b));
+                  return ka != kb ? ka < kb : a < b;
               });
     rangeScreened_[begin] = 1;
 }

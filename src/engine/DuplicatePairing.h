@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 
 #include "FileListing.h"
@@ -17,6 +18,10 @@ struct PairingOptions {
     bool verifyContents = false;
     // The check followed links below the named folders: so does the verification.
     bool followLinks = false;
+    // Whether a pair needs the same extension on both sides (in any case). Asked
+    // anew for every candidate pair: the window's switch may be flipped during a
+    // yield. None: any extension.
+    std::function<bool()> sameExtensionOnly;
     // Samples read at once; 1 reads one after another on the calling thread.
     unsigned ioThreads = 1;
     // Once requested, the readers end and the pairing throws CheckStopped.

@@ -230,6 +230,7 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
         .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
         .verifyContents = request.verifyContents,
         .followLinks = request.followLinks,
+        .sameExtensionOnly = [&view] { return view.ReadSameExtensionOnly(); },
         .ioThreads = tuning.ioThreads,
         .stop = tuning.stop,
     };

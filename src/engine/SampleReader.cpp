@@ -13,23 +13,6 @@
 
 namespace pairsift {
 
-SampleLayout SampleLayout::For(std::uint64_t size) {
-    SampleLayout layout;
-    if (size <= kSampleHalf) {
-        layout.headLength = static_cast<std::size_t>(size);
-        return layout;
-    }
-    layout.headLength = kSampleHalf;
-    if (size < kSampleSize) {
-        layout.tailOffset = kSampleHalf;
-        layout.tailLength = static_cast<std::size_t>(size - kSampleHalf);
-    } else {
-        layout.tailOffset = size - kSampleHalf;
-        layout.tailLength = kSampleHalf;
-    }
-    return layout;
-}
-
 SamplePieces SamplePieces::For(std::uint64_t size) {
     SamplePieces pieces;
     if (size == 0) {
@@ -40,9 +23,8 @@ SamplePieces SamplePieces::For(std::uint64_t size) {
         pieces.count = 1;
         return pieces;
     }
-    const SampleLayout layout = SampleLayout::For(size);
-    pieces.pieces[0] = {0, layout.headLength, 0};
-    pieces.pieces[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
+    pieces.pieces[0] = {0, kSampleHalf, 0};
+    pieces.pieces[1] = {kSampleHalf, kSampleHalf, size - kSampleHalf};
     pieces.count = 2;
     return pieces;
 }

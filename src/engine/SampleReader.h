@@ -22,17 +22,8 @@ using SampleBuffer = std::array<unsigned char, kSampleBufferSize>;
 // device or a FIFO put in its place since the walk): no errno says so.
 inline constexpr int kNotARegularFile = -1;
 
-// Where the sample of a file of a given size comes from. The head lands at
-// buffer offset 0 and the tail at 4096.
-struct SampleLayout {
-    std::size_t headLength = 0;
-    std::uint64_t tailOffset = 0;
-    std::size_t tailLength = 0;
-
-    static SampleLayout For(std::uint64_t size);
-};
-
 // One read of a sample: length bytes at offset in the file, to at in the buffer.
+// The head lands at buffer offset 0 and the tail at 4096.
 struct SamplePiece {
     std::size_t at = 0;
     std::size_t length = 0;

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QStyle>
 
-#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -132,11 +131,6 @@ QVariant ResultListModel::Look(int row, int column, int role) const {
         default:
             return {};
     }
-}
-
-ResultListModel::RowKey ResultListModel::KeyOf(int row) const {
-    const Row& r = rows_.at(row);
-    return RowKey{PairIdOf(r), r.isBase};
 }
 
 std::vector<ResultListModel::ListedPair> ResultListModel::ListedPairs() const {
@@ -317,29 +311,6 @@ void ResultListModel::RemoveRow(int row) {
             rows_[static_cast<std::size_t>(partner)].pair == pair) {
             emit dataChanged(index(partner, 0), index(partner, ColumnCount - 1));
         }
-    }
-}
-
-void ResultListModel::RemoveRowsIf(const std::function<bool(const RowView&)>& remove) {
-    Flush();
-    std::vector<char> marked(rows_.size(), 0);
-    std::exception_ptr failure;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const Row& row = rows_[i];
-        const Pair& pair = pairs_[row.pair];
-        try {
-            marked[i] = remove(RowView{CaptionOf(row), row.isBase ? pair.base : pair.target,
-                                       row.isBase ? pair.target : pair.base, pair.size})
-                            ? 1
-                            : 0;
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-    }
-    RemoveMarkedRows(marked);
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QIcon>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,15 +26,6 @@ class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { NumberColumn = 0, SizeColumn = 1, NameColumn = 2, ColumnCount = 3 };
-
-    // What a batch pass sees of a row.
-    struct RowView {
-        std::string caption;
-        const pairsift::ListedFile& file;
-        // The other file of the row's pair.
-        const pairsift::ListedFile& partner;
-        std::uint64_t size;
-    };
 
     // A row as it is known across changes of the list.
     struct RowKey {
@@ -68,11 +58,6 @@ class ResultListModel final : public QAbstractTableModel {
     int RowsAdded() const { return static_cast<int>(rows_.size()); }
     void Clear();
     void RemoveRow(int row);
-    // Offers every row in order, then removes at once those for which remove
-    // returned true. The list does not change while rows are offered, so remove
-    // may let the window answer input; the other rows keep their selection. When
-    // remove throws, the rows it chose so far still go, and the rest stay.
-    void RemoveRowsIf(const std::function<bool(const RowView&)>& remove);
 
     // Every row whose first column is empty, as its file and its partner.
     BatchTargets TargetPairs();
@@ -82,8 +67,6 @@ class ResultListModel final : public QAbstractTableModel {
     // passed over; nothing goes by row number.
     void ApplyOutcomes(const std::vector<RowKey>& rows,
                        const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
-
-    RowKey KeyOf(int row) const;
 
     // A pair the list shows whole (both rows listed), in the order of its first row.
     struct ListedPair {

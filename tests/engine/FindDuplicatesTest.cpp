@@ -338,6 +338,20 @@ TEST(FindDuplicates, SameExtensionSwitchIsReadForEachCandidate) {
     const auto flipped =
         RunCheck(request, kNoPacing, [](RecordingView& v) { v.request.sameExtensionOnly = false; });
     EXPECT_EQ(flipped->view.pairs.size(), 2U);
+
+    // Switched on between two candidates of one base: the second is no copy any more.
+    TempDir late;
+    late.Write("b/p.jpg", bytes);
+    late.Write("t/p.JPEG", bytes);
+    late.Write("t/q.JPEG", bytes);
+    request = Folders(late / "b", late / "t");
+    request.sameExtensionOnly = false;
+    const auto between = RunCheck(request, kReadWhenAsked, [](RecordingView& v) {
+        if (!v.pairs.empty()) {
+            v.request.sameExtensionOnly = true;
+        }
+    });
+    EXPECT_EQ(between->view.pairs.size(), 1U);
 }
 
 TEST(FindDuplicates, ProgressEveryFiveHundredComparedBaseEntries) {

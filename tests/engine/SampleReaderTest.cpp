@@ -32,39 +32,69 @@ namespace {
 using test::PatternBytes;
 using test::TempDir;
 
-TEST(SampleLayout, HeadAndTailBySize) {
+// Which file byte each buffer byte is read from (-1: none), as the pieces place
+// them; a byte placed twice is a fault.
+std::vector<std::int64_t> Placement(const SamplePieces& pieces) {
+    std::vector<std::int64_t> from(kSampleBufferSize, -1);
+    for (std::size_t r = 0; r < pieces.count; ++r) {
+        const SamplePiece& piece = pieces.pieces[r];
+        EXPECT_LE(piece.at + piece.length, kSampleSize);
+        for (std::size_t i = 0; i < piece.length && piece.at + i < from.size(); ++i) {
+            EXPECT_EQ(from[piece.at + i], -1) << piece.at + i;
+            from[piece.at + i] = static_cast<std::int64_t>(piece.offset + i);
+        }
+    }
+    return from;
+}
+
+TEST(SamplePieces, HeadAndTailBySize) {
     const struct {
         std::uint64_t size;
         std::size_t head;
         std::uint64_t tailOffset;
         std::size_t tail;
+        std::size_t reads;
     } cases[] = {
-        {0, 0, 0, 0},
-        {100, 100, 0, 0},
-        {4096, 4096, 0, 0},
-        {4097, 4096, 4096, 1},
-        {5000, 4096, 4096, 904},
-        {8191, 4096, 4096, 4095},
-        {8192, 4096, 4096, 4096},
-        {8193, 4096, 4097, 4096},
-        {10000, 4096, 5904, 4096},
-        {3000000000ULL, 4096, 2999995904ULL, 4096},
-        {4294967396ULL, 4096, 4294963300ULL, 4096},
+        {0, 0, 0, 0, 0},
+        {100, 100, 0, 0, 1},
+        {4096, 4096, 0, 0, 1},
+        {4097, 4096, 4096, 1, 1},
+        {5000, 4096, 4096, 904, 1},
+        {8191, 4096, 4096, 4095, 1},
+        {8192, 4096, 4096, 4096, 1},
+        {8193, 4096, 4097, 4096, 2},
+        {10000, 4096, 5904, 4096, 2},
+        {3000000000ULL, 4096, 2999995904ULL, 4096, 2},
+        {4294967396ULL, 4096, 4294963300ULL, 4096, 2},
     };
     for (const auto& c : cases) {
-        const SampleLayout layout = SampleLayout::For(c.size);
-        EXPECT_EQ(layout.headLength, c.head) << c.size;
-        EXPECT_EQ(layout.tailOffset, c.tailOffset) << c.size;
-        EXPECT_EQ(layout.tailLength, c.tail) << c.size;
+        const SamplePieces pieces = SamplePieces::For(c.size);
+        ASSERT_EQ(pieces.count, c.reads) << c.size;
+        std::vector<std::int64_t> want(kSampleBufferSize, -1);
+        for (std::size_t i = 0; i < c.head; ++i) {
+            want[i] = static_cast<std::int64_t>(i);
+        }
+        for (std::size_t i = 0; i < c.tail; ++i) {
+            want[kSampleHalf + i] = static_cast<std::int64_t>(c.tailOffset + i);
+        }
+        EXPECT_EQ(Placement(pieces), want) << c.size;
+        if (pieces.count > 0) {
+            // The last read is the one made past the listed end.
+            const SamplePiece& last = pieces.pieces[pieces.count - 1];
+            EXPECT_EQ(last.offset + last.length, c.size) << c.size;
+        }
     }
 }
 
 // The buffer a file of these bytes must give: head at 0, tail at 4096, rest zero.
 SampleBuffer Expected(const std::string& bytes) {
     SampleBuffer expected{};
-    const SampleLayout layout = SampleLayout::For(bytes.size());
-    std::memcpy(expected.data(), bytes.data(), layout.headLength);
-    std::memcpy(expected.data() + kSampleHalf, bytes.data() + layout.tailOffset, layout.tailLength);
+    std::memcpy(expected.data(), bytes.data(), std::min(bytes.size(), kSampleHalf));
+    if (bytes.size() > kSampleHalf) {
+        const std::size_t tailFrom = std::max(kSampleHalf, bytes.size() - kSampleHalf);
+        std::memcpy(expected.data() + kSampleHalf, bytes.data() + tailFrom,
+                    bytes.size() - tailFrom);
+    }
     return expected;
 }
 
@@ -314,12 +344,11 @@ TEST(SampleRing, ReadsABatchAsEachFileAloneWouldGiveIt) {
             job.folder = route->folder;
             job.path = route->path;
             job.followLinks = route->followLinks;
-            const SampleLayout layout = SampleLayout::For(file.listed);
-            job.reads[0] = {0, layout.headLength, 0};
-            job.reads[1] = {kSampleHalf, layout.tailLength, layout.tailOffset};
-            job.readCount = file.listed == 0 ? 0 : (layout.tailLength == 0 ? 1 : 2);
-            if (job.readCount > 0) {
-                job.reads[job.readCount - 1].pastEnd = true;
+            const SamplePieces pieces = SamplePieces::For(file.listed);
+            job.readCount = pieces.count;
+            for (std::size_t r = 0; r < pieces.count; ++r) {
+                job.reads[r] = {pieces.pieces[r].at, pieces.pieces[r].length,
+                                pieces.pieces[r].offset, r + 1 == pieces.count};
             }
             jobs.push_back(job);
         }

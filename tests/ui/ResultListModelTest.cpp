@@ -2,7 +2,9 @@
 
 #include <QSignalSpy>
 
-#include <stdexcept>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ListedFiles.h"
 #include "ResultListModel.h"
@@ -30,37 +32,52 @@ TEST(ResultListModel, NumbersPairsByTheRowsPresent) {
     EXPECT_EQ(model.Caption(2), "2");  // repeats the number of the last pair before it
 }
 
-TEST(ResultListModel, BatchPassOffersRowsInOrderWithTheirPartners) {
+std::vector<std::optional<pairsift::DeletionOutcome>> AllDeleted(std::size_t count) {
+    return std::vector<std::optional<pairsift::DeletionOutcome>>(
+        count, pairsift::DeletionOutcome{pairsift::DeletionVerdict::Deleted});
+}
+
+// A batch takes the rows whose first column is empty, in row order, each with its
+// partner as the file it must equal; a base row the user emptied is one too.
+TEST(ResultListModel, BatchTakesEmptyRowsInOrderWithTheirPartners) {
     ResultListModel model;
     model.AddPair(PathOnly("/b/1"), 1, PathOnly("/t/1"));
     model.AddPair(PathOnly("/b/2"), 2, PathOnly("/t/2"));
+    ASSERT_TRUE(model.setData(model.index(2, ResultListModel::NumberColumn), "", Qt::EditRole));
+    ASSERT_TRUE(model.setData(model.index(3, ResultListModel::NumberColumn), "x", Qt::EditRole));
+    const ResultListModel::BatchTargets targets = model.TargetPairs();
     std::vector<std::string> seen;
-    model.RemoveRowsIf([&](const ResultListModel::RowView& row) {
-        seen.push_back(row.caption + ":" + row.file.path + ">" + row.partner.path);
-        return row.caption.empty();
-    });
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"1:/b/1>/t/1", ":/t/1>/b/1", "2:/b/2>/t/2", ":/t/2>/b/2"}));
+    for (const pairsift::BatchPair& pair : targets.pairs) {
+        seen.push_back(pair.target.path + ">" + pair.base.path + ":" + std::to_string(pair.size));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"/t/1>/b/1:1", "/b/2>/t/2:2"}));
+    ASSERT_EQ(targets.rows.size(), 2U);
+    model.ApplyOutcomes(targets.rows, AllDeleted(targets.rows.size()));
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.Path(1), "/b/2");
+    EXPECT_EQ(model.Path(0), "/b/1");
+    EXPECT_EQ(model.Path(1), "/t/2");
 }
 
-TEST(ResultListModel, AFailingBatchPassKeepsTheRestOfTheList) {
+// A batch that ends early (stopped, or failed) removes the rows it settled and
+// keeps the rest in order.
+TEST(ResultListModel, AnUnfinishedBatchKeepsTheRestOfTheList) {
     ResultListModel model;
     for (int i = 0; i < 3; ++i) {
         model.AddPair(PathOnly("/b/" + std::to_string(i)), 1, PathOnly("/t/" + std::to_string(i)));
     }
-    int calls = 0;
-    EXPECT_THROW(model.RemoveRowsIf([&](const ResultListModel::RowView&) {
-        if (++calls == 3) {
-            throw std::runtime_error("stop");
-        }
-        return true;
-    }),
-                 std::runtime_error);
+    for (const int row : {0, 2, 4}) {
+        model.setData(model.index(row, ResultListModel::NumberColumn), "", Qt::EditRole);
+    }
+    const ResultListModel::BatchTargets targets = model.TargetPairs();
+    ASSERT_EQ(targets.rows.size(), 6U);
+    auto outcomes = AllDeleted(2);
+    outcomes.emplace_back(pairsift::DeletionOutcome{pairsift::DeletionVerdict::Stopped});
+    outcomes.emplace_back(std::nullopt);  // not reached
+    model.ApplyOutcomes(targets.rows, outcomes);
     ASSERT_EQ(model.rowCount(), 4);  // two removed, the rest kept in order
     EXPECT_EQ(model.Path(0), "/b/1");
     EXPECT_EQ(model.Path(3), "/t/2");
+    EXPECT_FALSE(model.KeptOutcome(0));  // stopped at: left as it was
 }
 
 TEST(ResultListModel, DeferredRowsArriveAtOnceAndKeepTheirNumbers) {
