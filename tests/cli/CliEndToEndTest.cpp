@@ -16,6 +16,7 @@
 #include "CliView.h"
 #include "DeletionRule.h"
 #include "ListedFiles.h"
+#include "RemovalHook.h"
 #include "ScratchDataHome.h"
 #include "Shell.h"
 #include "TempDir.h"
@@ -425,19 +426,12 @@ TEST(CliEndToEnd, ARemovalThatTookAnotherProgramsFileIsNamedAndEndsTheDeletion) 
                          bytes.size()});
     }
     const std::string outside = dir.Write("outside.jpg", PatternBytes(20000, 3));
-    int removals = 0;
-    std::string swapped;
-    SetBeforeRemovalHook([&](int folder, const std::string& name) {
-        if (++removals == 2) {
-            swapped = name;
-            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
-        }
-    });
+    const test::SwapAtRemoval other(2, outside);
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
     cli::ProgressLine progress(err, false);
     const cli::DeletionCounts counts = cli::DeleteTargetCopies(pairs, err, progress);
-    SetBeforeRemovalHook({});
+    const std::string& swapped = other.Swapped();
     std::rewind(err);
     std::string text;
     for (int c = std::fgetc(err); c != EOF; c = std::fgetc(err)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ListedFiles.h"
+#include "RemovalHook.h"
 #include "TempDir.h"
 
 namespace pairsift {
@@ -118,17 +119,10 @@ TEST(CopyBatch, EndsWhereAnotherProgramsFileWasRemoved) {
     const std::string bytes = PatternBytes(20000, 5);
     Pairs p({bytes, bytes, bytes}, {bytes, bytes, bytes});
     const std::string outside = p.dir.Write("outside.jpg", PatternBytes(20000, 6));
-    int removals = 0;
-    std::string swapped;
-    SetBeforeRemovalHook([&](int folder, const std::string& name) {
-        if (++removals == 2) {
-            swapped = name;
-            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
-        }
-    });
+    const test::SwapAtRemoval other(2, outside);
     Recorder recorder;
     const BatchResult result = DeleteTargetCopies(p.batch, DeletionMode::Delete, recorder);
-    SetBeforeRemovalHook({});
+    const std::string& swapped = other.Swapped();
     EXPECT_TRUE(result.interfered);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.removedInstead, p.dir / "t/" + swapped);

@@ -27,6 +27,7 @@
 #include "FolderWalk.h"
 #include "ListedFiles.h"
 #include "RacyStamps.h"
+#include "RemovalHook.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
@@ -316,18 +317,6 @@ TEST(DeletionRule, ANameSwapNeverRemovesAFileThatWasNotCompared) {
     EXPECT_EQ(Slurp(s.original), s.bytes);
 }
 
-// Puts hook in the moment before each removal of a name moved aside, for the
-// life of the object.
-class BeforeRemoval {
-  public:
-    explicit BeforeRemoval(std::function<void(int folder, const std::string& name)> hook) {
-        SetBeforeRemovalHook(std::move(hook));
-    }
-    BeforeRemoval(const BeforeRemoval&) = delete;
-    BeforeRemoval& operator=(const BeforeRemoval&) = delete;
-    ~BeforeRemoval() { SetBeforeRemovalHook({}); }
-};
-
 // A program that watches the folder can put a file of its own under the private
 // name between the last look and the removal, and no system removes a name by
 // descriptor: that file goes instead. It must be named, and the compared file
@@ -337,7 +326,7 @@ TEST(DeletionRule, AFileSwappedUnderThePrivateNameIsNamedWhenRemoved) {
         Scene s;
         const std::string outside = s.dir.Write("outside/precious.jpg", PatternBytes(kSize, 77));
         std::string aside;
-        const BeforeRemoval hook([&](int folder, const std::string& name) {
+        const test::RemovalHook hook([&](int folder, const std::string& name) {
             aside = name;
             ASSERT_EQ(renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE),
                       0);
@@ -375,7 +364,7 @@ TEST(DeletionRule, AFileSwappedUnderThePrivateNameIsNamedWhenRemoved) {
 // as deleted.
 TEST(DeletionRule, ACheckThatPutsBackTheFileInHandLosesNothing) {
     Scene s;
-    const BeforeRemoval hook([&](int, const std::string&) {
+    const test::RemovalHook hook([&](int, const std::string&) {
         FileListing listing;
         ListFilesRecursive(listing, s.targetRoot);
         ASSERT_EQ(listing.size(), 1U);

@@ -33,6 +33,7 @@
 #include "DeletionRule.h"
 #include "KeptReasons.h"
 #include "ListedFiles.h"
+#include "RemovalHook.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
@@ -412,17 +413,10 @@ TEST_F(ResultActions, ABatchThatRemovedAnotherProgramsFileSaysSoAndStops) {
     }
     const std::string outside = dir.Write("outside.jpg", std::string(20000, 'p'));
     Child<QCheckBox>(form, "CBTrash")->setChecked(false);
-    int removals = 0;
-    std::string swapped;
-    SetBeforeRemovalHook([&](int folder, const std::string& name) {
-        if (++removals == 2) {
-            swapped = dir / ("t/" + name);
-            renameat2(folder, name.c_str(), AT_FDCWD, outside.c_str(), RENAME_EXCHANGE);
-        }
-    });
+    const test::SwapAtRemoval other(2, outside);
     BoxAnswerer boxes({QMessageBox::Yes});
     Child<QPushButton>(form, "BDelete")->click();
-    SetBeforeRemovalHook({});
+    const std::string swapped = dir / ("t/" + other.Swapped());
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text,
               Q("다른 프로그램이 삭제 중인 파일을 바꿔 놓아 일괄 삭제를 멈췄습니다: ") +
