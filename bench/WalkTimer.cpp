@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "FindDuplicates.h"
-#include "FolderWalk.h"
-#include "TextUtils.h"
+#include "check/FindDuplicates.h"
+#include "listing/FolderWalk.h"
+#include "text/TextUtils.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

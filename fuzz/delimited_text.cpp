@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "KTStringList.h"
+#include "core/KTStringList.h"
 
 namespace {
 

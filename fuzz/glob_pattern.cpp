@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "GlobPattern.h"
-#include "TextUtils.h"
+#include "text/GlobPattern.h"
+#include "text/TextUtils.h"
 
 namespace {
 

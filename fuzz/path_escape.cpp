@@ -7,7 +7,7 @@
 
 #include "CliView.h"
 #include "FuzzCheck.h"
-#include "TextUtils.h"
+#include "text/TextUtils.h"
 
 namespace {
 

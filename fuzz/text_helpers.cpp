@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "TextUtils.h"
+#include "text/TextUtils.h"
 
 namespace {
 

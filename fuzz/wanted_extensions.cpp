@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "TextUtils.h"
-#include "WantedExtensions.h"
+#include "listing/WantedExtensions.h"
+#include "text/TextUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -1,7 +1,7 @@
 #include "CliCompletion.h"
 
 #include "CliOption.h"
-#include "FileCategory.h"
+#include "core/FileCategory.h"
 
 namespace pairsift::cli {
 namespace {

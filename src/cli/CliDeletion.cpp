@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "CopyBatch.h"
-#include "DeletionRule.h"
+#include "deletion/CopyBatch.h"
+#include "deletion/DeletionRule.h"
 
 namespace pairsift::cli {
 namespace {

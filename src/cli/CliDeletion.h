@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CliView.h"
-#include "DeletionRule.h"
 #include "ProgressLine.h"
+#include "deletion/DeletionRule.h"
 
 namespace pairsift::cli {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "OutputFormat.h"
-#include "SearchRequest.h"
+#include "core/SearchRequest.h"
 
 namespace pairsift::cli {
 

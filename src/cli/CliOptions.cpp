@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "CliOption.h"
-#include "FileCategory.h"
-#include "ReaderThresholds.h"
-#include "VerdictTexts.h"
+#include "core/FileCategory.h"
+#include "core/ReaderThresholds.h"
+#include "deletion/VerdictTexts.h"
 
 namespace pairsift::cli {
 

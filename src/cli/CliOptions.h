@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FindDuplicates.h"
 #include "OutputFormat.h"
-#include "SearchRequest.h"
+#include "check/FindDuplicates.h"
+#include "core/SearchRequest.h"
 
 namespace pairsift::cli {
 

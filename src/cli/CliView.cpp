@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "SearchTexts.h"
-#include "TextUtils.h"
+#include "core/SearchTexts.h"
+#include "text/TextUtils.h"
 
 namespace pairsift::cli {
 

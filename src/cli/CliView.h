@@ -7,7 +7,7 @@
 
 #include "PairFormatter.h"
 #include "ProgressLine.h"
-#include "SearchView.h"
+#include "core/SearchView.h"
 
 namespace pairsift::cli {
 

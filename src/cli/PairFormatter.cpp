@@ -1,8 +1,8 @@
 #include "PairFormatter.h"
 
-#include "PairCsv.h"
-#include "PairJson.h"
-#include "TextUtils.h"
+#include "report/PairCsv.h"
+#include "report/PairJson.h"
+#include "text/TextUtils.h"
 
 namespace pairsift::cli {
 

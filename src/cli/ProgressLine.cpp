@@ -1,7 +1,7 @@
 #include "ProgressLine.h"
 
-#include "TextUtils.h"
 #include "platform/Platform.h"
+#include "text/TextUtils.h"
 
 namespace pairsift::cli {
 

@@ -9,9 +9,9 @@
 #include "CliDeletion.h"
 #include "CliOptions.h"
 #include "CliView.h"
-#include "FindDuplicates.h"
 #include "SignalStop.h"
 #include "Version.h"
+#include "check/FindDuplicates.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "CopyBatch.h"
+#include "deletion/CopyBatch.h"
 
 class QProgressBar;
 

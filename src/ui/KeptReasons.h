@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "DeletionRule.h"
-#include "RestoreOutcome.h"
+#include "deletion/DeletionRule.h"
+#include "trash/RestoreOutcome.h"
 
 // Why a batch kept a file, as its row's tooltip says it; empty for a file it
 // removed or stopped at.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CopyBatch.h"
-#include "DeletionRule.h"
-#include "ListedFile.h"
+#include "core/ListedFile.h"
+#include "deletion/CopyBatch.h"
+#include "deletion/DeletionRule.h"
 
 // The found pairs, two rows each: a base row numbered in the first column and a
 // target row whose first column is empty. The first column is the user's to edit;

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "DeletionRule.h"
-#include "FileCategory.h"
-#include "FindDuplicates.h"
 #include "ResultListModel.h"
-#include "SearchView.h"
-#include "TrashedFile.h"
+#include "check/FindDuplicates.h"
+#include "core/FileCategory.h"
+#include "core/SearchView.h"
+#include "deletion/DeletionRule.h"
+#include "trash/TrashedFile.h"
 
 class QCheckBox;
 class QFrame;

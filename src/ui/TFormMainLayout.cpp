@@ -22,12 +22,12 @@
 #include "ResultListModel.h"
 #include "TFormMain.h"
 
-#include "FileCategory.h"
-#include "SearchRequest.h"
-#include "SearchTexts.h"
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
+#include "core/FileCategory.h"
+#include "core/SearchRequest.h"
+#include "core/SearchTexts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "TextUtils.h"
+#include "text/TextUtils.h"
 
 QString GroupedNumber(std::uint64_t value) {
     return QString::fromStdString(

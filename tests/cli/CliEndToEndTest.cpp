@@ -14,13 +14,13 @@
 #include "CliDeletion.h"
 #include "CliRun.h"
 #include "CliView.h"
-#include "DeletionRule.h"
 #include "ListedFiles.h"
 #include "RemovalHook.h"
 #include "ScratchDataHome.h"
 #include "Shell.h"
 #include "TempDir.h"
 #include "Undeletable.h"
+#include "deletion/DeletionRule.h"
 
 namespace pairsift {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "VerdictTexts.h"
+#include "deletion/VerdictTexts.h"
 
 namespace pairsift::cli {
 namespace {

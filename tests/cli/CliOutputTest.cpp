@@ -10,9 +10,9 @@
 #include "CliRun.h"
 #include "CsvReader.h"
 #include "ProgressLine.h"
-#include "SearchTexts.h"
 #include "Shell.h"
 #include "TempDir.h"
+#include "core/SearchTexts.h"
 
 namespace pairsift {
 namespace {

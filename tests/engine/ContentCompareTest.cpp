@@ -1,4 +1,4 @@
-#include "ContentCompare.h"
+#include "compare/ContentCompare.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

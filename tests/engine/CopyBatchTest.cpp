@@ -1,4 +1,4 @@
-#include "CopyBatch.h"
+#include "deletion/CopyBatch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

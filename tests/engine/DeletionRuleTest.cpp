@@ -1,4 +1,4 @@
-#include "DeletionRule.h"
+#include "deletion/DeletionRule.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,14 +24,14 @@
 
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
-#include "FolderWalk.h"
 #include "ListedFiles.h"
-#include "RacyStamps.h"
 #include "RemovalHook.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
-#include "VerdictTexts.h"
+#include "deletion/RacyStamps.h"
+#include "deletion/VerdictTexts.h"
+#include "listing/FolderWalk.h"
 
 namespace pairsift {
 namespace {

@@ -1,4 +1,4 @@
-#include "FindDuplicates.h"
+#include "check/FindDuplicates.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,17 +19,17 @@
 
 #include "AsUser.h"
 #include "DeepChain.h"
-#include "DeletionRule.h"
 #include "DescriptorLimit.h"
 #include "HangGuard.h"
 #include "RecordingView.h"
 #include "ScopedEnv.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
-#include "SearchTexts.h"
 #include "SlowShare.h"
 #include "TempDir.h"
 #include "Tuning.h"
+#include "core/SearchTexts.h"
+#include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 
 namespace pairsift {

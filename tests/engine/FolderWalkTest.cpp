@@ -1,4 +1,4 @@
-#include "FolderWalk.h"
+#include "listing/FolderWalk.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "GlobPattern.h"
+#include "text/GlobPattern.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>

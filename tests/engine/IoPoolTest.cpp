@@ -1,4 +1,4 @@
-#include "IoPool.h"
+#include "core/IoPool.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <stop_token>
 #include <thread>
 
-#include "CheckStopped.h"
-#include "ReaderCount.h"
-#include "ReaderThresholds.h"
+#include "core/CheckStopped.h"
+#include "core/ReaderCount.h"
+#include "core/ReaderThresholds.h"
 
 namespace pairsift {
 namespace {

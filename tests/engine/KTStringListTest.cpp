@@ -1,4 +1,4 @@
-#include "KTStringList.h"
+#include "core/KTStringList.h"
 
 #include <gtest/gtest.h>
 

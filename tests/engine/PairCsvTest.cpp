@@ -1,4 +1,4 @@
-#include "PairCsv.h"
+#include "report/PairCsv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PairJson.h"
+#include "report/PairJson.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <set>
 #include <vector>
 
-#include "FindDuplicates.h"
-#include "FolderWalk.h"
 #include "RecordingView.h"
-#include "SampleReader.h"
 #include "TempDir.h"
-#include "TextUtils.h"
 #include "Tuning.h"
-#include "WantedExtensions.h"
+#include "check/FindDuplicates.h"
+#include "listing/FolderWalk.h"
+#include "listing/WantedExtensions.h"
+#include "pairing/SampleReader.h"
+#include "text/TextUtils.h"
 
 namespace pairsift {
 namespace {

@@ -1,4 +1,4 @@
-#include "RestoreFromTrash.h"
+#include "trash/RestoreFromTrash.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "CopyBatch.h"
 #include "ListedFiles.h"
 #include "ScratchDataHome.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
+#include "deletion/CopyBatch.h"
 
 namespace pairsift::test {
 

@@ -1,4 +1,4 @@
-#include "SampleReader.h"
+#include "pairing/SampleReader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "DeepChain.h"
-#include "SampleReadAhead.h"
 #include "TempDir.h"
+#include "pairing/SampleReadAhead.h"
 #include "platform/Platform.h"
 #include "platform/SampleRing.h"
 

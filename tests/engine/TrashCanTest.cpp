@@ -1,4 +1,4 @@
-#include "TrashCan.h"
+#include "trash/TrashCan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 
 #include "AsUser.h"
 #include "DeepChain.h"
-#include "DeletionRule.h"
 #include "DescriptorLimit.h"
 #include "ListedFiles.h"
 #include "ScopedEnv.h"
@@ -26,6 +25,7 @@
 #include "ScratchMount.h"
 #include "TempDir.h"
 #include "Undeletable.h"
+#include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 

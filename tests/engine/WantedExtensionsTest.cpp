@@ -1,4 +1,4 @@
-#include "WantedExtensions.h"
+#include "listing/WantedExtensions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ListedFile.h"
+#include "core/ListedFile.h"
 
 namespace pairsift::test {
 

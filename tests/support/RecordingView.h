@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "SearchView.h"
+#include "core/SearchView.h"
 
 namespace pairsift::test {
 

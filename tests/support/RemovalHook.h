@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "DeletionRule.h"
+#include "deletion/DeletionRule.h"
 
 namespace pairsift::test {
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "FindDuplicates.h"
+#include "check/FindDuplicates.h"
 
 namespace pairsift::test {
 

@@ -30,7 +30,6 @@
 
 #include "BoxAnswerer.h"
 #include "CsvReader.h"
-#include "DeletionRule.h"
 #include "KeptReasons.h"
 #include "ListedFiles.h"
 #include "RemovalHook.h"
@@ -41,6 +40,7 @@
 #include "TempDir.h"
 #include "Undeletable.h"
 #include "Widgets.h"
+#include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 
 namespace pairsift {

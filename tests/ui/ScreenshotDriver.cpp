@@ -20,12 +20,12 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "FindDuplicates.h"
 #include "MessageBoxes.h"
 #include "PairsiftApplication.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "Widgets.h"
+#include "check/FindDuplicates.h"
 
 using pairsift::test::Child;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FileIdentity.h"
 #include "UniqueFd.h"
+#include "core/FileIdentity.h"
 
 namespace pairsift::platform {
 

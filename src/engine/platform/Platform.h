@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FileIdentity.h"
 #include "UniqueFd.h"
+#include "core/FileIdentity.h"
 
 namespace pairsift::platform {
 
