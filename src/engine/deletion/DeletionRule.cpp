@@ -8,7 +8,7 @@
 
 #include "core/PrivateName.h"
 #include "deletion/RacyStamps.h"
-#include "deletion/ReachedFile.h"
+#include "compare/ReachedFile.h"
 #include "deletion/VerdictTexts.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"

@@ -1,4 +1,4 @@
-#include "deletion/ReachedFile.h"
+#include "compare/ReachedFile.h"
 
 #include <cerrno>
 #include <string_view>
