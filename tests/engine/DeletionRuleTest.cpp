@@ -1,3 +1,4 @@
+#include "compare/ListedFilesEqual.h"
 #include "deletion/DeletionRule.h"
 
 #include <fcntl.h>

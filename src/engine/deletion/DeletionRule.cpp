@@ -6,9 +6,9 @@
 #include <functional>
 #include <thread>
 
+#include "compare/ReachedFile.h"
 #include "core/PrivateName.h"
 #include "deletion/RacyStamps.h"
-#include "compare/ReachedFile.h"
 #include "deletion/VerdictTexts.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
@@ -22,8 +22,6 @@ namespace {
 // compares again; stamps further ahead than this (a clock set wrong) keep the file.
 constexpr auto kLongestStampWait = std::chrono::milliseconds(3000);
 constexpr auto kStampPoll = std::chrono::milliseconds(10);
-// Tries at reaching a file while the process is out of descriptors.
-constexpr int kReachAttempts = 10;
 // The bits of an inode number that an overlay's own numbering (xino) keeps of its
 // layer's number; it puts the layer in the bits above.
 constexpr std::uint64_t kLayerInodeBits = (std::uint64_t{1} << 48) - 1;
@@ -371,34 +369,6 @@ DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode,
 
 void SetBeforeRemovalHook(std::function<void(int folder, const std::string& name)> hook) {
     BeforeRemoval() = std::move(hook);
-}
-
-bool ListedFilesEqual(const ListedFile& a, const ListedFile& b, const CompareProgress& progress,
-                      bool followLinks) {
-    // Out of descriptors, a file is tried again a few times: the readers and the
-    // rest of the program close theirs meanwhile.
-    const auto reach = [followLinks](const ListedFile& file) {
-        for (int attempt = 0;; ++attempt) {
-            ReachedFile reached = ReachedFile::Reach(file, true, followLinks);
-            if (reached.GetState() != ReachedFile::State::Failed ||
-                !platform::OutOfDescriptors(reached.Error()) || attempt == kReachAttempts) {
-                return reached;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
-        }
-    };
-    const ReachedFile first = reach(a);
-    if (first.GetState() != ReachedFile::State::Reached) {
-        return false;
-    }
-    const ReachedFile second = reach(b);
-    if (second.GetState() != ReachedFile::State::Reached ||
-        first.Status().size != second.Status().size) {
-        return false;
-    }
-    int error = 0;
-    return CompareContents(first.File(), second.File(), first.Status().size, progress, error) ==
-           ContentMatch::Equal;
 }
 
 std::string ReasonText(const DeletionOutcome& outcome, std::string_view copyPath) {

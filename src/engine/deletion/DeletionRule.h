@@ -45,11 +45,6 @@ DeletionOutcome DeleteListedFile(const ListedFile& file, DeletionMode mode = Del
 // before a name moved aside is removed, where another program could act.
 void SetBeforeRemovalHook(std::function<void(int folder, const std::string& name)> hook);
 
-// Whether two listed files, reached as above (or through links, when the check
-// followed them), hold the same bytes.
-bool ListedFilesEqual(const ListedFile& a, const ListedFile& b,
-                      const CompareProgress& progress = {}, bool followLinks = false);
-
 // A short English reason for a file that was kept; copyPath names the other file
 // of the pair where the reason concerns it.
 std::string ReasonText(const DeletionOutcome& outcome, std::string_view copyPath = {});

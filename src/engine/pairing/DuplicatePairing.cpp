@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "compare/ListedFilesEqual.h"
 #include "core/ListedFile.h"
 #include "core/SearchTexts.h"
-#include "deletion/DeletionRule.h"
 #include "pairing/SampleReadAhead.h"
 #include "pairing/SampleReader.h"
 #include "platform/Platform.h"
