@@ -18,7 +18,7 @@
 #include "platform/FileOps.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
-#include "trash/TrashCan.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -68,11 +68,6 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;  // one per folder entry, in order
     std::vector<Leftover> leftovers;              // in byte order of the names found
 };
-
-// A Trash folder at the top of a file system, in the layout desktops share.
-bool IsTrashName(const std::string& name) {
-    return TrashCan::IsTopTrashName(name);
-}
 
 // Descriptors a reader may hold at once: a folder, the copy its listing reads
 // from, and two on the way down from an ancestor.
@@ -311,16 +306,16 @@ class Walker {
                 files += entry.kind == platform::EntryKind::RegularFile && entry.error == 0;
                 continue;
             }
-            if (entry.name == "Trash") {
+            if (entry.name == TrashPlaces::kHomeName) {
                 if (!homeLayout) {
-                    homeLayout = TrashCan::InHomeTrashLayout(platform::FolderPathOf(fd) + "/Trash");
+                    homeLayout = TrashPlaces::HoldsHomeTrash(platform::FolderPathOf(fd));
                 }
                 if (*homeLayout) {
                     entry.kind = platform::EntryKind::Other;  // neither listed nor entered
                     continue;
                 }
             }
-            if (IsTrashName(entry.name)) {
+            if (TrashPlaces::IsTopTrashName(entry.name)) {
                 if (!mountRoot) {
                     mountRoot = platform::IsMountRoot(fd);
                 }
