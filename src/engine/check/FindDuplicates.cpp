@@ -265,6 +265,7 @@ const char* KeepWanted(const CheckRun& run, const ListedFolders& folders, TwoLis
     return nullptr;
 }
 
+// Pairs the files kept, each pair reported through the view.
 void Pair(const CheckRun& run, const ListedFolders& folders, const TwoListings& selected) {
     SearchView& view = run.view;
     const PairingOptions options{
