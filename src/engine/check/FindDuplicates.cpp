@@ -78,12 +78,12 @@ std::string Absolute(const std::string& folder) {
     if (folder.starts_with('/')) {
         return folder;
     }
-    int error = 0;
-    const std::string current = platform::CurrentFolder(error);
-    if (current.empty()) {
-        throw std::runtime_error("cannot tell the current folder: " + platform::ErrorText(error));
+    const auto current = platform::CurrentFolder();
+    if (!current) {
+        throw std::runtime_error("cannot tell the current folder: " +
+                                 platform::ErrorText(current.error()));
     }
-    return current + (current.ends_with('/') ? "" : "/") + folder;
+    return *current + (current->ends_with('/') ? "" : "/") + folder;
 }
 
 // The home Trash, never listed: its files are copies the user threw away.
@@ -99,19 +99,18 @@ std::vector<FileIdentity> TrashFolders() {
 // Whether a folder is, or lies inside, a Trash folder: its files are copies the
 // user threw away, and as the standard they would let the originals go.
 bool InTrash(const std::string& folder) {
-    int error = 0;
-    const platform::UniqueFd fd = platform::OpenFolder(folder, error);
+    const auto fd = platform::OpenFolder(folder);
     if (!fd) {
         return false;  // nothing of it can be listed either
     }
-    const TrashCan::Location where = TrashCan(TrashCan::FromProcess()).LocationOf(fd.Get(), error);
+    const auto where = TrashCan(TrashCan::FromProcess()).LocationOf(fd->Get());
     // A folder that may not be passed through cannot be climbed from, nor can
     // anything in it be listed.
-    if (error != 0 && error != EACCES) {
+    if (!where && where.error() != EACCES) {
         throw std::runtime_error("cannot tell whether the base folder lies in a Trash: " +
-                                 platform::ErrorText(error));
+                                 platform::ErrorText(where.error()));
     }
-    return where.inTrash;
+    return where && where->inTrash;
 }
 
 std::uint32_t RootLength(const std::string& folder) {
@@ -175,8 +174,8 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.skipFolders = TrashFolders();
     walk.skipMountTops = TrashCan(TrashCan::FromProcess()).ShownByMounts();
     walk.inTrash = [](int folder) {
-        int error = 0;
-        return TrashCan(TrashCan::FromProcess()).LocationOf(folder, error).inTrash;
+        const auto where = TrashCan(TrashCan::FromProcess()).LocationOf(folder);
+        return where && where->inTrash;
     };
     // A pattern is matched below the named folders; one that spells out a named
     // folder's own path would silently match nothing and leave in what the user

@@ -97,20 +97,19 @@ class Walker {
     void Walk(const std::string& root) {
         Budget();
         ThrowIfStopped();
-        int error = 0;
-        platform::UniqueFd fd;
+        auto fd = platform::OpenFolder(root);
         for (int attempt = 0;; ++attempt) {
-            fd = platform::OpenFolder(root, error);
-            if (fd || !platform::OutOfDescriptors(error) || attempt == kDescriptorRetries) {
+            if (fd || !platform::OutOfDescriptors(fd.error()) || attempt == kDescriptorRetries) {
                 break;
             }
             Wait(attempt);
+            fd = platform::OpenFolder(root);
         }
         if (!fd) {
-            Unreadable(root, LeftOut::Folder, error);
+            Unreadable(root, LeftOut::Folder, fd.error());
             return;
         }
-        rootFd_ = Share(std::move(fd));
+        rootFd_ = Share(fd.take());
         Node top;
         top.open = rootFd_;
         for (int attempt = 0;
@@ -207,9 +206,11 @@ class Walker {
         platform::UniqueFd fd;
         int error = 0;
         for (int attempt = 0;; ++attempt) {
-            fd = job.parent ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
-                                                      options_.followLinks, error)
-                            : OpenFromNearest(node, error);
+            auto opened = job.parent ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
+                                                               options_.followLinks)
+                                     : OpenFromNearest(node);
+            error = opened.error();
+            fd = opened ? opened.take() : platform::UniqueFd();
             if (fd) {
                 error = Read(node, fd.Get(), stop);
                 if (!node.entries.empty()) {
@@ -241,21 +242,21 @@ class Walker {
 
     // Reaches a folder by name from its nearest ancestor still open (at worst the
     // named folder), never through a link unless links are followed.
-    platform::UniqueFd OpenFromNearest(const Node& node, int& error) const {
+    platform::SysResult<platform::UniqueFd> OpenFromNearest(const Node& node) const {
         std::vector<const Node*> chain;
         SharedFd from;
         for (const Node* n = &node; !from; n = n->parent) {
             chain.push_back(n);
             from = n->parent->open.lock();
         }
-        platform::UniqueFd fd;
+        platform::SysResult<platform::UniqueFd> fd = platform::UniqueFd();
         int at = from->Get();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks, error);
+            fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks);
             if (!fd) {
                 return fd;
             }
-            at = fd.Get();
+            at = fd->Get();
         }
         return fd;
     }
@@ -269,7 +270,7 @@ class Walker {
         node.error = 0;
         const auto status = platform::StatusOf(fd);
         if (!status) {
-            node.error = errno;
+            node.error = status.error();
             return node.error;
         }
         node.opened = true;
@@ -296,7 +297,7 @@ class Walker {
                 return 0;
             }
         }
-        node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop);
+        node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop).error();
         PutBack(node, fd);
         std::sort(node.entries.begin(), node.entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -366,8 +367,7 @@ class Walker {
         }
         for (const std::size_t i : found) {
             platform::DirectoryEntry& entry = node.entries[i];
-            int error = 0;
-            const auto status = platform::StatusAt(fd, entry.name.c_str(), error);
+            const auto status = platform::StatusAt(fd, entry.name.c_str());
             if (!status || !status->regular) {
                 continue;
             }
@@ -384,9 +384,10 @@ class Walker {
                     break;
                 }
                 const std::string own(parts->ownName);
-                error = names.contains(own)
-                            ? EEXIST
-                            : platform::RenameNoReplace(fd, entry.name.c_str(), fd, own.c_str());
+                const int error = names.contains(own) ? EEXIST
+                                                      : platform::RenameNoReplace(
+                                                            fd, entry.name.c_str(), fd, own.c_str())
+                                                            .error();
                 if (error == 0) {
                     names.insert(own);
                     entry.name = own;

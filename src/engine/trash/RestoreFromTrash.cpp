@@ -27,25 +27,26 @@ RestoreOutcome Missing(int error) {
 // the reason the file did not go back, when the entry's name was taken meanwhile.
 RestoreOutcome BackInTrash(int from, const std::string& name, int files, const std::string& entry,
                            RestoreOutcome outcome) {
-    const int error = platform::RenameNoReplace(from, name.c_str(), files, entry.c_str());
-    return error == 0 ? outcome : Outcome(RestoreVerdict::Failed, error);
+    const auto back = platform::RenameNoReplace(from, name.c_str(), files, entry.c_str());
+    return back ? outcome : Outcome(RestoreVerdict::Failed, back.error());
 }
 
 // changedNs gets the file's change time at its place once it is restored.
 RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
-    int error = 0;
-    const platform::UniqueFd trash = platform::OpenFolder(file.trashFolder, error);
-    if (!trash) {
-        return Missing(error);
+    const auto trashOpened = platform::OpenFolder(file.trashFolder);
+    if (!trashOpened) {
+        return Missing(trashOpened.error());
     }
-    const platform::UniqueFd files = platform::OpenSubfolder(trash.Get(), "files", false, error);
-    if (!files) {
-        return Missing(error);
+    const platform::UniqueFd& trash = *trashOpened;
+    const auto filesOpened = platform::OpenSubfolder(trash.Get(), "files", false);
+    if (!filesOpened) {
+        return Missing(filesOpened.error());
     }
+    const platform::UniqueFd& files = *filesOpened;
     const std::string& entry = file.entryName;
-    const auto there = platform::StatusAt(files.Get(), entry.c_str(), error);
+    const auto there = platform::StatusAt(files.Get(), entry.c_str());
     if (!there) {
-        return Missing(error);
+        return Missing(there.error());
     }
     if (!there->regular || there->identity != file.original.identity) {
         return Outcome(RestoreVerdict::GoneFromTrash);
@@ -55,38 +56,40 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     }
     // Opened before anything moves, so that the file never goes without its
     // .trashinfo going too.
-    const platform::UniqueFd info = platform::OpenSubfolder(trash.Get(), "info", false, error);
-    if (!info) {
-        return Outcome(RestoreVerdict::Failed, error);
+    const auto infoOpened = platform::OpenSubfolder(trash.Get(), "info", false);
+    if (!infoOpened) {
+        return Outcome(RestoreVerdict::Failed, infoOpened.error());
     }
+    const platform::UniqueFd& info = *infoOpened;
     std::string_view placeName;
-    const platform::UniqueFd folder = platform::OpenParentBelowRoot(
-        file.original.path, file.original.rootLength, placeName, error);
-    if (!folder) {
-        return Outcome(RestoreVerdict::Failed, error);
+    const auto folderOpened =
+        platform::OpenParentBelowRoot(file.original.path, file.original.rootLength, placeName);
+    if (!folderOpened) {
+        return Outcome(RestoreVerdict::Failed, folderOpened.error());
     }
-    const auto reached = platform::StatusAt(folder.Get(), ".", error);
+    const platform::UniqueFd& folder = *folderOpened;
+    const auto reached = platform::StatusAt(folder.Get(), ".");
     if (!reached) {
-        return Outcome(RestoreVerdict::Failed, error);
+        return Outcome(RestoreVerdict::Failed, reached.error());
     }
     if (reached->identity != file.folder) {
         return Outcome(RestoreVerdict::FolderReplaced);
     }
     const std::string place(placeName);
-    if (platform::StatusAt(folder.Get(), place.c_str(), error)) {
+    if (const auto taken = platform::StatusAt(folder.Get(), place.c_str()); taken) {
         return Outcome(RestoreVerdict::PlaceTaken);
-    }
-    if (error != ENOENT) {
-        return Outcome(RestoreVerdict::Failed, error);
+    } else if (taken.error() != ENOENT) {
+        return Outcome(RestoreVerdict::Failed, taken.error());
     }
     // First under a name of our own, where what moved is checked: another file
     // put under the entry's name since the look never shows at the file's place.
     // It keeps the file's name, so that the next check puts back a file an undo
     // cut short left there.
     std::string aside;
-    error = RenameToPrivateName(files.Get(), entry, folder.Get(), kRestoringPrefix, place, aside);
-    int ignored = 0;
-    if (error == ENOENT && !platform::StatusAt(files.Get(), entry.c_str(), ignored)) {
+    int error =
+        RenameToPrivateName(files.Get(), entry, folder.Get(), kRestoringPrefix, place, aside)
+            .error();
+    if (error == ENOENT && !platform::StatusAt(files.Get(), entry.c_str())) {
         return Outcome(RestoreVerdict::GoneFromTrash);
     }
     if (error != 0) {
@@ -95,11 +98,11 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     // A check that met the private name meanwhile put the file back under its
     // name, as this was about to.
     const auto atPlace = [&] {
-        int ignoredError = 0;
-        const auto back = platform::StatusAt(folder.Get(), place.c_str(), ignoredError);
+        const auto back = platform::StatusAt(folder.Get(), place.c_str());
         return back && back->regular && back->identity == file.original.identity;
     };
-    const auto moved = platform::StatusAt(folder.Get(), aside.c_str(), error);
+    const auto moved = platform::StatusAt(folder.Get(), aside.c_str());
+    error = moved.error();
     if (!moved && error == ENOENT && atPlace()) {
         error = 0;
     } else {
@@ -107,7 +110,8 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
             return BackInTrash(folder.Get(), aside, files.Get(), entry,
                                Outcome(RestoreVerdict::GoneFromTrash));
         }
-        error = platform::RenameNoReplace(folder.Get(), aside.c_str(), folder.Get(), place.c_str());
+        error = platform::RenameNoReplace(folder.Get(), aside.c_str(), folder.Get(), place.c_str())
+                    .error();
         if (error == ENOENT && atPlace()) {
             error = 0;
         }
@@ -119,12 +123,12 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     }
     // A .trashinfo left without its file would show as a broken entry: one that
     // cannot be removed takes the file back to it.
-    error = platform::UnlinkAt(info.Get(), (entry + ".trashinfo").c_str());
+    error = platform::UnlinkAt(info.Get(), (entry + ".trashinfo").c_str()).error();
     if (error != 0 && error != ENOENT &&
-        platform::RenameNoReplace(folder.Get(), place.c_str(), files.Get(), entry.c_str()) == 0) {
+        platform::RenameNoReplace(folder.Get(), place.c_str(), files.Get(), entry.c_str())) {
         return Outcome(RestoreVerdict::Failed, error);
     }
-    const auto restored = platform::StatusAt(folder.Get(), place.c_str(), error);
+    const auto restored = platform::StatusAt(folder.Get(), place.c_str());
     changedNs = restored ? restored->changedNs : 0;
     return Outcome(RestoreVerdict::Restored);
 }

@@ -31,62 +31,62 @@ std::string LocalDate() {
 // A folder of the user's own inside parent, made with mode 0700 when missing:
 // never a link, never another user's (who could otherwise empty it). One that is
 // not such a folder gives EXDEV: no trash can be kept there.
-platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error) {
-    const int made = platform::MakeFolderAt(parent, name, 0700);
-    if (made != 0 && made != EEXIST) {
-        error = made;
-        return {};
+platform::SysResult<platform::UniqueFd> OwnFolder(int parent, const char* name, uid_t uid) {
+    const auto made = platform::MakeFolderAt(parent, name, 0700);
+    if (!made && made.error() != EEXIST) {
+        return platform::SysError{made.error()};
     }
-    platform::UniqueFd fd = platform::OpenSubfolder(parent, name, false, error);
+    auto fd = platform::OpenSubfolder(parent, name, false);
     if (!fd) {
-        if (error == ELOOP || error == ENOTDIR) {
-            error = EXDEV;  // a link or a file in its place
+        if (fd.error() == ELOOP || fd.error() == ENOTDIR) {
+            return platform::SysError{EXDEV};  // a link or a file in its place
         }
         return fd;
     }
-    const auto owner = platform::StatusOf(fd.Get());
+    const auto owner = platform::StatusOf(fd->Get());
     if (!owner) {
-        error = errno;
-        return {};
+        return platform::SysError{owner.error()};
     }
     if (!owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
-        error = EXDEV;
-        return {};
+        return platform::SysError{EXDEV};
     }
     return fd;
 }
 
 // A trash folder of the user's own, with its files/ and info/ of the user's own.
-platform::UniqueFd OwnTrash(int parent, const char* name, uid_t uid, int& error) {
-    platform::UniqueFd trash = OwnFolder(parent, name, uid, error);
-    if (!trash || !OwnFolder(trash.Get(), "files", uid, error) ||
-        !OwnFolder(trash.Get(), "info", uid, error)) {
-        return {};
+platform::SysResult<platform::UniqueFd> OwnTrash(int parent, const char* name, uid_t uid) {
+    auto trash = OwnFolder(parent, name, uid);
+    if (!trash) {
+        return trash;
+    }
+    for (const char* inside : {"files", "info"}) {
+        if (const auto made = OwnFolder(trash->Get(), inside, uid); !made) {
+            return platform::SysError{made.error()};
+        }
     }
     return trash;
 }
 
 // Opens a folder path, making the missing folders on its way with mode 0700.
-platform::UniqueFd OpenOrMakeFolders(const std::string& path, int& error) {
-    platform::UniqueFd fd = platform::OpenFolder(path, error);
-    if (fd || error != ENOENT) {
+platform::SysResult<platform::UniqueFd> OpenOrMakeFolders(const std::string& path) {
+    auto fd = platform::OpenFolder(path);
+    if (fd || fd.error() != ENOENT) {
         return fd;
     }
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0) {
-        return {};
+        return fd;
     }
-    const platform::UniqueFd parent = OpenOrMakeFolders(path.substr(0, slash), error);
+    const auto parent = OpenOrMakeFolders(path.substr(0, slash));
     if (!parent) {
-        return {};
+        return platform::SysError{parent.error()};
     }
     const std::string name = path.substr(slash + 1);
-    const int made = platform::MakeFolderAt(parent.Get(), name.c_str(), 0700);
-    if (made != 0 && made != EEXIST) {
-        error = made;
-        return {};
+    const auto made = platform::MakeFolderAt(parent->Get(), name.c_str(), 0700);
+    if (!made && made.error() != EEXIST) {
+        return platform::SysError{made.error()};
     }
-    return platform::OpenSubfolder(parent.Get(), name.c_str(), true, error);
+    return platform::OpenSubfolder(parent->Get(), name.c_str(), true);
 }
 
 // A path in a file system, and a name or path below it.
@@ -188,15 +188,18 @@ std::optional<TrashCan::Place> TrashCan::HomeTrash(int folder, const std::string
     if (!fileMount || !homeMount || !(*fileMount == *homeMount)) {
         return std::nullopt;
     }
-    const platform::UniqueFd data = OpenOrMakeFolders(env_.dataHome, error);
+    const auto data = OpenOrMakeFolders(env_.dataHome);
     if (!data) {
+        error = data.error();
+        return std::nullopt;
+    }
+    auto trash = OwnTrash(data->Get(), "Trash", env_.uid);
+    if (!trash) {
+        error = trash.error();
         return std::nullopt;
     }
     Place place;
-    place.trash = OwnTrash(data.Get(), "Trash", env_.uid, error);
-    if (!place.trash) {
-        return std::nullopt;
-    }
+    place.trash = trash.take();
     place.trashPath = trashPath;
     // Desktops read a path in the home trash as absolute, and by its text: the
     // folder as the kernel names it now (no links, no "..") where it can say.
@@ -209,17 +212,19 @@ std::optional<TrashCan::Place> TrashCan::HomeTrash(int folder, const std::string
     } else if (originalPath.starts_with('/')) {
         place.recorded = originalPath;
     } else {
-        int ignored = 0;
-        place.recorded = platform::CurrentFolder(ignored) + "/" + originalPath;
+        const auto current = platform::CurrentFolder();
+        place.recorded = (current ? *current : std::string()) + "/" + originalPath;
     }
     return place;
 }
 
 std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string& name, int& error) {
-    const platform::UniqueFd top = platform::TopOfMount(folder, error);
-    if (!top) {
+    const auto topOpened = platform::TopOfMount(folder);
+    if (!topOpened) {
+        error = topOpened.error();
         return std::nullopt;
     }
+    const platform::UniqueFd& top = *topOpened;
     const auto below = platform::PathBelow(top.Get(), folder);
     if (!below) {
         error = EXDEV;
@@ -231,39 +236,37 @@ std::optional<TrashCan::Place> TrashCan::TopTrash(int folder, const std::string&
     const std::string topPath = platform::FolderPathOf(top.Get());
     const std::string uid = std::to_string(env_.uid);
     // $top/.Trash/$uid, when .Trash is a real folder with the sticky bit.
-    int shared = 0;
-    const auto owner = platform::StatusAt(top.Get(), ".Trash", shared);
+    const auto owner = platform::StatusAt(top.Get(), ".Trash");
     if (owner && owner->directory && !owner->link && owner->sticky) {
-        int ignored = 0;
-        const platform::UniqueFd dotTrash =
-            platform::OpenSubfolder(top.Get(), ".Trash", false, ignored);
-        const auto opened = dotTrash ? platform::StatusOf(dotTrash.Get()) : std::nullopt;
-        if (opened && opened->directory && opened->sticky) {
-            place.trash = OwnTrash(dotTrash.Get(), uid.c_str(), env_.uid, ignored);
-            if (place.trash) {
-                place.trashPath = topPath + "/.Trash/" + uid;
-                return place;
+        if (const auto dotTrash = platform::OpenSubfolder(top.Get(), ".Trash", false)) {
+            const auto opened = platform::StatusOf(dotTrash->Get());
+            if (opened && opened->directory && opened->sticky) {
+                if (auto trash = OwnTrash(dotTrash->Get(), uid.c_str(), env_.uid)) {
+                    place.trash = trash.take();
+                    place.trashPath = topPath + "/.Trash/" + uid;
+                    return place;
+                }
             }
         }
     }
     // Else $top/.Trash-$uid, the user's alone.
     const std::string own = ".Trash-" + uid;
-    place.trash = OwnTrash(top.Get(), own.c_str(), env_.uid, error);
-    if (!place.trash) {
-        int ignored = 0;
-        if ((error == EACCES || error == EPERM) &&
-            !platform::StatusAt(top.Get(), own.c_str(), ignored)) {
+    auto trash = OwnTrash(top.Get(), own.c_str(), env_.uid);
+    if (!trash) {
+        error = trash.error();
+        if ((error == EACCES || error == EPERM) && !platform::StatusAt(top.Get(), own.c_str())) {
             error = EXDEV;  // a top folder where this user may make no trash folder
         }
         return std::nullopt;
     }
+    place.trash = trash.take();
     place.trashPath = (topPath == "/" ? "" : topPath) + "/" + own;
     return place;
 }
 
-std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& name,
-                                                const std::string& originalPath, int& error) {
-    error = 0;
+platform::SysResult<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& name,
+                                                      const std::string& originalPath) {
+    int error = 0;
     std::optional<Place> place = HomeTrash(folder, originalPath, error);
     const int homeError = error;
     if (!place) {
@@ -276,47 +279,53 @@ std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& n
         // file's mount offers no trash folder this user can keep.
         const auto systems = [](int e) { return e != 0 && e != EXDEV; };
         error = systems(homeError) ? homeError : systems(error) ? error : EXDEV;
-        return std::nullopt;
+        return platform::SysError{error};
     }
     Entry entry;
     entry.trash_ = place->trashPath;
-    entry.files_ = platform::OpenSubfolder(place->trash.Get(), "files", false, error);
-    if (entry.files_) {
-        entry.info_ = platform::OpenSubfolder(place->trash.Get(), "info", false, error);
+    auto files = platform::OpenSubfolder(place->trash.Get(), "files", false);
+    if (!files) {
+        error = files.error();
+        return platform::SysError{error};
     }
-    if (!entry.info_) {
-        return std::nullopt;
+    auto infos = platform::OpenSubfolder(place->trash.Get(), "info", false);
+    if (!infos) {
+        error = infos.error();
+        return platform::SysError{error};
     }
+    entry.files_ = files.take();
+    entry.info_ = infos.take();
     const std::string info = "[Trash Info]\nPath=" + EncodePath(place->recorded) +
                              "\nDeletionDate=" + LocalDate() + "\n";
     for (int attempt = 1; attempt < 10000; ++attempt) {
         entry.name_ = EntryName(name, attempt);
         const std::string infoName = entry.name_ + std::string(kInfoSuffix);
         // The .trashinfo reserves the name: made only if no other has it.
-        platform::UniqueFd infoFile =
-            platform::CreateExclusiveAt(entry.info_.Get(), infoName.c_str(), 0600, error);
+        auto infoFile = platform::CreateExclusiveAt(entry.info_.Get(), infoName.c_str(), 0600);
         if (!infoFile) {
+            error = infoFile.error();
             if (error == EEXIST) {
                 continue;
             }
-            return std::nullopt;
+            return platform::SysError{error};
         }
-        error = platform::WriteAllAndSync(infoFile.Get(), info);
-        infoFile.Reset();
+        error = platform::WriteAllAndSync(infoFile->Get(), info).error();
+        infoFile->Reset();
         if (error == 0) {
             error = platform::RenameNoReplace(folder, name.c_str(), entry.files_.Get(),
-                                              entry.name_.c_str());
+                                              entry.name_.c_str())
+                        .error();
         }
         if (error == 0) {
             return entry;
         }
-        platform::UnlinkAt(entry.info_.Get(), infoName.c_str());  // no info without its file
+        // No info without its file.
+        (void)platform::UnlinkAt(entry.info_.Get(), infoName.c_str());
         if (error != EEXIST) {
-            return std::nullopt;
+            return platform::SysError{error};
         }
     }
-    error = EEXIST;
-    return std::nullopt;
+    return platform::SysError{EEXIST};
 }
 
 bool TrashCan::IsTopTrashName(std::string_view name) {
@@ -364,9 +373,13 @@ bool TrashCan::OnTheWay(const std::vector<platform::FolderAbove>& chain, const H
     });
 }
 
-TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
+platform::SysResult<TrashCan::Location> TrashCan::LocationOf(int folder) const {
     Location where;
-    const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
+    const auto climbed = platform::FoldersAbove(folder);
+    if (!climbed) {
+        return platform::SysError{climbed.error()};
+    }
+    const std::vector<platform::FolderAbove>& chain = *climbed;
     if (chain.empty()) {
         return where;
     }
@@ -401,29 +414,31 @@ TrashCan::Location TrashCan::LocationOf(int folder, int& error) const {
     }
     // The trash folder (holding files/ and info/) whose files folder this may be:
     // the home trash, a mount's ".Trash-UID", or a user's folder in its ".Trash".
-    int ignored = 0;
-    platform::UniqueFd trash;
+    platform::SysResult<platform::UniqueFd> trash = platform::SysError{ENOENT};
     std::optional<FileIdentity> trashIdentity;
     if (is(homeFiles, chain[0].identity)) {
-        trash = platform::OpenFolder(homeTrash, ignored);
+        trash = platform::OpenFolder(homeTrash);
         trashIdentity = home;
     } else if (chain.size() > 1 &&
                (is(home, chain[1].identity) || chain[1].nameAtTop.starts_with(".Trash-") ||
                 (chain.size() > 2 && chain[2].nameAtTop == ".Trash") ||
                 kernelPath.ends_with("/.local/share/Trash/files"))) {
-        trash = platform::OpenParentFolder(folder, ignored);
+        trash = platform::OpenParentFolder(folder);
         trashIdentity = chain[1].identity;
     }
-    const auto opened = trash ? platform::StatusOf(trash.Get()) : std::nullopt;
+    if (!trash) {
+        return where;
+    }
+    const auto opened = platform::StatusOf(trash->Get());
     if (!opened || !is(trashIdentity, opened->identity)) {
         return where;
     }
-    const auto files = platform::StatusAt(trash.Get(), "files", ignored);
+    const auto files = platform::StatusAt(trash->Get(), "files");
     if (files && files->directory && files->identity == chain[0].identity) {
-        where.infoFolder = platform::OpenSubfolder(trash.Get(), "info", false, ignored);
+        where.infoFolder = platform::OpenSubfolder(trash->Get(), "info", false).value_or({});
         // Another mount over it shows another Trash's info folder, whose .trashinfo
         // of the same name belongs to a file still there.
-        const auto trashMount = platform::MountOf(trash.Get());
+        const auto trashMount = platform::MountOf(trash->Get());
         const auto infoMount =
             where.infoFolder ? platform::MountOf(where.infoFolder.Get()) : std::nullopt;
         if (!trashMount || !infoMount || !(*trashMount == *infoMount)) {
@@ -460,14 +475,13 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
     std::vector<platform::MountEntry> found;
     // Where the home trash lies in its file system, as a mount's root is told.
     std::optional<platform::MountEntry> home;
-    int error = 0;
     const platform::UniqueFd homeTrash =
         env_.dataHome.empty() ? platform::UniqueFd()
-                              : platform::OpenFolder(env_.dataHome + "/Trash", error);
+                              : platform::OpenFolder(env_.dataHome + "/Trash").value_or({});
     const auto homeMount = homeTrash ? platform::MountOf(homeTrash.Get()) : std::nullopt;
     if (homeMount && !homeMount->byDevice) {
-        const platform::UniqueFd top = platform::TopOfMount(homeTrash.Get(), error);
-        const auto below = top ? platform::PathBelow(top.Get(), homeTrash.Get()) : std::nullopt;
+        const auto top = platform::TopOfMount(homeTrash.Get());
+        const auto below = top ? platform::PathBelow(top->Get(), homeTrash.Get()) : std::nullopt;
         const auto mount = std::find_if(mounts.begin(), mounts.end(),
                                         [&](const auto& m) { return m.id == homeMount->mount; });
         if (below && mount != mounts.end()) {
@@ -511,10 +525,11 @@ std::vector<platform::MountEntry> TrashCan::MountsInTrash(
         }
         for (const std::string& layer : mount.layers) {
             // A relative name was taken from a folder no longer known.
-            const platform::UniqueFd fd =
-                layer.starts_with('/') ? platform::OpenFolder(layer, error) : platform::UniqueFd();
-            const auto chain =
-                fd ? platform::FoldersAbove(fd.Get(), error) : std::vector<platform::FolderAbove>{};
+            const platform::UniqueFd fd = layer.starts_with('/')
+                                              ? platform::OpenFolder(layer).value_or({})
+                                              : platform::UniqueFd();
+            const auto chain = fd ? platform::FoldersAbove(fd.Get()).value_or({})
+                                  : std::vector<platform::FolderAbove>{};
             const bool inTrash =
                 OnTheWay(chain, HomeFoldersFor(chain)) ||
                 (fd && InHomeTrashLayout(platform::FolderPathOf(fd.Get()))) ||
@@ -541,17 +556,19 @@ std::vector<FileIdentity> TrashCan::ShownByMounts() const {
     return shown;
 }
 
-int TrashCan::DropInfo(int infoFolder, const std::string& name) {
+platform::SysResult<void> TrashCan::DropInfo(int infoFolder, const std::string& name) {
     return platform::UnlinkAt(infoFolder, (name + std::string(kInfoSuffix)).c_str());
 }
 
-int TrashCan::TakeBack(const Entry& entry, int folder, const std::string& name) {
-    const int error =
+platform::SysResult<void> TrashCan::TakeBack(const Entry& entry, int folder,
+                                             const std::string& name) {
+    auto back =
         platform::RenameNoReplace(entry.files_.Get(), entry.name_.c_str(), folder, name.c_str());
-    if (error == 0) {
-        platform::UnlinkAt(entry.info_.Get(), (entry.name_ + std::string(kInfoSuffix)).c_str());
+    if (back) {
+        (void)platform::UnlinkAt(entry.info_.Get(),
+                                 (entry.name_ + std::string(kInfoSuffix)).c_str());
     }
-    return error;
+    return back;
 }
 
 }  // namespace pairsift

@@ -12,6 +12,7 @@
 
 #include "core/FileIdentity.h"
 #include "platform/Mounts.h"
+#include "platform/SysResult.h"
 #include "platform/UniqueFd.h"
 
 namespace pairsift {
@@ -51,13 +52,14 @@ class TrashCan {
     // mount: the home trash when the file is on its mount, else the top folder of
     // the file's own mount. Its .trashinfo is written first and removed again if
     // the move fails. originalPath is the path the file was known by. Never
-    // copies: error gets EXDEV when no trash folder on that mount can be used.
-    std::optional<Entry> MoveIn(int folder, const std::string& name,
-                                const std::string& originalPath, int& error);
+    // copies: fails with EXDEV when no trash folder on that mount can be used.
+    platform::SysResult<Entry> MoveIn(int folder, const std::string& name,
+                                      const std::string& originalPath);
 
     // Moves an entry back to name in folder (never over another file) and removes
-    // its .trashinfo; 0 or the errno.
-    static int TakeBack(const Entry& entry, int folder, const std::string& name);
+    // its .trashinfo.
+    static platform::SysResult<void> TakeBack(const Entry& entry, int folder,
+                                              const std::string& name);
 
     // Where an open folder lies with respect to the trash folders.
     struct Location {
@@ -71,12 +73,12 @@ class TrashCan {
 
     // Told by identity, climbing ".." from the open folder, so no spelling of its
     // path hides a trash: a link to it, "..", or another mount of the home trash.
-    // error is set, and inTrash false, where the way up cannot be climbed.
-    Location LocationOf(int folder, int& error) const;
+    // Fails where the way up cannot be climbed.
+    platform::SysResult<Location> LocationOf(int folder) const;
 
     // Removes the .trashinfo of the file name from a trash's info folder, once the
-    // file itself is gone; 0 or the errno.
-    static int DropInfo(int infoFolder, const std::string& name);
+    // file itself is gone.
+    static platform::SysResult<void> DropInfo(int infoFolder, const std::string& name);
 
     // Whether a folder at the top of a mount is a trash folder by its name (the
     // shared ".Trash", or a user's ".Trash-UID").
