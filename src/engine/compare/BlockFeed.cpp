@@ -1,7 +1,6 @@
 #include "compare/BlockFeed.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "compare/ReadAheadWindows.h"
 

@@ -1,7 +1,6 @@
 #include "compare/ContentCompare.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <system_error>
