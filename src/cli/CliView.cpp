@@ -1,10 +1,10 @@
 #include "CliView.h"
 
-#include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "core/SearchTexts.h"
+#include "platform/FileOps.h"
 #include "report/PairText.h"
 #include "text/TextUtils.h"
 
@@ -85,9 +85,9 @@ void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
 }
 
 void CliView::Write(std::FILE* to) {
-    if (std::fwrite(line_.data(), 1, line_.size(), to) != line_.size() || std::ferror(to)) {
+    if (const auto wrote = platform::WriteToStream(to, line_); !wrote) {
         // Pairs that cannot be written make the check pointless: stop it here.
-        throw std::system_error(errno, std::generic_category(), "writing the pairs");
+        throw std::system_error(wrote.error(), std::generic_category(), "writing the pairs");
     }
 }
 

@@ -222,9 +222,10 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
     const std::string shallow = dir.Write("base/a.jpg", old);
     std::optional<test::DeepChain> oldDeep(std::in_place, root, std::string(200, 'd'), 25,
                                            "far.jpg", old);
+    const auto opened = platform::OpenFolder(root);
+    ASSERT_TRUE(opened) << opened.error();
+    const platform::UniqueFd& held = *opened;
     int error = 0;
-    const platform::UniqueFd held = platform::OpenFolder(root, error);
-    ASSERT_TRUE(held) << error;
     std::filesystem::rename(root, dir / "moved");
     dir.Write("base/a.jpg", other);
     {
@@ -282,8 +283,7 @@ struct RingFixture {
     std::vector<File> files;
 
     RingFixture() {
-        int error = 0;
-        held = platform::OpenFolder(root, error);
+        held = platform::OpenFolder(root).value_or({});
         for (const std::size_t size : {0, 1, 4096, 4097, 8192, 8193, 20000}) {
             const std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(size));
             files.push_back({dir.Write("base/d/f" + std::to_string(size), bytes), size, bytes});

@@ -211,10 +211,9 @@ struct OtherMount {
     // Moves the file to the Trash; the trash folder it went to, or the errno.
     std::pair<std::string, int> Trash(const std::string& name = "a.jpg") const {
         const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
-        int error = 0;
         const auto entry = TrashCan(TrashPlaces::FromProcess())
-                               .MoveIn(photos.Get(), name, top + "/photos/" + name, error);
-        return {entry ? entry->TrashFolder() : std::string(), error};
+                               .MoveIn(photos.Get(), name, top + "/photos/" + name);
+        return {entry ? entry->TrashFolder() : std::string(), entry.error()};
     }
 };
 
@@ -347,13 +346,12 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     const fs::path before = fs::current_path();
     fs::current_path(m.top);
     const platform::UniqueFd photos(open("photos", O_RDONLY | O_DIRECTORY));
-    int error = 0;
     // No home trash: the file system's own, found from the mount, not by climbing
     // the text "photos/a.jpg".
     const auto entry = TrashCan(TrashPlaces::Environment{"", getuid()})
-                           .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg", error);
+                           .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg");
     fs::current_path(before);
-    ASSERT_TRUE(entry.has_value()) << platform::ErrorText(error);
+    ASSERT_TRUE(entry.ok()) << platform::ErrorText(entry.error());
     EXPECT_TRUE(Slurp(m.top + "/.Trash-" + uid + "/info/a.jpg.trashinfo")
                     .starts_with("[Trash Info]\nPath=photos/a.jpg\n"));
 
@@ -363,9 +361,9 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     fs::current_path(dir.Path());
     const platform::UniqueFd t(open("t", O_RDONLY | O_DIRECTORY));
     const auto home = TrashCan(TrashPlaces::Environment{dir / "data", getuid()})
-                          .MoveIn(t.Get(), "b.jpg", "t/b.jpg", error);
+                          .MoveIn(t.Get(), "b.jpg", "t/b.jpg");
     fs::current_path(before);
-    ASSERT_TRUE(home.has_value()) << platform::ErrorText(error);
+    ASSERT_TRUE(home.ok()) << platform::ErrorText(home.error());
     EXPECT_TRUE(
         Slurp(dir / "data/Trash/info/b.jpg.trashinfo")
             .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(dir / "t/b.jpg") + "\n"));
@@ -376,10 +374,9 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
 ListedFile ListedDeep(const std::string& root, const std::string& path) {
     ListedFile file{path, static_cast<std::uint32_t>(root.size()), {}};
     std::string_view name;
-    int error = 0;
-    const platform::UniqueFd folder = platform::OpenParentBelowRoot(path, root.size(), name, error);
+    const auto folder = platform::OpenParentBelowRoot(path, root.size(), name);
     const std::string entry(name);
-    if (const auto status = platform::StatusAt(folder.Get(), entry.c_str(), error)) {
+    if (const auto status = platform::StatusAt(folder ? folder->Get() : -1, entry.c_str())) {
         file.identity = status->identity;
     }
     return file;
@@ -487,11 +484,9 @@ TEST(TrashCan, ATrashIsFoundAboveAFolderAtAnyDepth) {
             folder = platform::UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
         }
         ASSERT_TRUE(folder);
-        int error = 0;
-        const TrashLocation where =
-            TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get(), error);
-        EXPECT_EQ(error, 0) << parent;
-        EXPECT_EQ(where.inTrash, parent != "photos/") << parent;
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get());
+        EXPECT_EQ(where.error(), 0) << parent;
+        EXPECT_EQ(where && where->inTrash, parent != "photos/") << parent;
     }
 }
 
@@ -581,11 +576,9 @@ TEST(TrashCan, AMountShowingAFolderOfATrashIsSeenAsTheTableChanges) {
     const std::string point = dir.MakeDir("shown here");  // a blank the table escapes
     const auto inTrash = [&] {
         const platform::UniqueFd folder(open(point.c_str(), O_RDONLY | O_DIRECTORY));
-        int error = 0;
-        const bool in =
-            TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get(), error).inTrash;
-        EXPECT_EQ(error, 0);
-        return in;
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get());
+        EXPECT_EQ(where.error(), 0);
+        return where && where->inTrash;
     };
     EXPECT_FALSE(inTrash());
     {
@@ -652,7 +645,9 @@ TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
                 close(lowest);
                 const test::DescriptorLimit limit(static_cast<rlim_t>(lowest + spare));
                 ASSERT_TRUE(limit.Set());
-                moved = trash.MoveIn(photos.Get(), "a.jpg", path, error).has_value();
+                const auto entry = trash.MoveIn(photos.Get(), "a.jpg", path);
+                moved = entry.ok();
+                error = entry.error();
             }
             if (moved) {
                 break;
@@ -707,11 +702,9 @@ TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
         const auto found = test::AsUser([&] {
             const platform::UniqueFd folder(
                 open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            int error = 0;
-            const bool moved = TrashCan(TrashPlaces::FromProcess())
-                                   .MoveIn(folder.Get(), "a.jpg", file, error)
-                                   .has_value();
-            return std::to_string(moved ? 0 : error);
+            const auto moved =
+                TrashCan(TrashPlaces::FromProcess()).MoveIn(folder.Get(), "a.jpg", file);
+            return std::to_string(moved.error());
         });
         ASSERT_TRUE(found) << c.what;
         EXPECT_EQ(*found, std::to_string(c.error)) << c.what;

@@ -81,31 +81,29 @@ std::string Absolute(const std::string& folder) {
     if (folder.starts_with('/')) {
         return folder;
     }
-    int error = 0;
-    const std::string current = platform::CurrentFolder(error);
-    if (current.empty()) {
-        throw std::runtime_error("cannot tell the current folder: " + platform::ErrorText(error));
+    const auto current = platform::CurrentFolder();
+    if (!current) {
+        throw std::runtime_error("cannot tell the current folder: " +
+                                 platform::ErrorText(current.error()));
     }
-    return current + (current.ends_with('/') ? "" : "/") + folder;
+    return *current + (current->ends_with('/') ? "" : "/") + folder;
 }
 
 // Whether a folder is, or lies inside, a Trash folder: its files are copies the
 // user threw away, and as the standard they would let the originals go.
 bool InTrash(const std::string& folder) {
-    int error = 0;
-    const platform::UniqueFd fd = platform::OpenFolder(folder, error);
+    const auto fd = platform::OpenFolder(folder);
     if (!fd) {
         return false;  // nothing of it can be listed either
     }
-    const TrashLocation where =
-        TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), fd.Get(), error);
+    const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), fd->Get());
     // A folder that may not be passed through cannot be climbed from, nor can
     // anything in it be listed.
-    if (error != 0 && error != EACCES) {
+    if (!where && where.error() != EACCES) {
         throw std::runtime_error("cannot tell whether the base folder lies in a Trash: " +
-                                 platform::ErrorText(error));
+                                 platform::ErrorText(where.error()));
     }
-    return where.inTrash;
+    return where && where->inTrash;
 }
 
 std::uint32_t RootLength(const std::string& folder) {
@@ -203,8 +201,8 @@ void LeaveOutTrashes(WalkOptions& walk) {
     walk.skipFolders = home ? std::vector<FileIdentity>{*home} : std::vector<FileIdentity>{};
     walk.skipMountTops = TrashMounts(places).ShownByMounts();
     walk.inTrash = [](int folder) {
-        int error = 0;
-        return TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder, error).inTrash;
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder);
+        return where && where->inTrash;
     };
 }
 

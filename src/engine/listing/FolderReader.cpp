@@ -16,7 +16,7 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop) co
     node.error = 0;
     const auto status = platform::StatusOf(fd);
     if (!status) {
-        node.error = errno;
+        node.error = status.error();
         return node.error;
     }
     node.opened = true;
@@ -25,7 +25,7 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop) co
         node.skip = true;
         return 0;
     }
-    node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop);
+    node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop).error();
     LeftoverRecovery::PutBack(node, fd);
     std::sort(node.entries.begin(), node.entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });

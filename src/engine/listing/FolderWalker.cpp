@@ -38,11 +38,11 @@ void FolderWalker::Walk(const std::string& root) {
 }
 
 platform::UniqueFd FolderWalker::OpenRoot(const std::string& root, int& error) const {
-    platform::UniqueFd fd;
     for (int attempt = 0;; ++attempt) {
-        fd = platform::OpenFolder(root, error);
+        auto fd = platform::OpenFolder(root);
+        error = fd.error();
         if (fd || !DescriptorBudget::Retries(error, attempt)) {
-            return fd;
+            return std::move(fd).value_or({});
         }
         DescriptorBudget::Wait(attempt);
     }
@@ -62,9 +62,11 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop)
     platform::UniqueFd fd;
     int error = 0;
     for (int attempt = 0;; ++attempt) {
-        fd = job.parent ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
-                                                  options_.followLinks, error)
-                        : OpenFromNearest(node, error);
+        auto opened = job.parent ? platform::OpenSubfolder(job.parent->Get(), node.name.c_str(),
+                                                           options_.followLinks)
+                                 : OpenFromNearest(node);
+        error = opened.error();
+        fd = std::move(opened).value_or({});
         if (fd) {
             error = reader_.Read(node, fd.Get(), stop);
             if (!node.entries.empty()) {
@@ -95,21 +97,22 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop)
 
 // Reaches a folder by name from its nearest ancestor still open (at worst the
 // named folder), never through a link unless links are followed.
-platform::UniqueFd FolderWalker::OpenFromNearest(const FolderNode& node, int& error) const {
+platform::SysResult<platform::UniqueFd> FolderWalker::OpenFromNearest(
+    const FolderNode& node) const {
     std::vector<const FolderNode*> chain;
     SharedFd from;
     for (const FolderNode* n = &node; !from; n = n->parent) {
         chain.push_back(n);
         from = n->parent->open.lock();
     }
-    platform::UniqueFd fd;
+    platform::SysResult<platform::UniqueFd> fd = platform::UniqueFd();
     int at = from->Get();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks, error);
+        fd = platform::OpenSubfolder(at, (*it)->name.c_str(), options_.followLinks);
         if (!fd) {
             return fd;
         }
-        at = fd.Get();
+        at = fd->Get();
     }
     return fd;
 }

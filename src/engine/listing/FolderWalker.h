@@ -12,6 +12,7 @@
 #include "listing/FolderReader.h"
 #include "listing/FolderTree.h"
 #include "listing/FolderWalk.h"
+#include "platform/SysResult.h"
 #include "platform/UniqueFd.h"
 
 namespace pairsift {
@@ -31,7 +32,7 @@ class FolderWalker {
     void ReadRoot(FolderNode& top, int fd) const;
     // Opens the job's folder and reads it; retried while descriptors run out.
     void Run(const FolderQueue::Job& job, const std::stop_token& stop);
-    platform::UniqueFd OpenFromNearest(const FolderNode& node, int& error) const;
+    platform::SysResult<platform::UniqueFd> OpenFromNearest(const FolderNode& node) const;
     // Out of descriptors: keeps fewer folders open, lets go of those the queued
     // jobs hold, and waits a little for other readers to close theirs.
     void Relieve(int attempt);

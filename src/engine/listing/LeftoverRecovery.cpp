@@ -36,8 +36,7 @@ void LeftoverRecovery::PutBack(FolderNode& node, int fd) {
 
 void LeftoverRecovery::PutBackOne(FolderNode& node, platform::DirectoryEntry& entry,
                                   std::set<std::string>& names, int fd) {
-    int error = 0;
-    const auto status = platform::StatusAt(fd, entry.name.c_str(), error);
+    const auto status = platform::StatusAt(fd, entry.name.c_str());
     if (!status || !status->regular) {
         return;
     }
@@ -53,9 +52,10 @@ void LeftoverRecovery::PutBackOne(FolderNode& node, platform::DirectoryEntry& en
             return;
         }
         const std::string own(parts->ownName);
-        error = names.contains(own)
-                    ? EEXIST
-                    : platform::RenameNoReplace(fd, entry.name.c_str(), fd, own.c_str());
+        const int error =
+            names.contains(own)
+                ? EEXIST
+                : platform::RenameNoReplace(fd, entry.name.c_str(), fd, own.c_str()).error();
         if (error == 0) {
             names.insert(own);
             entry.name = own;

@@ -30,8 +30,8 @@ RestoreOutcome Missing(int error) {
 // the reason the file did not go back, when the entry's name was taken meanwhile.
 RestoreOutcome BackInTrash(int from, const std::string& name, int files, const std::string& entry,
                            RestoreOutcome outcome) {
-    const int error = platform::RenameNoReplace(from, name.c_str(), files, entry.c_str());
-    return error == 0 ? outcome : Outcome(RestoreVerdict::Failed, error);
+    const auto back = platform::RenameNoReplace(from, name.c_str(), files, entry.c_str());
+    return back ? outcome : Outcome(RestoreVerdict::Failed, back.error());
 }
 
 // A trash folder, held while its files and info folders are worked in.
@@ -44,19 +44,19 @@ struct TrashFolders {
 // The trash's folders, where its entry still holds the very file that was put
 // there, unchanged; else the outcome that ends the restore.
 std::optional<RestoreOutcome> OpenEntry(const TrashedFile& file, TrashFolders& opened) {
-    int error = 0;
-    opened.trash = platform::OpenFolder(file.trashFolder, error);
-    if (!opened.trash) {
-        return Missing(error);
+    auto trash = platform::OpenFolder(file.trashFolder);
+    if (!trash) {
+        return Missing(trash.error());
     }
-    opened.files =
-        platform::OpenSubfolder(opened.trash.Get(), TrashPlaces::kFilesName, false, error);
-    if (!opened.files) {
-        return Missing(error);
+    opened.trash = trash.take();
+    auto files = platform::OpenSubfolder(opened.trash.Get(), TrashPlaces::kFilesName, false);
+    if (!files) {
+        return Missing(files.error());
     }
-    const auto there = platform::StatusAt(opened.files.Get(), file.entryName.c_str(), error);
+    opened.files = files.take();
+    const auto there = platform::StatusAt(opened.files.Get(), file.entryName.c_str());
     if (!there) {
-        return Missing(error);
+        return Missing(there.error());
     }
     if (!there->regular || there->identity != file.original.identity) {
         return Outcome(RestoreVerdict::GoneFromTrash);
@@ -66,10 +66,11 @@ std::optional<RestoreOutcome> OpenEntry(const TrashedFile& file, TrashFolders& o
     }
     // Opened before anything moves, so that the file never goes without its
     // .trashinfo going too.
-    opened.info = platform::OpenSubfolder(opened.trash.Get(), TrashPlaces::kInfoName, false, error);
-    if (!opened.info) {
-        return Outcome(RestoreVerdict::Failed, error);
+    auto info = platform::OpenSubfolder(opened.trash.Get(), TrashPlaces::kInfoName, false);
+    if (!info) {
+        return Outcome(RestoreVerdict::Failed, info.error());
     }
+    opened.info = info.take();
     return std::nullopt;
 }
 
@@ -77,26 +78,25 @@ std::optional<RestoreOutcome> OpenEntry(const TrashedFile& file, TrashFolders& o
 // name there; else the outcome that ends the restore.
 std::optional<RestoreOutcome> ReachPlace(const TrashedFile& file, platform::UniqueFd& folder,
                                          std::string& place) {
-    int error = 0;
     std::string_view placeName;
-    folder = platform::OpenParentBelowRoot(file.original.path, file.original.rootLength, placeName,
-                                           error);
-    if (!folder) {
-        return Outcome(RestoreVerdict::Failed, error);
+    auto opened =
+        platform::OpenParentBelowRoot(file.original.path, file.original.rootLength, placeName);
+    if (!opened) {
+        return Outcome(RestoreVerdict::Failed, opened.error());
     }
-    const auto reached = platform::StatusAt(folder.Get(), ".", error);
+    folder = opened.take();
+    const auto reached = platform::StatusAt(folder.Get(), ".");
     if (!reached) {
-        return Outcome(RestoreVerdict::Failed, error);
+        return Outcome(RestoreVerdict::Failed, reached.error());
     }
     if (reached->identity != file.folder) {
         return Outcome(RestoreVerdict::FolderReplaced);
     }
     place = placeName;
-    if (platform::StatusAt(folder.Get(), place.c_str(), error)) {
+    if (const auto taken = platform::StatusAt(folder.Get(), place.c_str()); taken) {
         return Outcome(RestoreVerdict::PlaceTaken);
-    }
-    if (error != ENOENT) {
-        return Outcome(RestoreVerdict::Failed, error);
+    } else if (taken.error() != ENOENT) {
+        return Outcome(RestoreVerdict::Failed, taken.error());
     }
     return std::nullopt;
 }
@@ -109,9 +109,8 @@ std::optional<RestoreOutcome> MoveToPlace(const TrashedFile& file, int files, in
                                           const std::string& place) {
     const std::string& entry = file.entryName;
     std::string aside;
-    int error = RenameToPrivateName(files, entry, folder, kRestoringPrefix, place, aside);
-    int ignored = 0;
-    if (error == ENOENT && !platform::StatusAt(files, entry.c_str(), ignored)) {
+    int error = RenameToPrivateName(files, entry, folder, kRestoringPrefix, place, aside).error();
+    if (error == ENOENT && !platform::StatusAt(files, entry.c_str())) {
         return Outcome(RestoreVerdict::GoneFromTrash);
     }
     if (error != 0) {
@@ -120,18 +119,18 @@ std::optional<RestoreOutcome> MoveToPlace(const TrashedFile& file, int files, in
     // A check that met the private name meanwhile put the file back under its
     // name, as this was about to.
     const auto atPlace = [&] {
-        int ignoredError = 0;
-        const auto back = platform::StatusAt(folder, place.c_str(), ignoredError);
+        const auto back = platform::StatusAt(folder, place.c_str());
         return back && back->regular && back->identity == file.original.identity;
     };
-    const auto moved = platform::StatusAt(folder, aside.c_str(), error);
+    const auto moved = platform::StatusAt(folder, aside.c_str());
+    error = moved.error();
     if (!moved && error == ENOENT && atPlace()) {
         error = 0;
     } else {
         if (!moved || !moved->regular || moved->identity != file.original.identity) {
             return BackInTrash(folder, aside, files, entry, Outcome(RestoreVerdict::GoneFromTrash));
         }
-        error = platform::RenameNoReplace(folder, aside.c_str(), folder, place.c_str());
+        error = platform::RenameNoReplace(folder, aside.c_str(), folder, place.c_str()).error();
         if (error == ENOENT && atPlace()) {
             error = 0;
         }
@@ -160,13 +159,14 @@ RestoreOutcome Restore(const TrashedFile& file, std::int64_t& changedNs) {
     }
     // A .trashinfo left without its file would show as a broken entry: one that
     // cannot be removed takes the file back to it.
-    int error = platform::UnlinkAt(trash.info.Get(), TrashInfo::FileName(file.entryName).c_str());
+    const int error =
+        platform::UnlinkAt(trash.info.Get(), TrashInfo::FileName(file.entryName).c_str()).error();
     if (error != 0 && error != ENOENT &&
         platform::RenameNoReplace(folder.Get(), place.c_str(), trash.files.Get(),
-                                  file.entryName.c_str()) == 0) {
+                                  file.entryName.c_str())) {
         return Outcome(RestoreVerdict::Failed, error);
     }
-    const auto restored = platform::StatusAt(folder.Get(), place.c_str(), error);
+    const auto restored = platform::StatusAt(folder.Get(), place.c_str());
     changedNs = restored ? restored->changedNs : 0;
     return Outcome(RestoreVerdict::Restored);
 }

@@ -41,75 +41,79 @@ std::string TrashCan::EntryName(const std::string& name, int attempt) {
     return std::string(stem.substr(0, keep)) + unique + ext;
 }
 
-std::optional<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& name,
-                                                const std::string& originalPath, int& error) {
+platform::SysResult<TrashCan::Entry> TrashCan::MoveIn(int folder, const std::string& name,
+                                                      const std::string& originalPath) {
+    int error = 0;
     // Never copied elsewhere where no trash folder is found.
     const std::optional<TrashDestination> place =
         TrashDestination::For(places_, folder, name, originalPath, error);
     if (!place) {
-        return std::nullopt;
+        return platform::SysError{error};
     }
     Entry entry;
     entry.trash_ = place->trashPath;
-    entry.files_ =
-        platform::OpenSubfolder(place->trash.Get(), TrashPlaces::kFilesName, false, error);
-    if (entry.files_) {
-        entry.info_ =
-            platform::OpenSubfolder(place->trash.Get(), TrashPlaces::kInfoName, false, error);
+    auto files = platform::OpenSubfolder(place->trash.Get(), TrashPlaces::kFilesName, false);
+    if (!files) {
+        return platform::SysError{files.error()};
     }
-    if (!entry.info_) {
-        return std::nullopt;
+    auto infos = platform::OpenSubfolder(place->trash.Get(), TrashPlaces::kInfoName, false);
+    if (!infos) {
+        return platform::SysError{infos.error()};
     }
-    const std::string info = TrashInfo::Record(place->recorded);
-    if (!MoveUnderFreeName(entry, folder, name, info, error)) {
-        return std::nullopt;
+    entry.files_ = files.take();
+    entry.info_ = infos.take();
+    const auto moved = MoveUnderFreeName(entry, folder, name, TrashInfo::Record(place->recorded));
+    if (!moved) {
+        return platform::SysError{moved.error()};
     }
     return entry;
 }
 
-bool TrashCan::MoveUnderFreeName(Entry& entry, int folder, const std::string& name,
-                                 const std::string& info, int& error) {
+platform::SysResult<void> TrashCan::MoveUnderFreeName(Entry& entry, int folder,
+                                                      const std::string& name,
+                                                      const std::string& info) {
     for (int attempt = 1; attempt < 10000; ++attempt) {
         entry.name_ = EntryName(name, attempt);
         const std::string infoName = TrashInfo::FileName(entry.name_);
         // The .trashinfo reserves the name: made only if no other has it.
-        platform::UniqueFd infoFile =
-            platform::CreateExclusiveAt(entry.info_.Get(), infoName.c_str(), 0600, error);
+        auto infoFile = platform::CreateExclusiveAt(entry.info_.Get(), infoName.c_str(), 0600);
         if (!infoFile) {
-            if (error == EEXIST) {
+            if (infoFile.error() == EEXIST) {
                 continue;
             }
-            return false;
+            return platform::SysError{infoFile.error()};
         }
-        error = platform::WriteAllAndSync(infoFile.Get(), info);
-        infoFile.Reset();
+        int error = platform::WriteAllAndSync(infoFile->Get(), info).error();
+        infoFile->Reset();
         if (error == 0) {
             error = platform::RenameNoReplace(folder, name.c_str(), entry.files_.Get(),
-                                              entry.name_.c_str());
+                                              entry.name_.c_str())
+                        .error();
         }
         if (error == 0) {
-            return true;
+            return {};
         }
-        platform::UnlinkAt(entry.info_.Get(), infoName.c_str());  // no info without its file
+        // No info without its file.
+        (void)platform::UnlinkAt(entry.info_.Get(), infoName.c_str());
         if (error != EEXIST) {
-            return false;
+            return platform::SysError{error};
         }
     }
-    error = EEXIST;
-    return false;
+    return platform::SysError{EEXIST};
 }
 
-int TrashCan::DropInfo(int infoFolder, const std::string& name) {
+platform::SysResult<void> TrashCan::DropInfo(int infoFolder, const std::string& name) {
     return platform::UnlinkAt(infoFolder, TrashInfo::FileName(name).c_str());
 }
 
-int TrashCan::TakeBack(const Entry& entry, int folder, const std::string& name) {
-    const int error =
+platform::SysResult<void> TrashCan::TakeBack(const Entry& entry, int folder,
+                                             const std::string& name) {
+    auto back =
         platform::RenameNoReplace(entry.files_.Get(), entry.name_.c_str(), folder, name.c_str());
-    if (error == 0) {
-        platform::UnlinkAt(entry.info_.Get(), TrashInfo::FileName(entry.name_).c_str());
+    if (back) {
+        (void)platform::UnlinkAt(entry.info_.Get(), TrashInfo::FileName(entry.name_).c_str());
     }
-    return error;
+    return back;
 }
 
 }  // namespace pairsift

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/SysResult.h"
 #include "platform/UniqueFd.h"
 #include "trash/TrashPlaces.h"
 
@@ -36,17 +37,18 @@ class TrashCan {
     // mount: the home trash when the file is on its mount, else the top folder of
     // the file's own mount. Its .trashinfo is written first and removed again if
     // the move fails. originalPath is the path the file was known by. Never
-    // copies: error gets EXDEV when no trash folder on that mount can be used.
-    std::optional<Entry> MoveIn(int folder, const std::string& name,
-                                const std::string& originalPath, int& error);
+    // copies: fails with EXDEV when no trash folder on that mount can be used.
+    platform::SysResult<Entry> MoveIn(int folder, const std::string& name,
+                                      const std::string& originalPath);
 
     // Moves an entry back to name in folder (never over another file) and removes
-    // its .trashinfo; 0 or the errno.
-    static int TakeBack(const Entry& entry, int folder, const std::string& name);
+    // its .trashinfo.
+    static platform::SysResult<void> TakeBack(const Entry& entry, int folder,
+                                              const std::string& name);
 
     // Removes the .trashinfo of the file name from a trash's info folder, once the
-    // file itself is gone; 0 or the errno.
-    static int DropInfo(int infoFolder, const std::string& name);
+    // file itself is gone.
+    static platform::SysResult<void> DropInfo(int infoFolder, const std::string& name);
 
     // The name a file gets in the trash at the given attempt (1, 2, ...): short
     // enough for its .trashinfo to be a valid name, keeping the extension.
@@ -55,8 +57,9 @@ class TrashCan {
   private:
     // Puts the file under the first free entry name, its .trashinfo (holding
     // info) reserving the name first.
-    static bool MoveUnderFreeName(Entry& entry, int folder, const std::string& name,
-                                  const std::string& info, int& error);
+    static platform::SysResult<void> MoveUnderFreeName(Entry& entry, int folder,
+                                                       const std::string& name,
+                                                       const std::string& info);
 
     TrashPlaces places_;
 };

@@ -13,62 +13,62 @@ namespace {
 // A folder of the user's own inside parent, made with mode 0700 when missing:
 // never a link, never another user's (who could otherwise empty it). One that is
 // not such a folder gives EXDEV: no trash can be kept there.
-platform::UniqueFd OwnFolder(int parent, const char* name, uid_t uid, int& error) {
-    const int made = platform::MakeFolderAt(parent, name, 0700);
-    if (made != 0 && made != EEXIST) {
-        error = made;
-        return {};
+platform::SysResult<platform::UniqueFd> OwnFolder(int parent, const char* name, uid_t uid) {
+    const auto made = platform::MakeFolderAt(parent, name, 0700);
+    if (!made && made.error() != EEXIST) {
+        return platform::SysError{made.error()};
     }
-    platform::UniqueFd fd = platform::OpenSubfolder(parent, name, false, error);
+    auto fd = platform::OpenSubfolder(parent, name, false);
     if (!fd) {
-        if (error == ELOOP || error == ENOTDIR) {
-            error = EXDEV;  // a link or a file in its place
+        if (fd.error() == ELOOP || fd.error() == ENOTDIR) {
+            return platform::SysError{EXDEV};  // a link or a file in its place
         }
         return fd;
     }
-    const auto owner = platform::StatusOf(fd.Get());
+    const auto owner = platform::StatusOf(fd->Get());
     if (!owner) {
-        error = errno;
-        return {};
+        return platform::SysError{owner.error()};
     }
     if (!owner->directory || owner->owner != static_cast<std::uint32_t>(uid)) {
-        error = EXDEV;
-        return {};
+        return platform::SysError{EXDEV};
     }
     return fd;
 }
 
 // A trash folder of the user's own, with its files/ and info/ of the user's own.
-platform::UniqueFd OwnTrash(int parent, const char* name, uid_t uid, int& error) {
-    platform::UniqueFd trash = OwnFolder(parent, name, uid, error);
-    if (!trash || !OwnFolder(trash.Get(), TrashPlaces::kFilesName, uid, error) ||
-        !OwnFolder(trash.Get(), TrashPlaces::kInfoName, uid, error)) {
-        return {};
+platform::SysResult<platform::UniqueFd> OwnTrash(int parent, const char* name, uid_t uid) {
+    auto trash = OwnFolder(parent, name, uid);
+    if (!trash) {
+        return trash;
+    }
+    for (const char* inside : {TrashPlaces::kFilesName, TrashPlaces::kInfoName}) {
+        if (const auto made = OwnFolder(trash->Get(), inside, uid); !made) {
+            return platform::SysError{made.error()};
+        }
     }
     return trash;
 }
 
 // Opens a folder path, making the missing folders on its way with mode 0700.
-platform::UniqueFd OpenOrMakeFolders(const std::string& path, int& error) {
-    platform::UniqueFd fd = platform::OpenFolder(path, error);
-    if (fd || error != ENOENT) {
+platform::SysResult<platform::UniqueFd> OpenOrMakeFolders(const std::string& path) {
+    auto fd = platform::OpenFolder(path);
+    if (fd || fd.error() != ENOENT) {
         return fd;
     }
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0) {
-        return {};
+        return fd;
     }
-    const platform::UniqueFd parent = OpenOrMakeFolders(path.substr(0, slash), error);
+    const auto parent = OpenOrMakeFolders(path.substr(0, slash));
     if (!parent) {
-        return {};
+        return platform::SysError{parent.error()};
     }
     const std::string name = path.substr(slash + 1);
-    const int made = platform::MakeFolderAt(parent.Get(), name.c_str(), 0700);
-    if (made != 0 && made != EEXIST) {
-        error = made;
-        return {};
+    const auto made = platform::MakeFolderAt(parent->Get(), name.c_str(), 0700);
+    if (!made && made.error() != EEXIST) {
+        return platform::SysError{made.error()};
     }
-    return platform::OpenSubfolder(parent.Get(), name.c_str(), true, error);
+    return platform::OpenSubfolder(parent->Get(), name.c_str(), true);
 }
 
 // The path the home trash records for a file: absolute, and by its text as
@@ -85,8 +85,8 @@ std::string HomeRecorded(int folder, const std::string& originalPath) {
     if (originalPath.starts_with('/')) {
         return originalPath;
     }
-    int ignored = 0;
-    return platform::CurrentFolder(ignored) + "/" + originalPath;
+    const auto current = platform::CurrentFolder();
+    return (current ? *current : std::string()) + "/" + originalPath;
 }
 
 }  // namespace
@@ -123,15 +123,18 @@ std::optional<TrashDestination> TrashDestination::Home(const TrashPlaces& places
     if (!fileMount || !homeMount || !(*fileMount == *homeMount)) {
         return std::nullopt;
     }
-    const platform::UniqueFd data = OpenOrMakeFolders(dataHome, error);
+    const auto data = OpenOrMakeFolders(dataHome);
     if (!data) {
+        error = data.error();
+        return std::nullopt;
+    }
+    auto trash = OwnTrash(data->Get(), TrashPlaces::kHomeName, places.Env().uid);
+    if (!trash) {
+        error = trash.error();
         return std::nullopt;
     }
     TrashDestination place;
-    place.trash = OwnTrash(data.Get(), TrashPlaces::kHomeName, places.Env().uid, error);
-    if (!place.trash) {
-        return std::nullopt;
-    }
+    place.trash = trash.take();
     place.trashPath = trashPath;
     place.recorded = HomeRecorded(folder, originalPath);
     return place;
@@ -139,10 +142,12 @@ std::optional<TrashDestination> TrashDestination::Home(const TrashPlaces& places
 
 std::optional<TrashDestination> TrashDestination::Top(const TrashPlaces& places, int folder,
                                                       const std::string& name, int& error) {
-    const platform::UniqueFd top = platform::TopOfMount(folder, error);
-    if (!top) {
+    const auto topOpened = platform::TopOfMount(folder);
+    if (!topOpened) {
+        error = topOpened.error();
         return std::nullopt;
     }
+    const platform::UniqueFd& top = *topOpened;
     const auto below = platform::PathBelow(top.Get(), folder);
     if (!below) {
         error = EXDEV;
@@ -155,32 +160,31 @@ std::optional<TrashDestination> TrashDestination::Top(const TrashPlaces& places,
     const uid_t uid = places.Env().uid;
     const std::string uidText = std::to_string(uid);
     // $top/.Trash/$uid, when .Trash is a real folder with the sticky bit.
-    int shared = 0;
-    const auto owner = platform::StatusAt(top.Get(), TrashPlaces::kSharedTopName, shared);
+    const auto owner = platform::StatusAt(top.Get(), TrashPlaces::kSharedTopName);
     if (owner && owner->directory && !owner->link && owner->sticky) {
-        int ignored = 0;
-        const platform::UniqueFd dotTrash =
-            platform::OpenSubfolder(top.Get(), TrashPlaces::kSharedTopName, false, ignored);
-        const auto opened = dotTrash ? platform::StatusOf(dotTrash.Get()) : std::nullopt;
-        if (opened && opened->directory && opened->sticky) {
-            place.trash = OwnTrash(dotTrash.Get(), uidText.c_str(), uid, ignored);
-            if (place.trash) {
-                place.trashPath = topPath + "/" + TrashPlaces::kSharedTopName + "/" + uidText;
-                return place;
+        if (const auto dotTrash =
+                platform::OpenSubfolder(top.Get(), TrashPlaces::kSharedTopName, false)) {
+            const auto opened = platform::StatusOf(dotTrash->Get());
+            if (opened && opened->directory && opened->sticky) {
+                if (auto trash = OwnTrash(dotTrash->Get(), uidText.c_str(), uid)) {
+                    place.trash = trash.take();
+                    place.trashPath = topPath + "/" + TrashPlaces::kSharedTopName + "/" + uidText;
+                    return place;
+                }
             }
         }
     }
     // Else $top/.Trash-$uid, the user's alone.
     const std::string own = TrashPlaces::OwnTopName(uid);
-    place.trash = OwnTrash(top.Get(), own.c_str(), uid, error);
-    if (!place.trash) {
-        int ignored = 0;
-        if ((error == EACCES || error == EPERM) &&
-            !platform::StatusAt(top.Get(), own.c_str(), ignored)) {
+    auto trash = OwnTrash(top.Get(), own.c_str(), uid);
+    if (!trash) {
+        error = trash.error();
+        if ((error == EACCES || error == EPERM) && !platform::StatusAt(top.Get(), own.c_str())) {
             error = EXDEV;  // a top folder where this user may make no trash folder
         }
         return std::nullopt;
     }
+    place.trash = trash.take();
     place.trashPath = (topPath == "/" ? "" : topPath) + "/" + own;
     return place;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/SysResult.h"
 #include "platform/UniqueFd.h"
 #include "trash/TrashPlaces.h"
 

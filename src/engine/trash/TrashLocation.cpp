@@ -42,21 +42,23 @@ bool ThroughMountInTrash(const TrashPlaces& places,
 // ".Trash". Opened, and still the folder the climb met; else none.
 platform::UniqueFd TrashAbove(int folder, const std::vector<platform::FolderAbove>& chain,
                               const TrashPlaces::HomeFolders& home, const std::string& kernelPath) {
-    int ignored = 0;
     platform::UniqueFd trash;
     std::optional<FileIdentity> trashIdentity;
     if (Is(home.files, chain[0].identity)) {
-        trash = platform::OpenFolder(home.path, ignored);
+        trash = platform::OpenFolder(home.path).value_or({});
         trashIdentity = home.trash;
     } else if (chain.size() > 1 &&
                (Is(home.trash, chain[1].identity) ||
                 chain[1].nameAtTop.starts_with(TrashPlaces::kOwnTopPrefix) ||
                 (chain.size() > 2 && chain[2].nameAtTop == TrashPlaces::kSharedTopName) ||
                 TrashPlaces::IsHomeLayoutFiles(kernelPath))) {
-        trash = platform::OpenParentFolder(folder, ignored);
+        trash = platform::OpenParentFolder(folder).value_or({});
         trashIdentity = chain[1].identity;
     }
-    const auto opened = trash ? platform::StatusOf(trash.Get()) : std::nullopt;
+    if (!trash) {
+        return {};
+    }
+    const auto opened = platform::StatusOf(trash.Get());
     if (!opened || !Is(trashIdentity, opened->identity)) {
         return {};
     }
@@ -66,13 +68,12 @@ platform::UniqueFd TrashAbove(int folder, const std::vector<platform::FolderAbov
 // The info folder of a trash whose files folder is the given one; none where
 // files is another folder.
 platform::UniqueFd InfoFolderOf(int trash, const FileIdentity& files) {
-    int ignored = 0;
-    const auto found = platform::StatusAt(trash, TrashPlaces::kFilesName, ignored);
+    const auto found = platform::StatusAt(trash, TrashPlaces::kFilesName);
     if (!found || !found->directory || found->identity != files) {
         return {};
     }
     platform::UniqueFd info =
-        platform::OpenSubfolder(trash, TrashPlaces::kInfoName, false, ignored);
+        platform::OpenSubfolder(trash, TrashPlaces::kInfoName, false).value_or({});
     // Another mount over it shows another Trash's info folder, whose .trashinfo
     // of the same name belongs to a file still there.
     const auto trashMount = platform::MountOf(trash);
@@ -85,9 +86,13 @@ platform::UniqueFd InfoFolderOf(int trash, const FileIdentity& files) {
 
 }  // namespace
 
-TrashLocation TrashLocation::Of(const TrashPlaces& places, int folder, int& error) {
+platform::SysResult<TrashLocation> TrashLocation::Of(const TrashPlaces& places, int folder) {
     TrashLocation where;
-    const std::vector<platform::FolderAbove> chain = platform::FoldersAbove(folder, error);
+    const auto climbed = platform::FoldersAbove(folder);
+    if (!climbed) {
+        return platform::SysError{climbed.error()};
+    }
+    const std::vector<platform::FolderAbove>& chain = *climbed;
     if (chain.empty()) {
         return where;
     }

@@ -2,6 +2,7 @@
 // where it is a trash's files folder, the info folder beside it.
 #pragma once
 
+#include "platform/SysResult.h"
 #include "platform/UniqueFd.h"
 #include "trash/TrashPlaces.h"
 
@@ -17,8 +18,8 @@ struct TrashLocation {
 
     // Told by identity, climbing ".." from the open folder, so no spelling of its
     // path hides a trash: a link to it, "..", or another mount of the home trash.
-    // error is set, and inTrash false, where the way up cannot be climbed.
-    static TrashLocation Of(const TrashPlaces& places, int folder, int& error);
+    // Fails where the way up cannot be climbed.
+    static platform::SysResult<TrashLocation> Of(const TrashPlaces& places, int folder);
 };
 
 }  // namespace pairsift

@@ -95,15 +95,14 @@ std::vector<platform::MountEntry> TrashMounts::InTrash() const {
 
 std::optional<platform::MountEntry> TrashMounts::HomeTrashMount(
     const std::vector<platform::MountEntry>& mounts) const {
-    int error = 0;
     const std::string path = places_.HomeTrash();
     const platform::UniqueFd homeTrash =
-        path.empty() ? platform::UniqueFd() : platform::OpenFolder(path, error);
+        path.empty() ? platform::UniqueFd() : platform::OpenFolder(path).value_or({});
     const auto homeMount = homeTrash ? platform::MountOf(homeTrash.Get()) : std::nullopt;
     if (!homeMount || homeMount->byDevice) {
         return std::nullopt;
     }
-    const platform::UniqueFd top = platform::TopOfMount(homeTrash.Get(), error);
+    const platform::UniqueFd top = platform::TopOfMount(homeTrash.Get()).value_or({});
     const auto below = top ? platform::PathBelow(top.Get(), homeTrash.Get()) : std::nullopt;
     const auto mount = std::find_if(mounts.begin(), mounts.end(),
                                     [&](const auto& m) { return m.id == homeMount->mount; });
@@ -145,13 +144,13 @@ std::vector<platform::MountEntry> TrashMounts::InTrash(
 bool TrashMounts::LayerInTrash(const platform::MountEntry& overlay,
                                const std::vector<std::uint64_t>& bound) const {
     // The way up from a layer is told as a base's is, but for overlays in turn.
-    int error = 0;
     for (const std::string& layer : overlay.layers) {
         // A relative name was taken from a folder no longer known.
-        const platform::UniqueFd fd =
-            layer.starts_with('/') ? platform::OpenFolder(layer, error) : platform::UniqueFd();
-        const auto chain =
-            fd ? platform::FoldersAbove(fd.Get(), error) : std::vector<platform::FolderAbove>{};
+        const platform::UniqueFd fd = layer.starts_with('/')
+                                          ? platform::OpenFolder(layer).value_or({})
+                                          : platform::UniqueFd();
+        const auto chain = fd ? platform::FoldersAbove(fd.Get()).value_or({})
+                              : std::vector<platform::FolderAbove>{};
         const bool inTrash =
             TrashPlaces::OnTheWay(chain, places_.HomeFoldersFor(chain)) ||
             (fd && TrashPlaces::InHomeTrashLayout(platform::FolderPathOf(fd.Get()))) ||
