@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "BatchUndo.h"
 #include "ResultListModel.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
-#include "trash/TrashedFile.h"
 
 class QCheckBox;
 class QFrame;
@@ -200,12 +200,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     std::optional<std::stop_source> batchStop_;
     // What the last batch moved to the Trash, and the rows they were listed in,
     // until another batch or check replaces the list.
-    struct UndoableBatch {
-        std::vector<pairsift::TrashedFile> files;
-        std::vector<ResultListModel::RowKey> rows;
-    };
-    std::optional<UndoableBatch> undo_;
-    void SetUndo(std::optional<UndoableBatch> undo);
+    std::optional<BatchUndo> undo_;
+    void SetUndo(std::optional<BatchUndo> undo);
     SavePicker savePicker_;
     // Set while a check runs: its stop.
     std::optional<std::stop_source> checkStop_;
