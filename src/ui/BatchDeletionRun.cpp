@@ -5,8 +5,7 @@
 #include "UiFormat.h"
 #include "UiTexts.h"
 
-BatchDeletionRun::BatchDeletionRun(pairsift::PairList::BatchTargets targets,
-                                   pairsift::DeletionMode mode)
+BatchDeletionRun::BatchDeletionRun(pairsift::BatchTargets targets, pairsift::DeletionMode mode)
     : targets_(std::move(targets)), mode_(mode) {}
 
 void BatchDeletionRun::Run(pairsift::BatchProgress& progress, std::stop_token stop) {
@@ -24,7 +23,7 @@ std::optional<BatchUndo> BatchDeletionRun::TakeUndo() {
     // The k-th file moved is the k-th target deleted under its path (one that lay
     // in a Trash already was removed for good, not moved).
     std::vector<pairsift::TrashedFile> files = std::move(result_.trashed);
-    std::vector<pairsift::PairList::RowKey> rows;
+    std::vector<pairsift::ListedRowKey> rows;
     for (std::size_t i = 0; i < result_.outcomes.size() && rows.size() < files.size(); ++i) {
         if (result_.outcomes[i] &&
             result_.outcomes[i]->verdict == pairsift::DeletionVerdict::Deleted &&

@@ -19,14 +19,14 @@
 // window shows its progress, applies the outcomes to the list and shows the texts.
 class BatchDeletionRun {
   public:
-    BatchDeletionRun(pairsift::PairList::BatchTargets targets, pairsift::DeletionMode mode);
+    BatchDeletionRun(pairsift::BatchTargets targets, pairsift::DeletionMode mode);
 
     // Deletes each target in order; once. What the engine throws is kept for
     // Failure(), as the pairs settled before it still count.
     void Run(pairsift::BatchProgress& progress, std::stop_token stop);
 
     // The rows the batch was given, in the order of its pairs.
-    const std::vector<pairsift::PairList::RowKey>& Rows() const { return targets_.rows; }
+    const std::vector<pairsift::ListedRowKey>& Rows() const { return targets_.rows; }
     std::exception_ptr Failure() const { return failure_; }
     // What a Trash batch moved, each file with its row, when every file was matched
     // to its row; nothing otherwise. Handed over once.
@@ -36,7 +36,7 @@ class BatchDeletionRun {
     QString Notice() const;
 
   private:
-    pairsift::PairList::BatchTargets targets_;
+    pairsift::BatchTargets targets_;
     pairsift::DeletionMode mode_;
     pairsift::BatchResult result_;
     std::exception_ptr failure_;

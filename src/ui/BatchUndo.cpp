@@ -8,7 +8,7 @@
 #include "trash/RestoreFromTrash.h"
 
 BatchUndo::BatchUndo(std::vector<pairsift::TrashedFile> files,
-                     std::vector<pairsift::PairList::RowKey> rows)
+                     std::vector<pairsift::ListedRowKey> rows)
     : files_(std::move(files)), rows_(std::move(rows)) {}
 
 void BatchUndo::Run() {

@@ -14,21 +14,20 @@
 class BatchUndo {
   public:
     // files[k] was listed in rows[k].
-    BatchUndo(std::vector<pairsift::TrashedFile> files,
-              std::vector<pairsift::PairList::RowKey> rows);
+    BatchUndo(std::vector<pairsift::TrashedFile> files, std::vector<pairsift::ListedRowKey> rows);
 
     // Puts each file back that can go back; once.
     void Run();
 
     // The rows of the files put back, to be listed again.
-    const std::vector<pairsift::PairList::RowKey>& RowsBack() const { return back_; }
+    const std::vector<pairsift::ListedRowKey>& RowsBack() const { return back_; }
     QString Status() const;
     // The files left in the Trash, each with why; empty when none was.
     QString Notice() const;
 
   private:
     std::vector<pairsift::TrashedFile> files_;
-    std::vector<pairsift::PairList::RowKey> rows_;
-    std::vector<pairsift::PairList::RowKey> back_;
+    std::vector<pairsift::ListedRowKey> rows_;
+    std::vector<pairsift::ListedRowKey> back_;
     QStringList left_;
 };

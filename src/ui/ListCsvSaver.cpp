@@ -8,7 +8,7 @@
 #include "KeptReasons.h"
 #include "report/PairCsv.h"
 
-ListCsvSaver::ListCsvSaver(const std::vector<pairsift::PairList::ListedPair>& pairs) {
+ListCsvSaver::ListCsvSaver(const std::vector<pairsift::ListedPair>& pairs) {
     const bool anyKept = std::any_of(pairs.begin(), pairs.end(),
                                      [](const auto& pair) { return pair.kept.has_value(); });
     // A name that is not UTF-8 would make the whole file unreadable to a
@@ -16,7 +16,7 @@ ListCsvSaver::ListCsvSaver(const std::vector<pairsift::PairList::ListedPair>& pa
     const pairsift::PairCsv csv(anyKept, pairsift::PairCsv::Paths::Utf8);
     csv.AppendHeader(text_);
     std::uint64_t number = 0;
-    for (const pairsift::PairList::ListedPair& pair : pairs) {
+    for (const pairsift::ListedPair& pair : pairs) {
         const std::string kept = pair.kept ? KeptReason(*pair.kept).toStdString() : std::string();
         csv.AppendRow(text_, {++number, pair.size, pair.base->path, pair.target->path, kept});
     }

@@ -12,7 +12,7 @@
 // they are listed when it is built, so the list may change before it is written.
 class ListCsvSaver {
   public:
-    explicit ListCsvSaver(const std::vector<pairsift::PairList::ListedPair>& pairs);
+    explicit ListCsvSaver(const std::vector<pairsift::ListedPair>& pairs);
 
     // Writes the file whole or not at all; the system's reason when it could not.
     std::optional<QString> SaveTo(const QString& file) const;

@@ -200,7 +200,7 @@ void ResultListModel::ApplyOutcomes(
     // One layout change instead of a removal signal per row: a batch may drop
     // every other row of hundreds of thousands. Selection and current row follow
     // their rows through the persistent indexes; nothing is reset.
-    const pairsift::PairList::Applied applied = list_.ApplyOutcomes(rows, outcomes, [this] {
+    const pairsift::AppliedOutcomes applied = list_.ApplyOutcomes(rows, outcomes, [this] {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
     });
     if (!applied.removed) {

@@ -20,9 +20,9 @@ class ResultListModel final : public QAbstractTableModel {
   public:
     enum Column { NumberColumn = 0, SizeColumn = 1, NameColumn = 2, ColumnCount = 3 };
 
-    using RowKey = pairsift::PairList::RowKey;
-    using BatchTargets = pairsift::PairList::BatchTargets;
-    using ListedPair = pairsift::PairList::ListedPair;
+    using RowKey = pairsift::ListedRowKey;
+    using BatchTargets = pairsift::BatchTargets;
+    using ListedPair = pairsift::ListedPair;
 
     explicit ResultListModel(QObject* parent = nullptr);
 

@@ -10,8 +10,11 @@
 
 namespace {
 
+using pairsift::AppliedOutcomes;
+using pairsift::BatchTargets;
 using pairsift::DeletionOutcome;
 using pairsift::DeletionVerdict;
+using pairsift::ListedRowKey;
 using pairsift::PairList;
 using pairsift::test::PathOnly;
 using Outcomes = std::vector<std::optional<DeletionOutcome>>;
@@ -42,7 +45,7 @@ TEST(PairList, TargetsAreTheRowsWithAnEmptyCaption) {
     PairList list = ListOf(3);
     list.SetCaption(2, "");   // base /b/2
     list.SetCaption(3, "x");  // target /t/2
-    const PairList::BatchTargets targets = list.TargetPairs();
+    const BatchTargets targets = list.TargetPairs();
     std::vector<std::string> seen;
     for (const pairsift::BatchPair& pair : targets.pairs) {
         seen.push_back(pair.target.path + ">" + pair.base.path + ":" + std::to_string(pair.size));
@@ -59,7 +62,7 @@ TEST(PairList, TargetsAreTheRowsWithAnEmptyCaption) {
 // why, stopped ones and rows the batch did not reach stay as they were.
 TEST(PairList, OutcomesFindTheirRowsAfterTheListChanged) {
     PairList list = ListOf(4);
-    const PairList::BatchTargets targets = list.TargetPairs();    // /t/1 .. /t/4
+    const BatchTargets targets = list.TargetPairs();              // /t/1 .. /t/4
     ASSERT_EQ(list.RemoveRow(0), std::optional<std::size_t>(0));  // /b/1: /t/1 now alone
     ASSERT_EQ(list.RemoveRow(2), std::optional<std::size_t>(1));  // /t/2 gone meanwhile...
     ASSERT_EQ(list.RemoveRow(1), std::nullopt);                   // ...and then /b/2
@@ -68,7 +71,7 @@ TEST(PairList, OutcomesFindTheirRowsAfterTheListChanged) {
                             DeletionOutcome{DeletionVerdict::Deleted}, kept,
                             DeletionOutcome{DeletionVerdict::Stopped}};
     std::size_t rowsBefore = 0;
-    const PairList::Applied applied =
+    const AppliedOutcomes applied =
         list.ApplyOutcomes(targets.rows, outcomes, [&] { rowsBefore = list.Rows(); });
     EXPECT_EQ(rowsBefore, 5U);  // told while the list was still whole
     EXPECT_TRUE(applied.removed);
@@ -88,9 +91,9 @@ TEST(PairList, OutcomesFindTheirRowsAfterTheListChanged) {
 // reached; with nothing removed, nobody is told of a removal.
 TEST(PairList, ABatchCutShortSettlesOnlyTheRowsItReached) {
     PairList list = ListOf(3);
-    const PairList::BatchTargets targets = list.TargetPairs();
+    const BatchTargets targets = list.TargetPairs();
     bool told = false;
-    const PairList::Applied applied =
+    const AppliedOutcomes applied =
         list.ApplyOutcomes(targets.rows, Outcomes{DeletionOutcome{DeletionVerdict::ContentsDiffer}},
                            [&] { told = true; });
     EXPECT_FALSE(told);
@@ -105,14 +108,14 @@ TEST(PairList, ABatchCutShortSettlesOnlyTheRowsItReached) {
 // for the cleared list touch nothing of the new one.
 TEST(PairList, IdsOfAClearedListReachNothing) {
     PairList list = ListOf(2);
-    const PairList::BatchTargets old = list.TargetPairs();
+    const BatchTargets old = list.TargetPairs();
     list.Clear();
     EXPECT_EQ(list.LargestSize(), 0U);
     list.AddPair(PathOnly("/b/new"), 5, PathOnly("/t/new"));
     list.AddPair(PathOnly("/b/new2"), 6, PathOnly("/t/new2"));
-    const PairList::BatchTargets now = list.TargetPairs();
-    for (const PairList::RowKey& key : now.rows) {
-        for (const PairList::RowKey& stale : old.rows) {
+    const BatchTargets now = list.TargetPairs();
+    for (const ListedRowKey& key : now.rows) {
+        for (const ListedRowKey& stale : old.rows) {
             EXPECT_NE(key.pair, stale.pair);
         }
     }
@@ -128,9 +131,9 @@ TEST(PairList, IdsOfAClearedListReachNothing) {
 // end; rows still listed are passed over.
 TEST(PairList, BroughtBackRowsStandNextToTheirPartners) {
     PairList list = ListOf(4);
-    const PairList::BatchTargets targets = list.TargetPairs();
+    const BatchTargets targets = list.TargetPairs();
     list.SetCaption(2, "");  // /b/2 becomes a target too
-    const PairList::RowKey base2 = list.TargetPairs().rows[1];
+    const ListedRowKey base2 = list.TargetPairs().rows[1];
     ASSERT_TRUE(base2.base);
     list.RemoveRow(7);  // /t/4
     list.RemoveRow(6);  // /b/4
@@ -140,7 +143,7 @@ TEST(PairList, BroughtBackRowsStandNextToTheirPartners) {
     EXPECT_TRUE(list.Lone(0));
     bool told = false;
     EXPECT_TRUE(list.BringBack({targets.rows[3], base2, targets.rows[0], targets.rows[2],
-                                PairList::RowKey{base2.pair + 2, true}},
+                                ListedRowKey{base2.pair + 2, true}},
                                [&] { told = list.Rows() == 3; }));
     EXPECT_TRUE(told);
     EXPECT_EQ(Paths(list), (Strings{"/b/1", "/t/1", "/b/3", "/t/3", "/b/2", "/b/4", "/t/4"}));
@@ -156,11 +159,11 @@ TEST(PairList, BroughtBackRowsStandNextToTheirPartners) {
 // kept.
 TEST(PairList, ListedPairsAreThePairsListedWhole) {
     PairList list = ListOf(3);
-    const PairList::BatchTargets targets = list.TargetPairs();
+    const BatchTargets targets = list.TargetPairs();
     list.ApplyOutcomes(targets.rows, Outcomes{std::nullopt, std::nullopt,
                                               DeletionOutcome{DeletionVerdict::TooRecent}});
     list.RemoveRow(0);
-    const std::vector<PairList::ListedPair> pairs = list.ListedPairs();
+    const std::vector<pairsift::ListedPair> pairs = list.ListedPairs();
     ASSERT_EQ(pairs.size(), 2U);
     EXPECT_EQ(pairs[0].base->path, "/b/2");
     EXPECT_EQ(pairs[0].size, 2U);

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,43 +12,48 @@
 #include "core/ListedFile.h"
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionOutcome.h"
+#include "results/ListedRow.h"
 
 namespace pairsift {
 
-// Two rows a pair: a base row numbered in its caption and a target row whose
-// caption is empty; the caption is the user's to edit, and an empty one marks a
-// target row. Each pair keeps its two files as the search listed them, once per
-// pair, so a row costs a few dozen bytes beyond its path. Each pair has an id of
-// its own, never given to another pair of this list, also after Clear: a row is
-// found again by its pair's id and its side, whatever happened to the list
-// meanwhile. A target row a batch kept is marked with why; a row whose partner
-// row is gone stands alone.
+// A row of a pair list as it is known across changes of the list.
+struct ListedRowKey {
+    std::uint64_t pair = 0;  // the pair's id
+    bool base = false;
+};
+
+// The rows a batch applies to, and the pairs it hands the engine, in row order.
+struct BatchTargets {
+    std::vector<ListedRowKey> rows;
+    std::vector<BatchPair> pairs;
+};
+
+// A pair listed whole (both rows listed).
+struct ListedPair {
+    const ListedFile* base;
+    const ListedFile* target;
+    std::uint64_t size;
+    // Why the last batch kept its target, if it did and the row is listed.
+    std::optional<DeletionOutcome> kept;
+};
+
+// What a batch's outcomes did to a pair list; newRow gives each former row's
+// place, -1 for a row removed.
+struct AppliedOutcomes {
+    bool removed = false;
+    bool kept = false;
+    std::vector<int> newRow;
+};
+
+// Two rows a pair (ListedRow): a base row numbered in its caption and a target
+// row whose caption is empty; the caption is the user's to edit, and an empty one
+// marks a target row. Each pair keeps its two files as the search listed them.
+// Each pair has an id of its own, never given to another pair of this list, also
+// after Clear: a row is found again by its pair's id and its side, whatever
+// happened to the list meanwhile. A target row a batch kept is marked with why; a
+// row whose partner row is gone stands alone.
 class PairList {
   public:
-    // A row as it is known across changes of the list.
-    struct RowKey {
-        std::uint64_t pair = 0;
-        bool base = false;
-    };
-    // The rows a batch applies to, and the pairs it hands the engine, in row order.
-    struct BatchTargets {
-        std::vector<RowKey> rows;
-        std::vector<BatchPair> pairs;
-    };
-    // A pair listed whole (both rows listed), in the order of its first row.
-    struct ListedPair {
-        const ListedFile* base;
-        const ListedFile* target;
-        std::uint64_t size;
-        // Why the last batch kept its target, if it did and the row is listed.
-        std::optional<DeletionOutcome> kept;
-    };
-    // What ApplyOutcomes did; newRow gives each former row's place, -1 if removed.
-    struct Applied {
-        bool removed = false;
-        bool kept = false;
-        std::vector<int> newRow;
-    };
     // Called just before rows move or come back, while the list is still as it was.
     using BeforeChange = std::function<void()>;
 
@@ -67,24 +71,30 @@ class PairList {
     // not reach): rows whose file went are removed, rows kept are marked with why,
     // rows stopped at are left as they were. Rows no longer listed are passed
     // over; nothing goes by row number.
-    Applied ApplyOutcomes(const std::vector<RowKey>& rows,
-                          const std::vector<std::optional<DeletionOutcome>>& outcomes,
-                          const BeforeChange& beforeRemoval = {});
+    AppliedOutcomes ApplyOutcomes(const std::vector<ListedRowKey>& rows,
+                                  const std::vector<std::optional<DeletionOutcome>>& outcomes,
+                                  const BeforeChange& beforeRemoval = {});
     // Lists again the given rows of pairs still in this list, each next to its
     // partner row where that is listed, else at the end; rows listed already and
     // rows of pairs cleared since are passed over. True if any row came back.
-    bool BringBack(const std::vector<RowKey>& rows, const BeforeChange& beforeChange = {});
-    // Every pair listed whole; a row standing alone is no pair any more.
+    bool BringBack(const std::vector<ListedRowKey>& rows, const BeforeChange& beforeChange = {});
+    // Every pair listed whole, in the order of its first row; a row standing alone
+    // is no pair any more.
     std::vector<ListedPair> ListedPairs() const;
 
-    std::string Caption(std::size_t row) const { return CaptionOf(rows_.at(row)); }
+    std::string Caption(std::size_t row) const { return rows_.at(row).Caption(); }
     void SetCaption(std::size_t row, std::string caption);
     bool IsBase(std::size_t row) const { return rows_.at(row).isBase; }
-    const ListedFile& File(std::size_t row) const;
+    const ListedFile& File(std::size_t row) const {
+        const ListedRow& r = rows_.at(row);
+        return r.isBase ? pairs_[r.pair].base : pairs_[r.pair].target;
+    }
     // The size of the row's pair, on either row.
     std::uint64_t Size(std::size_t row) const { return pairs_[rows_.at(row).pair].size; }
     // Why the last batch kept the row's file; nothing if it did not.
-    std::optional<DeletionOutcome> KeptOutcome(std::size_t row) const;
+    std::optional<DeletionOutcome> KeptOutcome(std::size_t row) const {
+        return rows_.at(row).Kept();
+    }
     // The row's partner row is no longer listed.
     bool Lone(std::size_t row) const { return pairs_[rows_.at(row).pair].rowsListed < 2; }
     // The largest size listed since the list was last cleared.
@@ -97,24 +107,12 @@ class PairList {
         std::uint64_t size = 0;
         std::uint8_t rowsListed = 2;
     };
-    // Only edited rows pay for a caption of their own.
-    struct Row {
-        std::unique_ptr<std::string> edited;
-        std::uint32_t number = 0;  // 0: empty
-        std::uint32_t pair = 0;
-        bool isBase = false;
-        // Why the last batch kept the file (kNotKept: it did not), in the padding.
-        std::uint8_t keptVerdict = kNotKept;
-        bool keptAboutCopy = false;
-        std::int32_t keptError = 0;
-    };
-    static constexpr std::uint8_t kNotKept = 0xFF;
 
-    static std::string CaptionOf(const Row& row);
-    std::uint64_t PairIdOf(const Row& row) const { return firstPairId_ + row.pair; }
-    std::vector<int> RemoveMarkedRows(const std::vector<char>& marked);
+    std::uint64_t PairIdOf(const ListedRow& row) const { return firstPairId_ + row.pair; }
+    // The pair's place in pairs_, if it is still in this list.
+    std::optional<std::size_t> PlaceOf(std::uint64_t pairId) const;
 
-    std::vector<Row> rows_;
+    std::vector<ListedRow> rows_;
     std::vector<Pair> pairs_;
     std::uint64_t largestSize_ = 0;
     // The id of pairs_[0]; the others follow in order. Moved on by Clear.
