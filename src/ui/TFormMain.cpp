@@ -42,7 +42,6 @@
 #include "check/FindDuplicates.h"
 #include "core/SearchTexts.h"
 #include "deletion/DeletionRule.h"
-#include "platform/Platform.h"
 
 namespace {
 
@@ -53,6 +52,44 @@ QString FromUtf8(const std::string& text) {
 // Paths travel as the system's bytes; the edits show them decoded.
 std::string PathBytes(const QString& text) {
     return QFile::encodeName(text).toStdString();
+}
+
+std::optional<QString> PickFolder(const QString& seed) {
+    // A seed that is no folder gives the home folder: with no start folder the
+    // dialog would open where the last picker was, and a quick choice would put
+    // the other folder's name into this edit.
+    const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(chosen);
+}
+
+std::optional<QString> PickListFile(QWidget* owner) {
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner, QString::fromUtf8(ui_texts::kSaveListCaption),
+        QDir::home().filePath(QString::fromUtf8(ui_texts::kSaveListDefaultName)),
+        QString::fromUtf8(ui_texts::kSaveListFilter));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+// Why a single file was kept, and what was removed instead of it, if anything.
+QString NotDeletedText(const std::string& path, const pairsift::DeletionOutcome& outcome,
+                       const std::string& removedInstead) {
+    const QString name = PathText(path.substr(path.rfind('/') + 1));
+    QString text = QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
+                   QStringLiteral(": ") + NotDeletedReason(outcome);
+    if (!removedInstead.empty()) {
+        text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
+                PathText(removedInstead);
+    }
+    return text;
 }
 
 }  // namespace
@@ -70,29 +107,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    folderPicker_ = [](const QString& seed) -> std::optional<QString> {
-        // A seed that is no folder gives the home folder: with no start folder the
-        // dialog would open where the last picker was, and a quick choice would
-        // put the other folder's name into this edit.
-        const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
-        const QString chosen = QFileDialog::getExistingDirectory(
-            nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
-            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-        if (chosen.isEmpty()) {
-            return std::nullopt;
-        }
-        return QDir::toNativeSeparators(chosen);
-    };
-    savePicker_ = [this]() -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString::fromUtf8(ui_texts::kSaveListCaption),
-            QDir::home().filePath(QString::fromUtf8(ui_texts::kSaveListDefaultName)),
-            QString::fromUtf8(ui_texts::kSaveListFilter));
-        if (chosen.isEmpty()) {
-            return std::nullopt;
-        }
-        return chosen;
-    };
+    folderPicker_ = PickFolder;
+    savePicker_ = [this] { return PickListFile(this); };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
         pairsift::SearchTuning tuning;
         tuning.stop = std::move(stop);
@@ -183,28 +199,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMain::SetLabelText(QLabel* label, const QString& text) {
-    if (!searching_) {
-        label->setText(text);
-        label->adjustSize();
+    if (searching_) {
+        heldLabels_.Hold(label, text);
         return;
     }
-    // During a check the counters change at every step; they are shown at the
-    // next refresh, so the window paints a few dozen times a second, not hundreds.
-    for (auto& [pending, pendingText] : pendingLabels_) {
-        if (pending == label) {
-            pendingText = text;
-            return;
-        }
-    }
-    pendingLabels_.emplace_back(label, text);
+    label->setText(text);
+    label->adjustSize();
 }
 
 void TFormMain::Refresh() {
-    for (const auto& [label, text] : pendingLabels_) {
-        label->setText(text);
-        label->adjustSize();
-    }
-    pendingLabels_.clear();
+    heldLabels_.Show();
     model_->Flush();
     lastRefresh_ = std::chrono::steady_clock::now();
 }
@@ -322,8 +326,7 @@ void TFormMain::BStartClick() {
     BListClear->setEnabled(false);
     searching_ = true;
     checkStop_.emplace();
-    unreadableCount_ = 0;
-    unreadable_.clear();
+    unreadable_.Clear();
     pairsThisCheck_ = 0;
     bytesThisCheck_ = 0;
     LCompare->setToolTip(QString());
@@ -379,51 +382,20 @@ void TFormMain::StopCheck() {
 }
 
 void TFormMain::NoteUnreadable(const std::string& path, const std::string& reason) {
-    ++unreadableCount_;
-    if (unreadable_.size() < kUnreadableShown) {
-        unreadable_.emplace_back(path, reason);
-    }
+    unreadable_.Note(path, reason);
 }
 
 void TFormMain::NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error) {
-    std::string reason;
-    switch (cause) {
-        case pairsift::LeftoverCause::NameTaken:
-            reason = ui_texts::kLeftoverNameTaken;
-            break;
-        case pairsift::LeftoverCause::NameCut:
-            reason = ui_texts::kLeftoverNameCut;
-            break;
-        case pairsift::LeftoverCause::NameUnknown:
-            reason = ui_texts::kLeftoverNameUnknown;
-            break;
-        case pairsift::LeftoverCause::Refused:
-            reason = ui_texts::kLeftoverRefusedPrefix + pairsift::platform::ErrorText(error);
-            break;
-    }
-    NoteUnreadable(path, reason);
+    unreadable_.NoteLeftover(path, cause, error);
 }
 
 void TFormMain::ShowUnreadable() {
-    if (unreadableCount_ == 0) {
+    if (unreadable_.Empty()) {
         LCompare->setToolTip(QString());
         return;
     }
-    SetLabelText(LCompare, QString::fromUtf8(ui_texts::kUnreadablePrefix) +
-                               QString::number(unreadableCount_) +
-                               QString::fromUtf8(ui_texts::kUnreadableSuffix));
-    QStringList lines;
-    for (const auto& [path, reason] : unreadable_) {
-        lines << PathText(path) + QStringLiteral(": ") + QString::fromStdString(reason);
-    }
-    if (unreadableCount_ > unreadable_.size()) {
-        lines << QString::fromUtf8(ui_texts::kUnreadableMorePrefix) +
-                     QString::number(unreadableCount_ - unreadable_.size()) +
-                     QString::fromUtf8(ui_texts::kUnreadableMoreSuffix);
-    }
-    // Plain text: a path may hold characters a tooltip would read as markup.
-    LCompare->setToolTip(QStringLiteral("<pre>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
-                         QStringLiteral("</pre>"));
+    SetLabelText(LCompare, unreadable_.Summary());
+    LCompare->setToolTip(unreadable_.ToolTip());
 }
 
 bool TFormMain::BrowseForFolder(QString& buffer) {
@@ -585,15 +557,7 @@ void TFormMain::N1Click() {
     const pairsift::DeletionOutcome outcome =
         pairsift::DeleteListedFile(file, ChosenDeletionMode(), &removedInstead);
     if (!outcome.Gone()) {
-        const std::string& path = file.path;
-        const QString name = PathText(path.substr(path.rfind('/') + 1));
-        QString text = QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
-                       QStringLiteral(": ") + NotDeletedReason(outcome);
-        if (!removedInstead.empty()) {
-            text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
-                    PathText(removedInstead);
-        }
-        ShowNotice(this, text);
+        ShowNotice(this, NotDeletedText(file.path, outcome, removedInstead));
         return;
     }
     RemoveRowUnselected(row);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "BatchUndo.h"
+#include "HeldLabels.h"
 #include "ResultListModel.h"
+#include "UnreadableNotes.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
 #include "core/SearchView.h"
@@ -158,6 +160,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void CreateSearchGroup();
     void CreateStartPanel();
     void CreateResultList();
+    void CreateListMenu();
     void CreateBottomPanel();
     void ConnectHandlers();
     void SetTabOrder();
@@ -193,7 +196,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     FolderPicker folderPicker_;
     CheckRunner checkRunner_;
     bool searching_ = false;
-    std::vector<std::pair<QLabel*, QString>> pendingLabels_;
+    HeldLabels heldLabels_;
     std::chrono::steady_clock::time_point lastRefresh_;
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
@@ -205,10 +208,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     SavePicker savePicker_;
     // Set while a check runs: its stop.
     std::optional<std::stop_source> checkStop_;
-    // What the last check could not read, the first few with the system's reason.
-    std::size_t unreadableCount_ = 0;
-    std::vector<std::pair<std::string, std::string>> unreadable_;
-    static constexpr std::size_t kUnreadableShown = 20;
+    // What the last check could not read.
+    UnreadableNotes unreadable_;
     // The pairs the running check reported, and their bytes.
     std::int64_t pairsThisCheck_ = 0;
     std::uint64_t bytesThisCheck_ = 0;
