@@ -28,6 +28,9 @@
 #include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
+#include "trash/TrashInfo.h"
+#include "trash/TrashLocation.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -69,7 +72,7 @@ TEST(TrashCan, PathsArePercentEncoded) {
         {"/tab\there/#?&=+", "/tab%09here/%23%3F%26%3D%2B"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TrashCan::EncodePath(c.path), c.encoded) << c.path;
+        EXPECT_EQ(TrashInfo::EncodePath(c.path), c.encoded) << c.path;
     }
 }
 
@@ -102,7 +105,7 @@ TEST(TrashCan, AProvenCopyGoesToTheHomeTrashWithItsInfo) {
     for (const auto& e : expected) {
         EXPECT_EQ(Slurp(trash + "files/" + e.entry), bytes) << e.entry;
         const std::string info = Slurp(trash + "info/" + e.entry + ".trashinfo");
-        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(e.path) + "\n"))
+        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(e.path) + "\n"))
             << info;
         EXPECT_TRUE(EndsWithDeletionDate(info)) << info;
     }
@@ -175,13 +178,13 @@ TEST(TrashCan, LongNamesAreShortenedKeepingTheirExtension) {
     const std::string entry = TrashCan::EntryName(longName, 1);
     EXPECT_EQ(Slurp(dir / "data/Trash/files/" + entry), bytes);
     EXPECT_TRUE(Slurp(dir / ("data/Trash/info/" + entry + ".trashinfo"))
-                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"));
+                    .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(copy) + "\n"));
 }
 
 TEST(TrashCan, WithoutHomeTheHomeTrashComesFromThePasswordDatabase) {
     const ScopedEnv noData("XDG_DATA_HOME", nullptr);
     const ScopedEnv noHome("HOME", nullptr);
-    const TrashCan::Environment env = TrashCan::FromProcess();
+    const TrashPlaces::Environment env = TrashPlaces::FromProcess();
     const passwd* user = getpwuid(getuid());
     if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') {
         EXPECT_TRUE(env.dataHome.empty());  // no home trash at all
@@ -209,7 +212,7 @@ struct OtherMount {
     std::pair<std::string, int> Trash(const std::string& name = "a.jpg") const {
         const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
         int error = 0;
-        const auto entry = TrashCan(TrashCan::FromProcess())
+        const auto entry = TrashCan(TrashPlaces::FromProcess())
                                .MoveIn(photos.Get(), name, top + "/photos/" + name, error);
         return {entry ? entry->TrashFolder() : std::string(), error};
     }
@@ -347,7 +350,7 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     int error = 0;
     // No home trash: the file system's own, found from the mount, not by climbing
     // the text "photos/a.jpg".
-    const auto entry = TrashCan(TrashCan::Environment{"", getuid()})
+    const auto entry = TrashCan(TrashPlaces::Environment{"", getuid()})
                            .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg", error);
     fs::current_path(before);
     ASSERT_TRUE(entry.has_value()) << platform::ErrorText(error);
@@ -359,13 +362,13 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     dir.Write("t/b.jpg", "b");
     fs::current_path(dir.Path());
     const platform::UniqueFd t(open("t", O_RDONLY | O_DIRECTORY));
-    const auto home = TrashCan(TrashCan::Environment{dir / "data", getuid()})
+    const auto home = TrashCan(TrashPlaces::Environment{dir / "data", getuid()})
                           .MoveIn(t.Get(), "b.jpg", "t/b.jpg", error);
     fs::current_path(before);
     ASSERT_TRUE(home.has_value()) << platform::ErrorText(error);
     EXPECT_TRUE(
         Slurp(dir / "data/Trash/info/b.jpg.trashinfo")
-            .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(dir / "t/b.jpg") + "\n"));
+            .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(dir / "t/b.jpg") + "\n"));
 }
 
 // A listed file as the check finds it, also where its path is too long for the
@@ -421,8 +424,9 @@ TEST(TrashCan, AFileDeeperThanAnyPathIsTrashedOrDeleted) {
         EXPECT_EQ(Slurp(trash + "/files/x.jpg"), bytes) << c.what;
         const std::string recorded =
             c.ownMount ? chain.FilePath().substr((dir / "t/").size()) : chain.FilePath();
-        EXPECT_TRUE(Slurp(trash + "/info/x.jpg.trashinfo")
-                        .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(recorded) + "\n"))
+        EXPECT_TRUE(
+            Slurp(trash + "/info/x.jpg.trashinfo")
+                .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(recorded) + "\n"))
             << c.what;
     }
 }
@@ -484,8 +488,8 @@ TEST(TrashCan, ATrashIsFoundAboveAFolderAtAnyDepth) {
         }
         ASSERT_TRUE(folder);
         int error = 0;
-        const TrashCan::Location where =
-            TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error);
+        const TrashLocation where =
+            TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get(), error);
         EXPECT_EQ(error, 0) << parent;
         EXPECT_EQ(where.inTrash, parent != "photos/") << parent;
     }
@@ -578,7 +582,8 @@ TEST(TrashCan, AMountShowingAFolderOfATrashIsSeenAsTheTableChanges) {
     const auto inTrash = [&] {
         const platform::UniqueFd folder(open(point.c_str(), O_RDONLY | O_DIRECTORY));
         int error = 0;
-        const bool in = TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error).inTrash;
+        const bool in =
+            TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get(), error).inTrash;
         EXPECT_EQ(error, 0);
         return in;
     };
@@ -637,7 +642,7 @@ TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
         const platform::UniqueFd photos(
             open((dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_TRUE(photos);
-        TrashCan trash(TrashCan::FromProcess());
+        TrashCan trash(TrashPlaces::FromProcess());
         bool moved = false;
         for (int spare = 0; spare < 16 && !moved; ++spare) {
             int error = 0;
@@ -703,7 +708,7 @@ TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
             const platform::UniqueFd folder(
                 open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             int error = 0;
-            const bool moved = TrashCan(TrashCan::FromProcess())
+            const bool moved = TrashCan(TrashPlaces::FromProcess())
                                    .MoveIn(folder.Get(), "a.jpg", file, error)
                                    .has_value();
             return std::to_string(moved ? 0 : error);
@@ -733,7 +738,7 @@ TEST(TrashCan, TheHomeTrashRecordsTheFoldersRealPath) {
             .verdict,
         DeletionVerdict::Deleted);
     EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
-                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"))
+                    .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(copy) + "\n"))
         << Slurp(dir / "data/Trash/info/c.jpg.trashinfo");
 }
 

@@ -14,6 +14,8 @@
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
 #include "trash/TrashCan.h"
+#include "trash/TrashLocation.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -256,7 +258,7 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
                               std::string* removedInstead = nullptr) {
     int error = 0;
     if (mode == DeletionMode::Trash) {
-        const auto entry = TrashCan(TrashCan::FromProcess())
+        const auto entry = TrashCan(TrashPlaces::FromProcess())
                                .MoveIn(file.Folder(), file.Name(), listed.path, error);
         if (!entry) {
             return NotMoved(file, error);
@@ -302,8 +304,8 @@ DeletionOutcome DeleteOutsideOrInTrash(const ReachedFile& file, const ListedFile
                                        TrashedFile* trashed = nullptr,
                                        std::string* removedInstead = nullptr) {
     int error = 0;
-    const TrashCan::Location where =
-        TrashCan(TrashCan::FromProcess()).LocationOf(file.Folder(), error);
+    const TrashLocation where =
+        TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), file.Folder(), error);
     if (!where.inTrash) {
         return DeleteReached(file, listed, mode, check, trashed, removedInstead);
     }
