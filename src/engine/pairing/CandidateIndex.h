@@ -33,17 +33,45 @@ class CandidateIndex {
     bool HasCandidates(const ListedEntry& base, CandidateRange range) const;
     // Calls f(range) for the range of each size, in size order.
     template <typename F>
-    void ForEachSize(F&& f) const;
+    void ForEachSize(F&& f) const {
+        for (std::size_t p = 0; p < sizes_.size();) {
+            std::size_t q = p + 1;
+            while (q < sizes_.size() && sizes_[q] == sizes_[p]) {
+                ++q;
+            }
+            f(CandidateRange{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(q)});
+            p = q;
+        }
+    }
 
     bool Screened(CandidateRange range) const { return screened_[range.begin] != 0; }
     // Orders a size range by fingerprint; printOf(j) is the taken fingerprint of
     // target j.
     template <typename PrintOf>
-    void Screen(CandidateRange range, const PrintOf& printOf);
+    void Screen(CandidateRange range, const PrintOf& printOf) {
+        std::sort(order_.begin() + range.begin, order_.begin() + range.end,
+                  [&printOf](std::uint32_t a, std::uint32_t b) {
+                      const auto ka = PrintKey(printOf(a));
+                      const auto kb = PrintKey(printOf(b));
+                      return ka != kb ? ka < kb : a < b;
+                  });
+        screened_[range.begin] = 1;
+    }
     // The run of a screened range whose fingerprints equal print.
     template <typename PrintOf>
     CandidateRange Matching(CandidateRange range, const SampleFingerprint& print,
-                            const PrintOf& printOf) const;
+                            const PrintOf& printOf) const {
+        const auto key = PrintKey(print);
+        const auto lo = order_.begin() + range.begin;
+        const auto hi = order_.begin() + range.end;
+        const auto first = std::lower_bound(
+            lo, hi, key, [&](std::uint32_t j, const auto& k) { return PrintKey(printOf(j)) < k; });
+        const auto last = std::upper_bound(first, hi, key, [&](const auto& k, std::uint32_t j) {
+            return k < PrintKey(printOf(j));
+        });
+        return {static_cast<std::uint32_t>(first - order_.begin()),
+                static_cast<std::uint32_t>(last - order_.begin())};
+    }
 
   private:
     // The order of fingerprints within a screened range: readable first, then by
@@ -58,42 +86,5 @@ class CandidateIndex {
     std::vector<std::uint64_t> sizes_;
     std::vector<std::uint8_t> screened_;  // by position of a range's start
 };
-
-template <typename F>
-void CandidateIndex::ForEachSize(F&& f) const {
-    for (std::size_t p = 0; p < sizes_.size();) {
-        std::size_t q = p + 1;
-        while (q < sizes_.size() && sizes_[q] == sizes_[p]) {
-            ++q;
-        }
-        f(CandidateRange{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(q)});
-        p = q;
-    }
-}
-
-template <typename PrintOf>
-void CandidateIndex::Screen(CandidateRange range, const PrintOf& printOf) {
-    std::sort(order_.begin() + range.begin, order_.begin() + range.end,
-              [&printOf](std::uint32_t a, std::uint32_t b) {
-                  const auto ka = PrintKey(printOf(a));
-                  const auto kb = PrintKey(printOf(b));
-                  return ka != kb ? ka < kb : a < b;
-              });
-    screened_[range.begin] = 1;
-}
-
-template <typename PrintOf>
-CandidateRange CandidateIndex::Matching(CandidateRange range, const SampleFingerprint& print,
-                                        const PrintOf& printOf) const {
-    const auto key = PrintKey(print);
-    const auto lo = order_.begin() + range.begin;
-    const auto hi = order_.begin() + range.end;
-    const auto first = std::lower_bound(
-        lo, hi, key, [&](std::uint32_t j, const auto& k) { return PrintKey(printOf(j)) < k; });
-    const auto last = std::upper_bound(
-        first, hi, key, [&](const auto& k, std::uint32_t j) { return k < PrintKey(printOf(j)); });
-    return {static_cast<std::uint32_t>(first - order_.begin()),
-            static_cast<std::uint32_t>(last - order_.begin())};
-}
 
 }  // namespace pairsift

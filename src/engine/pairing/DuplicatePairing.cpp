@@ -1,11 +1,9 @@
 #include "pairing/DuplicatePairing.h"
 
 #include <limits>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "compare/ListedFilesEqual.h"
 #include "core/ListedFile.h"
@@ -13,36 +11,18 @@
 #include "pairing/BaseRetirement.h"
 #include "pairing/CandidateIndex.h"
 #include "pairing/IdentityOrder.h"
+#include "pairing/PairingSamples.h"
 #include "pairing/PairingSides.h"
-#include "pairing/ReadPlan.h"
-#include "pairing/SampleReadAhead.h"
-#include "pairing/UnreadableNotes.h"
-#include "platform/Platform.h"
 #include "text/TextUtils.h"
 
 namespace pairsift {
 namespace {
 
-// Descriptors that must stay free beside a held named folder, for the readers'
-// files and whatever else the program opens.
-constexpr std::size_t kRootSpare = 32;
-
-// The named folder of a listing, open; none where it cannot be opened or the
-// descriptors are too few to spare one (its files are then reached from its path).
-platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
-    if (list.size() == 0 || rootLength == 0 ||
-        platform::FreeDescriptors(std::numeric_limits<std::size_t>::max()) <= kRootSpare) {
-        return {};
-    }
-    int error = 0;
-    return platform::OpenFolder(list.at(0).path.substr(0, rootLength), error);
-}
-
 // Runs once: each stage of Run builds what the later ones use.
 class DuplicatePairing {
   public:
     DuplicatePairing(SearchView& view, YieldPacer& pacer, const PairingSides& sides)
-        : view_(view), pacer_(pacer), sides_(sides), unreadable_(view) {}
+        : view_(view), pacer_(pacer), sides_(sides) {}
 
     void Run();
 
@@ -64,11 +44,8 @@ class DuplicatePairing {
     SampleFingerprint BaseFingerprint(std::uint32_t i);
     // Reports each target of the group that is a copy of base.
     void ReportCopies(const ListedEntry& base, CandidateRange group);
-    SampleFingerprint Take(std::uint32_t read, const std::string& path);
     // The fingerprint of a target of a screened size range.
-    const SampleFingerprint& TargetPrint(std::uint32_t j) const {
-        return reads_->Taken(plan_.targetReads[j]);
-    }
+    const SampleFingerprint& TargetPrint(std::uint32_t j) const { return samples_->TargetPrint(j); }
 
     SearchView& view_;
     YieldPacer& pacer_;
@@ -76,13 +53,7 @@ class DuplicatePairing {
     std::optional<CandidateIndex> candidates_;
     std::optional<IdentityOrder> targetsById_;
     std::optional<BaseRetirement> retirement_;
-    ReadPlan plan_;
-    UnreadableNotes unreadable_;
-    // The named folders, open while the samples are read (closed after reads_);
-    // one tree has the base's alone.
-    platform::UniqueFd baseRoot_;
-    platform::UniqueFd targetRoot_;
-    std::unique_ptr<SampleReadAhead> reads_;
+    std::optional<PairingSamples> samples_;
 
     std::int64_t found_ = 0;
     std::uint64_t bytes_ = 0;
@@ -99,7 +70,7 @@ void DuplicatePairing::Run() {
         IndexIdentities();  // while the first samples are read
     }
     PairEachBase();
-    reads_->Finish();  // a read that failed unasked fails the check too
+    samples_->Finish();  // a read that failed unasked fails the check too
     ShowEnd();
 }
 
@@ -125,17 +96,8 @@ void DuplicatePairing::IndexIdentities() {
 }
 
 void DuplicatePairing::StartReads() {
-    const PairingOptions& options = sides_.options;
-    baseRoot_ = OpenRoot(sides_.base, options.baseRootLength);
-    if (!sides_.oneTree) {
-        targetRoot_ = OpenRoot(sides_.target, options.targetRootLength);
-    }
-    plan_ = ReadPlan::Make(sides_, *candidates_, sides_.oneTree ? nullptr : &*targetsById_,
-                           baseRoot_.Get(), targetRoot_.Get());
-    SampleReadAhead::Options reading;
-    reading.ioThreads = options.ioThreads;
-    reading.stop = options.stop;
-    reads_ = std::make_unique<SampleReadAhead>(std::move(plan_.requests), std::move(reading));
+    samples_.emplace(sides_, *candidates_, sides_.oneTree ? nullptr : &*targetsById_, view_,
+                     pacer_);
 }
 
 void DuplicatePairing::PairEachBase() {
@@ -172,7 +134,7 @@ void DuplicatePairing::ShowProgress(std::size_t i) {
 
 void DuplicatePairing::PairBase(std::uint32_t i) {
     const ListedEntry& base = sides_.base.at(i);
-    const CandidateRange range = plan_.bases[i].candidates;
+    const CandidateRange range = samples_->CandidatesOf(i);
     if (!candidates_->HasCandidates(base, range)) {
         return;
     }
@@ -192,23 +154,22 @@ void DuplicatePairing::PairBase(std::uint32_t i) {
 void DuplicatePairing::ScreenSizeRange(CandidateRange range) {
     for (std::uint32_t p = range.begin; p < range.end; ++p) {
         pacer_.Tick();
-        const std::uint32_t j = candidates_->TargetAt(p);
-        (void)Take(plan_.targetReads[j], sides_.target.at(j).path);
+        (void)samples_->TakeTarget(candidates_->TargetAt(p));
     }
     candidates_->Screen(
         range, [this](std::uint32_t j) -> const SampleFingerprint& { return TargetPrint(j); });
 }
 
 SampleFingerprint DuplicatePairing::BaseFingerprint(std::uint32_t i) {
-    const ListedEntry& base = sides_.base.at(i);
-    if (plan_.bases[i].read != ReadPlan::kNoRead) {
-        return Take(plan_.bases[i].read, base.path);
+    if (samples_->HasOwnSample(i)) {
+        return samples_->TakeBase(i);
     }
     // A base that is also a target of its size (one tree, or nested trees) was
     // screened with its size range.
     if (sides_.oneTree) {
         return TargetPrint(i);
     }
+    const ListedEntry& base = sides_.base.at(i);
     const std::uint32_t j = targetsById_->FirstOfSize(base.identity, base.size);
     if (j != IdentityOrder::kNone) {
         return TargetPrint(j);
@@ -248,12 +209,6 @@ void DuplicatePairing::ReportCopies(const ListedEntry& base, CandidateRange grou
         bytes_ += target.size;
         retirement_->RetireCopy(j);
     }
-}
-
-SampleFingerprint DuplicatePairing::Take(std::uint32_t read, const std::string& path) {
-    const SampleFingerprint print = reads_->Take(read, [this] { pacer_.Tick(); });
-    unreadable_.Note(path, print);
-    return print;
 }
 
 }  // namespace
