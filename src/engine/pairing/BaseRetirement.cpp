@@ -13,18 +13,7 @@ BaseRetirement::BaseRetirement(const PairingSides& sides, const IdentityOrder& t
     LinkTargets(sides.target, targetsById.Indexes(), basesById.Indexes());
 }
 
-void BaseRetirement::Retire(std::uint32_t i) {
-    std::uint32_t k = i;
-    do {
-        retired_[k] = 1;
-        k = sameFileNext_[k];
-    } while (k != i);
-}
-
-std::uint32_t BaseRetirement::NameWithoutLinks(std::uint32_t i) const {
-    if (!base_.at(i).throughLink) {
-        return i;
-    }
+std::uint32_t BaseRetirement::FirstNameWithoutLinks(std::uint32_t i) const {
     // The ring runs from the first name on, in listing order.
     for (std::uint32_t k = sameFileNext_[i]; k != i; k = sameFileNext_[k]) {
         if (!base_.at(k).throughLink) {

@@ -19,7 +19,13 @@ class BaseRetirement {
 
     bool Retired(std::size_t i) const { return retired_[i] != 0; }
     // Retires every base entry that names the file of base entry i.
-    void Retire(std::uint32_t i);
+    void Retire(std::uint32_t i) {
+        std::uint32_t k = i;
+        do {
+            retired_[k] = 1;
+            k = sameFileNext_[k];
+        } while (k != i);
+    }
     // Retires the base entries of the file of target entry j, just reported as a copy.
     void RetireCopy(std::uint32_t j) {
         if (oneTree_) {
@@ -31,9 +37,12 @@ class BaseRetirement {
     // Of the names of base entry i's file, the first reached through no link: a
     // file is never deleted through a link, so a base named through one would
     // keep its copies. i itself where every name is a link's.
-    std::uint32_t NameWithoutLinks(std::uint32_t i) const;
+    std::uint32_t NameWithoutLinks(std::uint32_t i) const {
+        return base_.at(i).throughLink ? FirstNameWithoutLinks(i) : i;
+    }
 
   private:
+    std::uint32_t FirstNameWithoutLinks(std::uint32_t i) const;
     void LinkRings(const std::vector<std::uint32_t>& basesById);
     void LinkTargets(const FileListing& target, const std::vector<std::uint32_t>& targetsById,
                      const std::vector<std::uint32_t>& basesById);

@@ -28,9 +28,4 @@ CandidateRange CandidateIndex::OfSize(std::uint64_t size) const {
             static_cast<std::uint32_t>(hi - sizes_.begin())};
 }
 
-bool CandidateIndex::HasCandidates(const ListedEntry& base, CandidateRange range) const {
-    return range.begin != range.end && !(range.end - range.begin == 1 &&
-                                         target_.at(order_[range.begin]).identity == base.identity);
-}
-
 }  // namespace pairsift

@@ -30,7 +30,11 @@ class CandidateIndex {
     CandidateRange OfSize(std::uint64_t size) const;
     // Whether range holds a candidate of base that is not base itself: the one
     // file of its size, on both sides, has nothing to read.
-    bool HasCandidates(const ListedEntry& base, CandidateRange range) const;
+    bool HasCandidates(const ListedEntry& base, CandidateRange range) const {
+        return range.begin != range.end &&
+               !(range.end - range.begin == 1 &&
+                 target_.at(order_[range.begin]).identity == base.identity);
+    }
     // Calls f(range) for the range of each size, in size order.
     template <typename F>
     void ForEachSize(F&& f) const {
