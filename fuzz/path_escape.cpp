@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "CliView.h"
 #include "FuzzCheck.h"
+#include "report/PairText.h"
 #include "text/TextUtils.h"
 
 namespace {
@@ -70,7 +70,7 @@ std::optional<std::string> Unescape(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path(reinterpret_cast<const char*>(data), size);
     std::string escaped;
-    pairsift::cli::AppendEscapedPath(escaped, path);
+    pairsift::AppendEscapedPath(escaped, path);
     for (const char c : escaped) {
         const auto u = static_cast<unsigned char>(c);
         FUZZ_CHECK(u >= 0x20 && u != 0x7F);

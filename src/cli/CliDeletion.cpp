@@ -7,6 +7,7 @@
 
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionRule.h"
+#include "report/PairText.h"
 
 namespace pairsift::cli {
 namespace {

@@ -1,9 +1,11 @@
 #include "CliOptions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CliOption.h"
 #include "core/FileCategory.h"
@@ -325,131 +327,205 @@ const char* MisspeltPattern(const std::string& pattern) {
     return nullptr;
 }
 
-}  // namespace
-
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
-                                          std::string& error) {
+// What the parse has gathered beyond the options themselves.
+struct Parsed {
     CliOptions options;
-    SearchRequest& request = options.request;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    // The bounds as given, for the message when they cross.
     std::string minText;
     std::string maxText;
+};
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            positional.push_back(arg);
-            continue;
-        }
-        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-        const std::string spelled = arg.substr(0, equals);
-        if (arg.starts_with("--") && equals == std::string::npos) {
-            if (const FileCategory* category = CategoryOption(
-                    std::string_view(arg).substr(arg.starts_with("--no-") ? 5 : 2))) {
-                request.*category->wanted = !arg.starts_with("--no-");
-                continue;
-            }
-        }
-        bool negated = false;
-        const CliOption* option = TableOption(spelled, negated);
-        if (option == nullptr) {
-            error = "unknown option: " + arg;
-            return std::nullopt;
-        }
-        std::string value;
-        if (option->value.empty()) {
-            if (equals != std::string::npos) {
-                error = spelled + " takes no value: " + arg;
-                return std::nullopt;
-            }
-        } else if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = spelled + " needs a value";
-            return std::nullopt;
-        }
-        if (option->flag != nullptr) {
-            request.*option->flag = !negated;
-            continue;
-        }
-        switch (option->id) {
-            case OptionId::Ext:
-                request.userExtensions = value;
-                break;
-            case OptionId::MinSize:
-                if (!TakeSize(spelled, value, request.minSize, error)) {
-                    return std::nullopt;
-                }
-                minText = value;
-                break;
-            case OptionId::MaxSize:
-                if (!TakeSize(spelled, value, request.maxSize, error)) {
-                    return std::nullopt;
-                }
-                maxText = value;
-                break;
-            case OptionId::Exclude:
-                if (value.empty()) {
-                    error = "--exclude needs a pattern: an empty one would match nothing";
-                    return std::nullopt;
-                }
-                if (const char* wrong = MisspeltPattern(value)) {
-                    error = "--exclude " + value + ": " + wrong;
-                    return std::nullopt;
-                }
-                request.excludes.push_back(value);
-                break;
-            case OptionId::Format: {
-                const auto* name =
-                    std::find(kOutputFormatNames.begin(), kOutputFormatNames.end(), value);
-                if (name == kOutputFormatNames.end()) {
-                    error = "--format takes text, csv or json: " + value;
-                    return std::nullopt;
-                }
-                options.format = static_cast<OutputFormat>(name - kOutputFormatNames.begin());
-                break;
-            }
-            case OptionId::NoProgress:
-                options.progress = false;
-                break;
-            case OptionId::Delete:
-                options.deleteCopies = true;
-                break;
-            case OptionId::Trash:
-                options.trash = true;
-                break;
-            case OptionId::IoThreads:
-                if (!ParseCount(value, options.ioThreads)) {
-                    error = "--io-threads takes a whole number from 1 to 256: " + value;
-                    return std::nullopt;
-                }
-                break;
-            case OptionId::Help:
-                options.showHelp = true;
-                break;
-            case OptionId::Version:
-                options.showVersion = true;
-                break;
-            case OptionId::EndOfOptions:
-                optionsEnded = true;
-                break;
-            case OptionId::Completion:
-                if (std::find(kCompletionShells.begin(), kCompletionShells.end(), value) ==
-                    kCompletionShells.end()) {
-                    error = "--completion takes bash: " + value;
-                    return std::nullopt;
-                }
-                options.completion = value;
-                break;
-            case OptionId::MatchExt:
-            case OptionId::FollowLinks:
-            case OptionId::Verify:
-                break;  // switches of the request, set above
+// An option's effect on the parse: spelled is how it was written (without
+// "=VALUE"), value its value or empty. False, with error set, on a usage error.
+using OptionEffect = bool (*)(Parsed& parsed, const std::string& spelled, const std::string& value,
+                              std::string& error);
+
+bool TakeMinSize(Parsed& parsed, const std::string& spelled, const std::string& value,
+                 std::string& error) {
+    parsed.minText = value;
+    return TakeSize(spelled, value, parsed.options.request.minSize, error);
+}
+
+bool TakeMaxSize(Parsed& parsed, const std::string& spelled, const std::string& value,
+                 std::string& error) {
+    parsed.maxText = value;
+    return TakeSize(spelled, value, parsed.options.request.maxSize, error);
+}
+
+bool TakeExclude(Parsed& parsed, const std::string& /*spelled*/, const std::string& value,
+                 std::string& error) {
+    if (value.empty()) {
+        error = "--exclude needs a pattern: an empty one would match nothing";
+        return false;
+    }
+    if (const char* wrong = MisspeltPattern(value)) {
+        error = "--exclude " + value + ": " + wrong;
+        return false;
+    }
+    parsed.options.request.excludes.push_back(value);
+    return true;
+}
+
+bool TakeFormat(Parsed& parsed, const std::string& /*spelled*/, const std::string& value,
+                std::string& error) {
+    const auto* name = std::find(kOutputFormatNames.begin(), kOutputFormatNames.end(), value);
+    if (name == kOutputFormatNames.end()) {
+        error = "--format takes text, csv or json: " + value;
+        return false;
+    }
+    parsed.options.format = static_cast<OutputFormat>(name - kOutputFormatNames.begin());
+    return true;
+}
+
+bool TakeIoThreads(Parsed& parsed, const std::string& /*spelled*/, const std::string& value,
+                   std::string& error) {
+    if (!ParseCount(value, parsed.options.ioThreads)) {
+        error = "--io-threads takes a whole number from 1 to 256: " + value;
+        return false;
+    }
+    return true;
+}
+
+bool TakeCompletion(Parsed& parsed, const std::string& /*spelled*/, const std::string& value,
+                    std::string& error) {
+    if (std::find(kCompletionShells.begin(), kCompletionShells.end(), value) ==
+        kCompletionShells.end()) {
+        error = "--completion takes bash: " + value;
+        return false;
+    }
+    parsed.options.completion = value;
+    return true;
+}
+
+// What each option of the table does; the switches of the request are set by the
+// table's flag instead.
+constexpr std::pair<OptionId, OptionEffect> kOptionEffects[] = {
+    {OptionId::Ext,
+     [](Parsed& parsed, const std::string&, const std::string& value, std::string&) {
+         parsed.options.request.userExtensions = value;
+         return true;
+     }},
+    {OptionId::MinSize, TakeMinSize},
+    {OptionId::MaxSize, TakeMaxSize},
+    {OptionId::Exclude, TakeExclude},
+    {OptionId::Format, TakeFormat},
+    {OptionId::NoProgress,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.progress = false;
+         return true;
+     }},
+    {OptionId::Delete,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.deleteCopies = true;
+         return true;
+     }},
+    {OptionId::Trash,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.trash = true;
+         return true;
+     }},
+    {OptionId::IoThreads, TakeIoThreads},
+    {OptionId::Help,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.showHelp = true;
+         return true;
+     }},
+    {OptionId::Version,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.showVersion = true;
+         return true;
+     }},
+    {OptionId::EndOfOptions,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.optionsEnded = true;
+         return true;
+     }},
+    {OptionId::Completion, TakeCompletion},
+};
+
+// Every option of the table either switches the request or has an effect here.
+constexpr bool EveryOptionHasAnEffect() {
+    for (const CliOption& option : kCliOptions) {
+        const bool listed =
+            std::any_of(std::begin(kOptionEffects), std::end(kOptionEffects),
+                        [&](const auto& effect) { return effect.first == option.id; });
+        if (listed == (option.flag != nullptr)) {
+            return false;
         }
     }
+    return true;
+}
+static_assert(EveryOptionHasAnEffect());
+
+// An --NAME or --no-NAME of a category, switched in request; false for any other
+// argument.
+bool TakeCategory(const std::string& arg, SearchRequest& request) {
+    if (!arg.starts_with("--") || arg.find('=') != std::string::npos) {
+        return false;
+    }
+    const bool negated = arg.starts_with("--no-");
+    const FileCategory* category = CategoryOption(std::string_view(arg).substr(negated ? 5 : 2));
+    if (category == nullptr) {
+        return false;
+    }
+    request.*category->wanted = !negated;
+    return true;
+}
+
+// One option as written, with its value.
+struct OptionArg {
+    const CliOption* option = nullptr;
+    bool negated = false;
+    // Without its "=VALUE".
+    std::string spelled;
+    std::string value;
+};
+
+// The option args[i] names, with its value, taken from after its "=" or from the
+// next argument (then i moves on to it); nullopt, with error set, on a usage error.
+std::optional<OptionArg> ReadOption(const std::vector<std::string>& args, std::size_t& i,
+                                    std::string& error) {
+    const std::string& arg = args[i];
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    OptionArg read;
+    read.spelled = arg.substr(0, equals);
+    read.option = TableOption(read.spelled, read.negated);
+    if (read.option == nullptr) {
+        error = "unknown option: " + arg;
+        return std::nullopt;
+    }
+    if (read.option->value.empty()) {
+        if (equals != std::string::npos) {
+            error = read.spelled + " takes no value: " + arg;
+            return std::nullopt;
+        }
+    } else if (equals != std::string::npos) {
+        read.value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+        read.value = args[++i];
+    } else {
+        error = read.spelled + " needs a value";
+        return std::nullopt;
+    }
+    return read;
+}
+
+bool ApplyOption(const OptionArg& read, Parsed& parsed, std::string& error) {
+    if (read.option->flag != nullptr) {
+        parsed.options.request.*read.option->flag = !read.negated;
+        return true;
+    }
+    const auto* effect =
+        std::find_if(std::begin(kOptionEffects), std::end(kOptionEffects),
+                     [&](const auto& entry) { return entry.first == read.option->id; });
+    return effect->second(parsed, read.spelled, read.value, error);
+}
+
+// The checks of the command line as a whole, and the folders taken from it.
+std::optional<CliOptions> Completed(Parsed& parsed, std::string& error) {
+    CliOptions& options = parsed.options;
     if (options.showHelp || options.showVersion || !options.completion.empty()) {
         return options;
     }
@@ -457,19 +533,42 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         error = "--trash goes with --delete: it says where deleted copies go";
         return std::nullopt;
     }
-    if (request.minSize > request.maxSize) {
-        error = "--min-size " + minText + " is above --max-size " + maxText;
+    if (options.request.minSize > options.request.maxSize) {
+        error = "--min-size " + parsed.minText + " is above --max-size " + parsed.maxText;
         return std::nullopt;
     }
+    const std::vector<std::string>& positional = parsed.positional;
     if (positional.empty() || positional.size() > 2) {
         error = positional.empty() ? "BASE is missing" : "too many folders";
         return std::nullopt;
     }
-    request.baseFolder = positional[0];
+    options.request.baseFolder = positional[0];
     if (positional.size() == 2) {
-        request.targetFolder = positional[1];
+        options.request.targetFolder = positional[1];
     }
     return options;
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
+    Parsed parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (parsed.optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        if (TakeCategory(arg, parsed.options.request)) {
+            continue;
+        }
+        const std::optional<OptionArg> read = ReadOption(args, i, error);
+        if (!read || !ApplyOption(*read, parsed, error)) {
+            return std::nullopt;
+        }
+    }
+    return Completed(parsed, error);
 }
 
 }  // namespace pairsift::cli

@@ -1,10 +1,11 @@
 #include "CliView.h"
 
-#include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include "core/SearchTexts.h"
+#include "platform/FileOps.h"
+#include "report/PairText.h"
 #include "text/TextUtils.h"
 
 namespace pairsift::cli {
@@ -15,7 +16,7 @@ CliView::CliView(SearchRequest request, std::FILE* out, ProgressLine& progress, 
       out_(out),
       progress_(progress),
       err_(err),
-      formatter_(format),
+      report_(MakePairReport(format)),
       keepPairs_(keepPairs) {}
 
 void CliView::SetStatus(const std::string& text) {
@@ -66,7 +67,7 @@ void CliView::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::
 
 void CliView::Begin() {
     line_.clear();
-    formatter_.AppendHeader(line_);
+    report_->AppendHeader(line_);
     Write(out_);
 }
 
@@ -77,16 +78,16 @@ void CliView::AddDuplicatePair(const ListedFile& base, std::uint64_t size,
     }
     ++pairNumber_;
     line_.clear();
-    formatter_.AppendPair(line_, static_cast<std::uint64_t>(pairNumber_), size, base.path,
-                          target.path);
+    report_->AppendPair(
+        line_, PairRow{static_cast<std::uint64_t>(pairNumber_), size, base.path, target.path, {}});
     progress_.BeforeOutput();
     Write(out_);
 }
 
 void CliView::Write(std::FILE* to) {
-    if (std::fwrite(line_.data(), 1, line_.size(), to) != line_.size() || std::ferror(to)) {
+    if (const auto wrote = platform::WriteToStream(to, line_); !wrote) {
         // Pairs that cannot be written make the check pointless: stop it here.
-        throw std::system_error(errno, std::generic_category(), "writing the pairs");
+        throw std::system_error(wrote.error(), std::generic_category(), "writing the pairs");
     }
 }
 

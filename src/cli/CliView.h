@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "PairFormatter.h"
+#include "OutputFormat.h"
 #include "ProgressLine.h"
 #include "core/SearchView.h"
+#include "report/PairReport.h"
 
 namespace pairsift::cli {
 
@@ -63,7 +65,7 @@ class CliView final : public SearchView {
     std::FILE* out_;
     ProgressLine& progress_;
     std::FILE* err_;
-    PairFormatter formatter_;
+    std::unique_ptr<const PairReport> report_;
     bool keepPairs_;
     std::vector<ListedPair> pairs_;
     bool comparing_ = false;

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+#include "report/PairReport.h"
 
 namespace pairsift::cli {
 
@@ -11,5 +14,9 @@ enum class OutputFormat : std::uint8_t { Text, Csv, Json };
 
 // The names --format takes, in the order of the enumeration.
 inline constexpr std::array<std::string_view, 3> kOutputFormatNames{"text", "csv", "json"};
+
+// The report that writes the pairs in format: text lines, CSV rows under a
+// header, or JSON Lines.
+std::unique_ptr<PairReport> MakePairReport(OutputFormat format);
 
 }  // namespace pairsift::cli

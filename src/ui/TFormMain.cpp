@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -27,9 +26,11 @@
 #include <stdexcept>
 
 #include "BatchDeletionDialog.h"
+#include "BatchDeletionRun.h"
 #include "BatchInputBlock.h"
 #include "FolderDrop.h"
 #include "KeptReasons.h"
+#include "ListCsvSaver.h"
 #include "MessageBoxes.h"
 #include "ResultListModel.h"
 #include "TFormHelp.h"
@@ -40,11 +41,7 @@
 #include "Version.h"
 #include "check/FindDuplicates.h"
 #include "core/SearchTexts.h"
-#include "deletion/CopyBatch.h"
 #include "deletion/DeletionRule.h"
-#include "platform/Platform.h"
-#include "report/PairCsv.h"
-#include "trash/RestoreFromTrash.h"
 
 namespace {
 
@@ -56,8 +53,43 @@ QString FromUtf8(const std::string& text) {
 std::string PathBytes(const QString& text) {
     return QFile::encodeName(text).toStdString();
 }
-QString PathText(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
+
+std::optional<QString> PickFolder(const QString& seed) {
+    // A seed that is no folder gives the home folder: with no start folder the
+    // dialog would open where the last picker was, and a quick choice would put
+    // the other folder's name into this edit.
+    const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(chosen);
+}
+
+std::optional<QString> PickListFile(QWidget* owner) {
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner, QString::fromUtf8(ui_texts::kSaveListCaption),
+        QDir::home().filePath(QString::fromUtf8(ui_texts::kSaveListDefaultName)),
+        QString::fromUtf8(ui_texts::kSaveListFilter));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+// Why a single file was kept, and what was removed instead of it, if anything.
+QString NotDeletedText(const std::string& path, const pairsift::DeletionOutcome& outcome,
+                       const std::string& removedInstead) {
+    const QString name = PathText(path.substr(path.rfind('/') + 1));
+    QString text = QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
+                   QStringLiteral(": ") + NotDeletedReason(outcome);
+    if (!removedInstead.empty()) {
+        text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
+                PathText(removedInstead);
+    }
+    return text;
 }
 
 }  // namespace
@@ -75,29 +107,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    folderPicker_ = [](const QString& seed) -> std::optional<QString> {
-        // A seed that is no folder gives the home folder: with no start folder the
-        // dialog would open where the last picker was, and a quick choice would
-        // put the other folder's name into this edit.
-        const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
-        const QString chosen = QFileDialog::getExistingDirectory(
-            nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
-            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-        if (chosen.isEmpty()) {
-            return std::nullopt;
-        }
-        return QDir::toNativeSeparators(chosen);
-    };
-    savePicker_ = [this]() -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString::fromUtf8(ui_texts::kSaveListCaption),
-            QDir::home().filePath(QString::fromUtf8(ui_texts::kSaveListDefaultName)),
-            QString::fromUtf8(ui_texts::kSaveListFilter));
-        if (chosen.isEmpty()) {
-            return std::nullopt;
-        }
-        return chosen;
-    };
+    folderPicker_ = PickFolder;
+    savePicker_ = [this] { return PickListFile(this); };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
         pairsift::SearchTuning tuning;
         tuning.stop = std::move(stop);
@@ -188,28 +199,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMain::SetLabelText(QLabel* label, const QString& text) {
-    if (!searching_) {
-        label->setText(text);
-        label->adjustSize();
+    if (searching_) {
+        heldLabels_.Hold(label, text);
         return;
     }
-    // During a check the counters change at every step; they are shown at the
-    // next refresh, so the window paints a few dozen times a second, not hundreds.
-    for (auto& [pending, pendingText] : pendingLabels_) {
-        if (pending == label) {
-            pendingText = text;
-            return;
-        }
-    }
-    pendingLabels_.emplace_back(label, text);
+    label->setText(text);
+    label->adjustSize();
 }
 
 void TFormMain::Refresh() {
-    for (const auto& [label, text] : pendingLabels_) {
-        label->setText(text);
-        label->adjustSize();
-    }
-    pendingLabels_.clear();
+    heldLabels_.Show();
     model_->Flush();
     lastRefresh_ = std::chrono::steady_clock::now();
 }
@@ -327,8 +326,7 @@ void TFormMain::BStartClick() {
     BListClear->setEnabled(false);
     searching_ = true;
     checkStop_.emplace();
-    unreadableCount_ = 0;
-    unreadable_.clear();
+    unreadable_.Clear();
     pairsThisCheck_ = 0;
     bytesThisCheck_ = 0;
     LCompare->setToolTip(QString());
@@ -384,51 +382,20 @@ void TFormMain::StopCheck() {
 }
 
 void TFormMain::NoteUnreadable(const std::string& path, const std::string& reason) {
-    ++unreadableCount_;
-    if (unreadable_.size() < kUnreadableShown) {
-        unreadable_.emplace_back(path, reason);
-    }
+    unreadable_.Note(path, reason);
 }
 
 void TFormMain::NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error) {
-    std::string reason;
-    switch (cause) {
-        case pairsift::LeftoverCause::NameTaken:
-            reason = ui_texts::kLeftoverNameTaken;
-            break;
-        case pairsift::LeftoverCause::NameCut:
-            reason = ui_texts::kLeftoverNameCut;
-            break;
-        case pairsift::LeftoverCause::NameUnknown:
-            reason = ui_texts::kLeftoverNameUnknown;
-            break;
-        case pairsift::LeftoverCause::Refused:
-            reason = ui_texts::kLeftoverRefusedPrefix + pairsift::platform::ErrorText(error);
-            break;
-    }
-    NoteUnreadable(path, reason);
+    unreadable_.NoteLeftover(path, cause, error);
 }
 
 void TFormMain::ShowUnreadable() {
-    if (unreadableCount_ == 0) {
+    if (unreadable_.Empty()) {
         LCompare->setToolTip(QString());
         return;
     }
-    SetLabelText(LCompare, QString::fromUtf8(ui_texts::kUnreadablePrefix) +
-                               QString::number(unreadableCount_) +
-                               QString::fromUtf8(ui_texts::kUnreadableSuffix));
-    QStringList lines;
-    for (const auto& [path, reason] : unreadable_) {
-        lines << PathText(path) + QStringLiteral(": ") + QString::fromStdString(reason);
-    }
-    if (unreadableCount_ > unreadable_.size()) {
-        lines << QString::fromUtf8(ui_texts::kUnreadableMorePrefix) +
-                     QString::number(unreadableCount_ - unreadable_.size()) +
-                     QString::fromUtf8(ui_texts::kUnreadableMoreSuffix);
-    }
-    // Plain text: a path may hold characters a tooltip would read as markup.
-    LCompare->setToolTip(QStringLiteral("<pre>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
-                         QStringLiteral("</pre>"));
+    SetLabelText(LCompare, unreadable_.Summary());
+    LCompare->setToolTip(unreadable_.ToolTip());
 }
 
 bool TFormMain::BrowseForFolder(QString& buffer) {
@@ -501,89 +468,36 @@ void TFormMain::BDeleteClick() {
 
 void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     // The rows as the user confirmed them; outcomes find their rows again by pair.
-    const ResultListModel::BatchTargets targets = model_->TargetPairs();
+    BatchDeletionRun batch(model_->TargetPairs(), mode);
     std::stop_source stop;
-    pairsift::BatchResult result;
-    std::exception_ptr failure;
     {
         BatchDeletionDialog progress(this, stop);
         const BatchInputBlock block(progress);
         batchStop_ = stop;
-        try {
-            result = pairsift::DeleteTargetCopies(targets.pairs, mode, progress, stop.get_token());
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        batch.Run(progress, stop.get_token());
         batchStop_.reset();
         progress.hide();
         // What was settled before a failure still shows.
-        model_->ApplyOutcomes(targets.rows, progress.Outcomes());
+        model_->ApplyOutcomes(batch.Rows(), progress.Outcomes());
     }
-    // The files this batch moved to the Trash, each with its row: the k-th file
-    // moved is the k-th target deleted under its path (one that lay in a Trash
-    // already was removed for good, not moved).
-    // Copies that lay in a Trash already went for good even in the Trash mode: the
-    // status must not promise that they can be restored.
-    const std::size_t moved = mode == pairsift::DeletionMode::Trash ? result.trashed.size() : 0;
-    const std::size_t forGood = result.deleted - moved;
-    UndoableBatch undo;
-    undo.files = std::move(result.trashed);
-    for (std::size_t i = 0; i < result.outcomes.size() && undo.rows.size() < undo.files.size();
-         ++i) {
-        if (result.outcomes[i] &&
-            result.outcomes[i]->verdict == pairsift::DeletionVerdict::Deleted &&
-            targets.pairs[i].target.path == undo.files[undo.rows.size()].original.path) {
-            undo.rows.push_back(targets.rows[i]);
-        }
+    SetUndo(batch.TakeUndo());
+    if (batch.Failure()) {
+        std::rethrow_exception(batch.Failure());
     }
-    SetUndo(mode == pairsift::DeletionMode::Trash && !undo.files.empty() &&
-                    undo.rows.size() == undo.files.size()
-                ? std::optional<UndoableBatch>(std::move(undo))
-                : std::nullopt);
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    QString status = QString::fromUtf8(ui_texts::kBatchDonePrefix);
-    if (mode == pairsift::DeletionMode::Trash && (moved > 0 || forGood == 0)) {
-        status += GroupedNumber(moved) + QString::fromUtf8(ui_texts::kBatchTrashedSuffix);
-        if (forGood > 0) {
-            status += QString::fromUtf8(ui_texts::kTrashCopiesPrefix) + GroupedNumber(forGood) +
-                      QString::fromUtf8(ui_texts::kTrashCopiesSuffix);
-        }
-    } else {
-        status += GroupedNumber(forGood) + QString::fromUtf8(ui_texts::kBatchDeletedSuffix);
-    }
-    SetLabelText(LStatus, status);
+    SetLabelText(LStatus, batch.Status());
     if (closeRequested_) {
         // The user is leaving: the rows and the status are gone with the window.
         closeRequested_ = false;
         close();
         return;
     }
-    QStringList lines;
-    if (result.stopped) {
-        lines << QString::fromUtf8(ui_texts::kBatchCancelled);
-    }
-    if (result.interfered) {
-        lines << QString::fromUtf8(ui_texts::kBatchInterferedPrefix) +
-                     PathText(result.removedInstead);
-    }
-    const auto countLine = [](const char* prefix, std::size_t count) {
-        return QString::fromUtf8(prefix) + QString::number(count) +
-               QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix);
-    };
-    if (result.failed > 0) {
-        lines << countLine(ui_texts::kFilesNotDeletedPrefix, result.failed);
-    }
-    if (result.unproven > 0) {
-        lines << countLine(ui_texts::kFilesUnprovenPrefix, result.unproven);
-    }
-    if (!lines.isEmpty()) {
-        ShowNotice(this, lines.join(QLatin1Char('\n')));
+    const QString notice = batch.Notice();
+    if (!notice.isEmpty()) {
+        ShowNotice(this, notice);
     }
 }
 
-void TFormMain::SetUndo(std::optional<UndoableBatch> undo) {
+void TFormMain::SetUndo(std::optional<BatchUndo> undo) {
     undo_ = std::move(undo);
     NUndoBatch->setEnabled(undo_.has_value());
 }
@@ -592,28 +506,14 @@ void TFormMain::UndoBatchClick() {
     if (Busy() || !undo_) {
         return;
     }
-    const UndoableBatch undo = std::move(*undo_);
+    BatchUndo undo = std::move(*undo_);
     SetUndo(std::nullopt);
-    const std::vector<pairsift::RestoreOutcome> outcomes = pairsift::RestoreFromTrash(undo.files);
-    std::vector<ResultListModel::RowKey> back;
-    QStringList left;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const pairsift::RestoreOutcome& outcome = outcomes[i];
-        if (outcome.verdict == pairsift::RestoreVerdict::Restored) {
-            back.push_back(undo.rows[i]);
-            continue;
-        }
-        left << PathText(undo.files[i].original.path) + QStringLiteral(": ") +
-                    NotRestoredReason(outcome);
-    }
-    model_->BringBack(back);
-    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
-                              GroupedNumber(back.size()) +
-                              QString::fromUtf8(ui_texts::kUndoneSuffix));
-    if (!left.isEmpty()) {
-        left.prepend(QString::fromUtf8(ui_texts::kNotUndonePrefix) + QString::number(left.size()) +
-                     QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix));
-        ShowNotice(this, left.join(QLatin1Char('\n')));
+    undo.Run();
+    model_->BringBack(undo.RowsBack());
+    SetLabelText(LStatus, undo.Status());
+    const QString notice = undo.Notice();
+    if (!notice.isEmpty()) {
+        ShowNotice(this, notice);
     }
 }
 
@@ -625,26 +525,9 @@ void TFormMain::SaveListClick() {
     if (!chosen) {
         return;
     }
-    const std::vector<ResultListModel::ListedPair> pairs = model_->ListedPairs();
-    const bool anyKept = std::any_of(pairs.begin(), pairs.end(),
-                                     [](const auto& pair) { return pair.kept.has_value(); });
-    // A name that is not UTF-8 would make the whole file unreadable to a
-    // spreadsheet: such bytes are escaped.
-    const pairsift::PairCsv csv(anyKept, pairsift::PairCsv::Paths::Utf8);
-    std::string text;
-    csv.AppendHeader(text);
-    std::uint64_t number = 0;
-    for (const ResultListModel::ListedPair& pair : pairs) {
-        const std::string kept = pair.kept ? KeptReason(*pair.kept).toStdString() : std::string();
-        csv.AppendRow(text, {++number, pair.size, pair.base->path, pair.target->path, kept});
-    }
-    // Written whole or not at all: a half-written record is worse than none.
-    QSaveFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kListNotSavedPrefix) + file.errorString());
+    const ListCsvSaver saver(model_->ListedPairs());
+    if (const std::optional<QString> failure = saver.SaveTo(*chosen)) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kListNotSavedPrefix) + *failure);
     }
 }
 
@@ -674,15 +557,7 @@ void TFormMain::N1Click() {
     const pairsift::DeletionOutcome outcome =
         pairsift::DeleteListedFile(file, ChosenDeletionMode(), &removedInstead);
     if (!outcome.Gone()) {
-        const std::string& path = file.path;
-        const QString name = PathText(path.substr(path.rfind('/') + 1));
-        QString text = QString::fromUtf8(ui_texts::kFileNotDeleted) + QLatin1Char('\n') + name +
-                       QStringLiteral(": ") + NotDeletedReason(outcome);
-        if (!removedInstead.empty()) {
-            text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
-                    PathText(removedInstead);
-        }
-        ShowNotice(this, text);
+        ShowNotice(this, NotDeletedText(file.path, outcome, removedInstead));
         return;
     }
     RemoveRowUnselected(row);

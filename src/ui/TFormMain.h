@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "BatchUndo.h"
+#include "HeldLabels.h"
 #include "ResultListModel.h"
+#include "UnreadableNotes.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
-#include "trash/TrashedFile.h"
 
 class QCheckBox;
 class QFrame;
@@ -158,6 +160,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void CreateSearchGroup();
     void CreateStartPanel();
     void CreateResultList();
+    void CreateListMenu();
     void CreateBottomPanel();
     void ConnectHandlers();
     void SetTabOrder();
@@ -193,26 +196,20 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     FolderPicker folderPicker_;
     CheckRunner checkRunner_;
     bool searching_ = false;
-    std::vector<std::pair<QLabel*, QString>> pendingLabels_;
+    HeldLabels heldLabels_;
     std::chrono::steady_clock::time_point lastRefresh_;
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
     // What the last batch moved to the Trash, and the rows they were listed in,
     // until another batch or check replaces the list.
-    struct UndoableBatch {
-        std::vector<pairsift::TrashedFile> files;
-        std::vector<ResultListModel::RowKey> rows;
-    };
-    std::optional<UndoableBatch> undo_;
-    void SetUndo(std::optional<UndoableBatch> undo);
+    std::optional<BatchUndo> undo_;
+    void SetUndo(std::optional<BatchUndo> undo);
     SavePicker savePicker_;
     // Set while a check runs: its stop.
     std::optional<std::stop_source> checkStop_;
-    // What the last check could not read, the first few with the system's reason.
-    std::size_t unreadableCount_ = 0;
-    std::vector<std::pair<std::string, std::string>> unreadable_;
-    static constexpr std::size_t kUnreadableShown = 20;
+    // What the last check could not read.
+    UnreadableNotes unreadable_;
     // The pairs the running check reported, and their bytes.
     std::int64_t pairsThisCheck_ = 0;
     std::uint64_t bytesThisCheck_ = 0;

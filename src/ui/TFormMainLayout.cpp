@@ -123,6 +123,13 @@ QFrame* MakePanel(QWidget* parent, const char* name, bool raised) {
     return panel;
 }
 
+QAction* MakeAction(QMenu* menu, const char* name, const char* text, const QKeySequence& keys) {
+    auto* action = new QAction(QString::fromUtf8(text), menu);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    return action;
+}
+
 void SetTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -247,13 +254,13 @@ void TFormMain::CreateResultList() {
     ListView1->setPalette(palette);
     ListView1->viewport()->installEventFilter(this);
 
+    CreateListMenu();
+}
+
+void TFormMain::CreateListMenu() {
     PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
-    N1 = new QAction(QString::fromUtf8(ui_texts::kDeleteFile), PopupMenu1);
-    N1->setObjectName(QStringLiteral("N1"));
-    N1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    N2 = new QAction(QString::fromUtf8(ui_texts::kRemoveFromList), PopupMenu1);
-    N2->setObjectName(QStringLiteral("N2"));
-    N2->setShortcut(QKeySequence(Qt::Key_Delete));
+    N1 = MakeAction(PopupMenu1, "N1", ui_texts::kDeleteFile, Qt::SHIFT | Qt::Key_Delete);
+    N2 = MakeAction(PopupMenu1, "N2", ui_texts::kRemoveFromList, Qt::Key_Delete);
     for (QAction* action : {N1, N2}) {
         // Live whenever the list has the focus, without opening the menu.
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -261,16 +268,13 @@ void TFormMain::CreateResultList() {
         ListView1->addAction(action);
     }
     PopupMenu1->addSeparator();
-    NUndoBatch = new QAction(QString::fromUtf8(ui_texts::kUndoBatch), PopupMenu1);
-    NUndoBatch->setObjectName(QStringLiteral("NUndoBatch"));
-    NUndoBatch->setShortcut(QKeySequence::Undo);
+    NUndoBatch = MakeAction(PopupMenu1, "NUndoBatch", ui_texts::kUndoBatch, QKeySequence::Undo);
     // Anywhere in the window; an edit with the focus keeps Ctrl+Z for its text.
     NUndoBatch->setShortcutContext(Qt::WindowShortcut);
     NUndoBatch->setEnabled(false);
     addAction(NUndoBatch);
     PopupMenu1->addAction(NUndoBatch);
-    NSaveList = new QAction(QString::fromUtf8(ui_texts::kSaveList), PopupMenu1);
-    NSaveList->setObjectName(QStringLiteral("NSaveList"));
+    NSaveList = MakeAction(PopupMenu1, "NSaveList", ui_texts::kSaveList, {});
     PopupMenu1->addAction(NSaveList);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 }

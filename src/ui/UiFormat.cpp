@@ -1,5 +1,6 @@
 #include "UiFormat.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include "text/TextUtils.h"
@@ -7,4 +8,8 @@
 QString GroupedNumber(std::uint64_t value) {
     return QString::fromStdString(
         pairsift::FormatGrouped(value, QLocale().groupSeparator().toStdString()));
+}
+
+QString PathText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }

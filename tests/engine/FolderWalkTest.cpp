@@ -85,12 +85,11 @@ TEST(FolderWalk, MissingFolderAddsNothing) {
 TEST(FolderWalk, AFolderRemovedWhileOpenReadsAsEmpty) {
     TempDir dir;
     std::filesystem::create_directory(dir / "gone");
-    int error = 0;
-    const UniqueFd folder = platform::OpenFolder(dir / "gone", error);
-    ASSERT_TRUE(folder) << error;
+    const auto folder = platform::OpenFolder(dir / "gone");
+    ASSERT_TRUE(folder) << folder.error();
     std::filesystem::remove(dir / "gone");
     std::vector<platform::DirectoryEntry> entries;
-    EXPECT_EQ(platform::ReadDirectory(folder.Get(), false, entries, {}), 0);
+    EXPECT_EQ(platform::ReadDirectory(folder->Get(), false, entries, {}).error(), 0);
     EXPECT_TRUE(entries.empty());
 }
 

@@ -44,7 +44,7 @@ TEST(PairJson, StringsKeepEveryByte) {
 
 TEST(PairJson, Row) {
     std::string out = "x";
-    PairJson::AppendRow(out, PairJson::Row{7, 18446744073709551615ULL, "/b/a\"", "/t/\xff"});
+    PairJson::AppendRow(out, PairJson::Row{7, 18446744073709551615ULL, "/b/a\"", "/t/\xff", {}});
     EXPECT_EQ(out,
               "x{\"number\":7,\"size\":18446744073709551615,\"base\":\"/b/a\\\"\","
               "\"target\":\"/t/\\udcff\"}\n");

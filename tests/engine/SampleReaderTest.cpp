@@ -23,6 +23,7 @@
 #include "DeepChain.h"
 #include "TempDir.h"
 #include "pairing/SampleReadAhead.h"
+#include "pairing/SampleSchedule.h"
 #include "platform/Platform.h"
 #include "platform/SampleRing.h"
 
@@ -222,9 +223,10 @@ TEST(SampleReader, EveryFileComesFromTheHeldNamedFolder) {
     const std::string shallow = dir.Write("base/a.jpg", old);
     std::optional<test::DeepChain> oldDeep(std::in_place, root, std::string(200, 'd'), 25,
                                            "far.jpg", old);
+    const auto opened = platform::OpenFolder(root);
+    ASSERT_TRUE(opened) << opened.error();
+    const platform::UniqueFd& held = *opened;
     int error = 0;
-    const platform::UniqueFd held = platform::OpenFolder(root, error);
-    ASSERT_TRUE(held) << error;
     std::filesystem::rename(root, dir / "moved");
     dir.Write("base/a.jpg", other);
     {
@@ -282,8 +284,7 @@ struct RingFixture {
     std::vector<File> files;
 
     RingFixture() {
-        int error = 0;
-        held = platform::OpenFolder(root, error);
+        held = platform::OpenFolder(root).value_or({});
         for (const std::size_t size : {0, 1, 4096, 4097, 8192, 8193, 20000}) {
             const std::string bytes = PatternBytes(size, static_cast<std::uint32_t>(size));
             files.push_back({dir.Write("base/d/f" + std::to_string(size), bytes), size, bytes});
@@ -400,6 +401,33 @@ TEST(SampleReadAhead, EachEntryGetsWhatItsFileReadAloneGives) {
         }
         reads.Finish();
     }
+}
+
+// Entries go out in plan order, each once: one at a time while reads are cold or
+// to a reader with no ring, a batch at a time otherwise, the last batch cut at
+// the plan's end. A batch of 0 is taken as 1, which still moves on.
+TEST(SampleSchedule, HandsOutEachEntryOnceInBatchesOnlyWhereTheyAreWanted) {
+    struct Claim {
+        bool cached;
+        bool ringless;
+        std::size_t first;
+        std::size_t count;
+    };
+    SampleSchedule schedule(40, 16);
+    for (const Claim& want :
+         {Claim{false, false, 0, 1}, Claim{true, true, 1, 1}, Claim{true, false, 2, 16},
+          Claim{false, true, 18, 1}, Claim{true, false, 19, 16}, Claim{true, false, 35, 5},
+          Claim{true, false, 0, 0}, Claim{false, false, 0, 0}}) {
+        const SampleSchedule::Claim got = schedule.Next(want.cached, want.ringless);
+        EXPECT_EQ(got.count, want.count) << want.first;
+        if (want.count > 0) {
+            EXPECT_EQ(got.first, want.first);
+        }
+    }
+    SampleSchedule unbatched(2, 0);
+    EXPECT_EQ(unbatched.Next(true, false).count, 1U);
+    EXPECT_EQ(unbatched.Next(true, false).first, 1U);
+    EXPECT_EQ(unbatched.Next(true, false).count, 0U);
 }
 
 // A plan of n entries whose fake reads give each entry its index as fingerprint.

@@ -28,6 +28,9 @@
 #include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
+#include "trash/TrashInfo.h"
+#include "trash/TrashLocation.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -69,7 +72,7 @@ TEST(TrashCan, PathsArePercentEncoded) {
         {"/tab\there/#?&=+", "/tab%09here/%23%3F%26%3D%2B"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TrashCan::EncodePath(c.path), c.encoded) << c.path;
+        EXPECT_EQ(TrashInfo::EncodePath(c.path), c.encoded) << c.path;
     }
 }
 
@@ -102,7 +105,7 @@ TEST(TrashCan, AProvenCopyGoesToTheHomeTrashWithItsInfo) {
     for (const auto& e : expected) {
         EXPECT_EQ(Slurp(trash + "files/" + e.entry), bytes) << e.entry;
         const std::string info = Slurp(trash + "info/" + e.entry + ".trashinfo");
-        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(e.path) + "\n"))
+        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(e.path) + "\n"))
             << info;
         EXPECT_TRUE(EndsWithDeletionDate(info)) << info;
     }
@@ -175,13 +178,13 @@ TEST(TrashCan, LongNamesAreShortenedKeepingTheirExtension) {
     const std::string entry = TrashCan::EntryName(longName, 1);
     EXPECT_EQ(Slurp(dir / "data/Trash/files/" + entry), bytes);
     EXPECT_TRUE(Slurp(dir / ("data/Trash/info/" + entry + ".trashinfo"))
-                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"));
+                    .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(copy) + "\n"));
 }
 
 TEST(TrashCan, WithoutHomeTheHomeTrashComesFromThePasswordDatabase) {
     const ScopedEnv noData("XDG_DATA_HOME", nullptr);
     const ScopedEnv noHome("HOME", nullptr);
-    const TrashCan::Environment env = TrashCan::FromProcess();
+    const TrashPlaces::Environment env = TrashPlaces::FromProcess();
     const passwd* user = getpwuid(getuid());
     if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') {
         EXPECT_TRUE(env.dataHome.empty());  // no home trash at all
@@ -208,10 +211,9 @@ struct OtherMount {
     // Moves the file to the Trash; the trash folder it went to, or the errno.
     std::pair<std::string, int> Trash(const std::string& name = "a.jpg") const {
         const platform::UniqueFd photos(open((top + "/photos").c_str(), O_RDONLY | O_DIRECTORY));
-        int error = 0;
-        const auto entry = TrashCan(TrashCan::FromProcess())
-                               .MoveIn(photos.Get(), name, top + "/photos/" + name, error);
-        return {entry ? entry->TrashFolder() : std::string(), error};
+        const auto entry = TrashCan(TrashPlaces::FromProcess())
+                               .MoveIn(photos.Get(), name, top + "/photos/" + name);
+        return {entry ? entry->TrashFolder() : std::string(), entry.error()};
     }
 };
 
@@ -344,13 +346,12 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     const fs::path before = fs::current_path();
     fs::current_path(m.top);
     const platform::UniqueFd photos(open("photos", O_RDONLY | O_DIRECTORY));
-    int error = 0;
     // No home trash: the file system's own, found from the mount, not by climbing
     // the text "photos/a.jpg".
-    const auto entry = TrashCan(TrashCan::Environment{"", getuid()})
-                           .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg", error);
+    const auto entry = TrashCan(TrashPlaces::Environment{"", getuid()})
+                           .MoveIn(photos.Get(), "a.jpg", "photos/a.jpg");
     fs::current_path(before);
-    ASSERT_TRUE(entry.has_value()) << platform::ErrorText(error);
+    ASSERT_TRUE(entry.ok()) << platform::ErrorText(entry.error());
     EXPECT_TRUE(Slurp(m.top + "/.Trash-" + uid + "/info/a.jpg.trashinfo")
                     .starts_with("[Trash Info]\nPath=photos/a.jpg\n"));
 
@@ -359,13 +360,13 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
     dir.Write("t/b.jpg", "b");
     fs::current_path(dir.Path());
     const platform::UniqueFd t(open("t", O_RDONLY | O_DIRECTORY));
-    const auto home = TrashCan(TrashCan::Environment{dir / "data", getuid()})
-                          .MoveIn(t.Get(), "b.jpg", "t/b.jpg", error);
+    const auto home = TrashCan(TrashPlaces::Environment{dir / "data", getuid()})
+                          .MoveIn(t.Get(), "b.jpg", "t/b.jpg");
     fs::current_path(before);
-    ASSERT_TRUE(home.has_value()) << platform::ErrorText(error);
+    ASSERT_TRUE(home.ok()) << platform::ErrorText(home.error());
     EXPECT_TRUE(
         Slurp(dir / "data/Trash/info/b.jpg.trashinfo")
-            .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(dir / "t/b.jpg") + "\n"));
+            .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(dir / "t/b.jpg") + "\n"));
 }
 
 // A listed file as the check finds it, also where its path is too long for the
@@ -373,10 +374,9 @@ TEST(TrashCan, ARelativePathIsRecordedAbsoluteAndNeverHangs) {
 ListedFile ListedDeep(const std::string& root, const std::string& path) {
     ListedFile file{path, static_cast<std::uint32_t>(root.size()), {}};
     std::string_view name;
-    int error = 0;
-    const platform::UniqueFd folder = platform::OpenParentBelowRoot(path, root.size(), name, error);
+    const auto folder = platform::OpenParentBelowRoot(path, root.size(), name);
     const std::string entry(name);
-    if (const auto status = platform::StatusAt(folder.Get(), entry.c_str(), error)) {
+    if (const auto status = platform::StatusAt(folder ? folder->Get() : -1, entry.c_str())) {
         file.identity = status->identity;
     }
     return file;
@@ -421,8 +421,9 @@ TEST(TrashCan, AFileDeeperThanAnyPathIsTrashedOrDeleted) {
         EXPECT_EQ(Slurp(trash + "/files/x.jpg"), bytes) << c.what;
         const std::string recorded =
             c.ownMount ? chain.FilePath().substr((dir / "t/").size()) : chain.FilePath();
-        EXPECT_TRUE(Slurp(trash + "/info/x.jpg.trashinfo")
-                        .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(recorded) + "\n"))
+        EXPECT_TRUE(
+            Slurp(trash + "/info/x.jpg.trashinfo")
+                .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(recorded) + "\n"))
             << c.what;
     }
 }
@@ -483,11 +484,9 @@ TEST(TrashCan, ATrashIsFoundAboveAFolderAtAnyDepth) {
             folder = platform::UniqueFd(openat(folder.Get(), "d", O_RDONLY | O_DIRECTORY));
         }
         ASSERT_TRUE(folder);
-        int error = 0;
-        const TrashCan::Location where =
-            TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error);
-        EXPECT_EQ(error, 0) << parent;
-        EXPECT_EQ(where.inTrash, parent != "photos/") << parent;
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get());
+        EXPECT_EQ(where.error(), 0) << parent;
+        EXPECT_EQ(where && where->inTrash, parent != "photos/") << parent;
     }
 }
 
@@ -577,10 +576,9 @@ TEST(TrashCan, AMountShowingAFolderOfATrashIsSeenAsTheTableChanges) {
     const std::string point = dir.MakeDir("shown here");  // a blank the table escapes
     const auto inTrash = [&] {
         const platform::UniqueFd folder(open(point.c_str(), O_RDONLY | O_DIRECTORY));
-        int error = 0;
-        const bool in = TrashCan(TrashCan::FromProcess()).LocationOf(folder.Get(), error).inTrash;
-        EXPECT_EQ(error, 0);
-        return in;
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder.Get());
+        EXPECT_EQ(where.error(), 0);
+        return where && where->inTrash;
     };
     EXPECT_FALSE(inTrash());
     {
@@ -637,7 +635,7 @@ TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
         const platform::UniqueFd photos(
             open((dir / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_TRUE(photos);
-        TrashCan trash(TrashCan::FromProcess());
+        TrashCan trash(TrashPlaces::FromProcess());
         bool moved = false;
         for (int spare = 0; spare < 16 && !moved; ++spare) {
             int error = 0;
@@ -647,7 +645,9 @@ TEST(TrashCan, RunningOutOfDescriptorsIsReportedAsSuch) {
                 close(lowest);
                 const test::DescriptorLimit limit(static_cast<rlim_t>(lowest + spare));
                 ASSERT_TRUE(limit.Set());
-                moved = trash.MoveIn(photos.Get(), "a.jpg", path, error).has_value();
+                const auto entry = trash.MoveIn(photos.Get(), "a.jpg", path);
+                moved = entry.ok();
+                error = entry.error();
             }
             if (moved) {
                 break;
@@ -702,11 +702,9 @@ TEST(TrashCan, NoTrashOnlyWhereTheMountOffersNone) {
         const auto found = test::AsUser([&] {
             const platform::UniqueFd folder(
                 open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            int error = 0;
-            const bool moved = TrashCan(TrashCan::FromProcess())
-                                   .MoveIn(folder.Get(), "a.jpg", file, error)
-                                   .has_value();
-            return std::to_string(moved ? 0 : error);
+            const auto moved =
+                TrashCan(TrashPlaces::FromProcess()).MoveIn(folder.Get(), "a.jpg", file);
+            return std::to_string(moved.error());
         });
         ASSERT_TRUE(found) << c.what;
         EXPECT_EQ(*found, std::to_string(c.error)) << c.what;
@@ -733,7 +731,7 @@ TEST(TrashCan, TheHomeTrashRecordsTheFoldersRealPath) {
             .verdict,
         DeletionVerdict::Deleted);
     EXPECT_TRUE(Slurp(dir / "data/Trash/info/c.jpg.trashinfo")
-                    .starts_with("[Trash Info]\nPath=" + TrashCan::EncodePath(copy) + "\n"))
+                    .starts_with("[Trash Info]\nPath=" + TrashInfo::EncodePath(copy) + "\n"))
         << Slurp(dir / "data/Trash/info/c.jpg.trashinfo");
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "platform/FileOps.h"
 #include "platform/Platform.h"
 #include "text/TextUtils.h"
-#include "trash/TrashCan.h"
+#include "trash/TrashLocation.h"
+#include "trash/TrashMounts.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -78,40 +81,29 @@ std::string Absolute(const std::string& folder) {
     if (folder.starts_with('/')) {
         return folder;
     }
-    int error = 0;
-    const std::string current = platform::CurrentFolder(error);
-    if (current.empty()) {
-        throw std::runtime_error("cannot tell the current folder: " + platform::ErrorText(error));
+    const auto current = platform::CurrentFolder();
+    if (!current) {
+        throw std::runtime_error("cannot tell the current folder: " +
+                                 platform::ErrorText(current.error()));
     }
-    return current + (current.ends_with('/') ? "" : "/") + folder;
-}
-
-// The home Trash, never listed: its files are copies the user threw away.
-std::vector<FileIdentity> TrashFolders() {
-    const std::string dataHome = TrashCan::FromProcess().dataHome;
-    if (dataHome.empty()) {
-        return {};
-    }
-    const auto trash = platform::IdentityOf(dataHome + "/Trash");
-    return trash ? std::vector<FileIdentity>{*trash} : std::vector<FileIdentity>{};
+    return *current + (current->ends_with('/') ? "" : "/") + folder;
 }
 
 // Whether a folder is, or lies inside, a Trash folder: its files are copies the
 // user threw away, and as the standard they would let the originals go.
 bool InTrash(const std::string& folder) {
-    int error = 0;
-    const platform::UniqueFd fd = platform::OpenFolder(folder, error);
+    const auto fd = platform::OpenFolder(folder);
     if (!fd) {
         return false;  // nothing of it can be listed either
     }
-    const TrashCan::Location where = TrashCan(TrashCan::FromProcess()).LocationOf(fd.Get(), error);
+    const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), fd->Get());
     // A folder that may not be passed through cannot be climbed from, nor can
     // anything in it be listed.
-    if (error != 0 && error != EACCES) {
+    if (!where && where.error() != EACCES) {
         throw std::runtime_error("cannot tell whether the base folder lies in a Trash: " +
-                                 platform::ErrorText(error));
+                                 platform::ErrorText(where.error()));
     }
-    return where.inTrash;
+    return where && where->inTrash;
 }
 
 std::uint32_t RootLength(const std::string& folder) {
@@ -121,30 +113,26 @@ std::uint32_t RootLength(const std::string& folder) {
     return static_cast<std::uint32_t>(folder.size());
 }
 
-SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
-    view.ShowCounts(0, 0, 0, 0);
-    view.ClearResults();
+SearchOutcome Warned(SearchView& view, const char* text) {
+    view.Warn(text);
+    return SearchOutcome::Warned;
+}
 
-    const SearchRequest request = view.ReadRequest();
-    const KTStringList wanted = BuildWantedExtensions(request);
-    const auto warn = [&view](const char* text) {
-        view.Warn(text);
-        return SearchOutcome::Warned;
-    };
-    if (wanted.Empty()) {
-        return warn(texts::kNoExtensions);
-    }
+// The base and target folders as the request names them: each an existing
+// folder, and the base in no Trash; else the text of the warning. An empty
+// target is the base, and the view shows it so.
+const char* NamedFolders(SearchView& view, const SearchRequest& request, std::string& baseText,
+                         std::string& targetText) {
     if (Trim(request.baseFolder).empty()) {
-        return warn(texts::kNoBaseFolder);
+        return texts::kNoBaseFolder;
     }
-    const std::string baseText = FolderText(request.baseFolder);
+    baseText = FolderText(request.baseFolder);
     if (!platform::IsExistingDirectory(baseText)) {
-        return warn(texts::kBadBaseFolder);
+        return texts::kBadBaseFolder;
     }
     if (InTrash(baseText)) {
-        return warn(texts::kBaseInTrash);
+        return texts::kBaseInTrash;
     }
-    std::string targetText;
     if (Trim(request.targetFolder).empty()) {
         view.SetTargetFolderText(baseText);
         targetText = baseText;
@@ -152,50 +140,96 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
         targetText = FolderText(request.targetFolder);
     }
     if (!platform::IsExistingDirectory(targetText)) {
-        return warn(texts::kBadTargetFolder);
+        return texts::kBadTargetFolder;
     }
+    return nullptr;
+}
 
-    YieldPacer pacer(view, tuning.yieldInterval, tuning.stop);
-    view.SetStatus(texts::kStatusListing);
-    view.RepaintWindow();
-    pacer.Yield();
+// The folders a check lists: absolute and normalized, and whether they are one.
+struct ListedFolders {
+    std::string base;
+    std::string target;
+    bool same = false;
+};
 
-    const std::string baseFolder = NormalizedFolder(Absolute(baseText));
-    const std::string targetFolder = NormalizedFolder(Absolute(targetText));
-    const bool sameFolder = SameFolder(baseFolder, targetFolder);
+ListedFolders FoldersToList(const std::string& baseText, const std::string& targetText) {
+    ListedFolders folders;
+    folders.base = NormalizedFolder(Absolute(baseText));
+    folders.target = NormalizedFolder(Absolute(targetText));
+    folders.same = SameFolder(folders.base, folders.target);
+    return folders;
+}
+
+// What the stages of one check share once its request has passed.
+struct CheckRun {
+    SearchView& view;
+    YieldPacer& pacer;
+    const SearchTuning& tuning;
+    const SearchRequest& request;
+    const KTStringList& wanted;
+};
+
+// A base tree and a target tree's files (none in the target's where both are one).
+struct TwoListings {
+    FileListing base;
+    FileListing target;
+};
+
+// A pattern is matched below the named folders; one that spells out a named
+// folder's own path would silently match nothing and leave in what the user
+// meant to leave out.
+bool SpellsNamedFolder(const std::vector<std::string>& excludes, const ListedFolders& folders) {
+    for (const std::string& pattern : excludes) {
+        for (const std::string* folder : {&folders.base, &folders.target}) {
+            // Below "/" an anchored pattern and an absolute path are one and the same.
+            const std::string_view bare(folder->data(), folder->size() - 1);  // without "/"
+            if (!bare.empty() && pattern.starts_with(bare) &&
+                (pattern.size() == bare.size() || pattern[bare.size()] == '/')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A Trash is never listed, its files being copies the user threw away: the home
+// Trash, the folders of a Trash that mounts show, and with links followed any
+// folder in a Trash that a link leads to.
+void LeaveOutTrashes(WalkOptions& walk) {
+    const TrashPlaces places(TrashPlaces::FromProcess());
+    const std::optional<FileIdentity> home = places.HomeTrashIdentity();
+    walk.skipFolders = home ? std::vector<FileIdentity>{*home} : std::vector<FileIdentity>{};
+    walk.skipMountTops = TrashMounts(places).ShownByMounts();
+    walk.inTrash = [](int folder) {
+        const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), folder);
+        return where && where->inTrash;
+    };
+}
+
+// Lists the base tree, and the target tree where it is another; else the text of
+// the warning.
+const char* Walk(const CheckRun& run, const ListedFolders& folders, TwoListings& listed) {
+    SearchView& view = run.view;
+    YieldPacer& pacer = run.pacer;
     std::atomic<std::uint64_t> filesRead{0};
     const std::function<void()> tick = [&view, &pacer, &filesRead] {
         view.ShowListedCount(filesRead.load(std::memory_order_relaxed));
         pacer.Tick();
     };
     WalkOptions walk;
-    walk.followLinks = request.followLinks;
-    walk.ioThreads = tuning.ioThreads;
-    walk.stop = tuning.stop;
-    walk.skipFolders = TrashFolders();
-    walk.skipMountTops = TrashCan(TrashCan::FromProcess()).ShownByMounts();
-    walk.inTrash = [](int folder) {
-        int error = 0;
-        return TrashCan(TrashCan::FromProcess()).LocationOf(folder, error).inTrash;
-    };
-    // A pattern is matched below the named folders; one that spells out a named
-    // folder's own path would silently match nothing and leave in what the user
-    // meant to leave out.
-    for (const std::string& pattern : request.excludes) {
-        for (const std::string* folder : {&baseFolder, &targetFolder}) {
-            // Below "/" an anchored pattern and an absolute path are one and the same.
-            const std::string_view bare(folder->data(), folder->size() - 1);  // without "/"
-            if (!bare.empty() && pattern.starts_with(bare) &&
-                (pattern.size() == bare.size() || pattern[bare.size()] == '/')) {
-                return warn(texts::kExcludeSpellsFolder);
-            }
-        }
+    walk.followLinks = run.request.followLinks;
+    walk.ioThreads = run.tuning.ioThreads;
+    walk.stop = run.tuning.stop;
+    LeaveOutTrashes(walk);
+    if (SpellsNamedFolder(run.request.excludes, folders)) {
+        return texts::kExcludeSpellsFolder;
     }
-    const ExcludeRules exclude(request.excludes);
+    const ExcludeRules exclude(run.request.excludes);
     walk.exclude = &exclude;
     walk.filesRead = &filesRead;
     // A file of a kind the check does not want was never going to be compared.
-    walk.unreadable = [&view, &wanted](const std::string& path, LeftOut kind, int error) {
+    walk.unreadable = [&view, &wanted = run.wanted](const std::string& path, LeftOut kind,
+                                                    int error) {
         if (kind != LeftOut::File || IsWantedExt(ExtensionOf(path), wanted)) {
             view.NoteUnreadable(path, platform::ErrorText(error));
         }
@@ -204,38 +238,79 @@ SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
     walk.leftover = [&view](const std::string& path, LeftoverCause cause, int error) {
         view.NoteLeftover(path, cause, error);
     };
-
-    FileListing baseListing;
-    FileListing targetListing;
-    ListFilesRecursive(baseListing, baseFolder, tick, walk);
-    if (!sameFolder) {
-        ListFilesRecursive(targetListing, targetFolder, tick, walk);
+    ListFilesRecursive(listed.base, folders.base, tick, walk);
+    if (!folders.same) {
+        ListFilesRecursive(listed.target, folders.target, tick, walk);
     }
+    return nullptr;
+}
 
-    // One tree: both sides share one listing and one selection.
-    FileListing baseSelection = SelectWanted(baseListing, wanted, request.minSize, request.maxSize);
-    if (baseSelection.empty()) {
-        return warn(texts::kNoBaseFiles);
+// The files of the wanted kinds and sizes; else the text of the warning. One
+// tree: both sides share one listing and one selection.
+const char* KeepWanted(const CheckRun& run, const ListedFolders& folders, TwoListings& listed,
+                       TwoListings& selected) {
+    const SearchRequest& request = run.request;
+    selected.base = SelectWanted(listed.base, run.wanted, request.minSize, request.maxSize);
+    if (selected.base.empty()) {
+        return texts::kNoBaseFiles;
     }
-    FileListing targetSelection;
-    if (!sameFolder) {
-        targetSelection = SelectWanted(targetListing, wanted, request.minSize, request.maxSize);
-        if (targetSelection.empty()) {
-            return warn(texts::kNoTargetFiles);
+    if (!folders.same) {
+        selected.target = SelectWanted(listed.target, run.wanted, request.minSize, request.maxSize);
+        if (selected.target.empty()) {
+            return texts::kNoTargetFiles;
         }
     }
+    return nullptr;
+}
 
+// Pairs the files kept, each pair reported through the view.
+void Pair(const CheckRun& run, const ListedFolders& folders, const TwoListings& selected) {
+    SearchView& view = run.view;
     const PairingOptions options{
-        .baseRootLength = RootLength(baseFolder),
-        .targetRootLength = RootLength(sameFolder ? baseFolder : targetFolder),
-        .verifyContents = request.verifyContents,
-        .followLinks = request.followLinks,
+        .baseRootLength = RootLength(folders.base),
+        .targetRootLength = RootLength(folders.same ? folders.base : folders.target),
+        .verifyContents = run.request.verifyContents,
+        .followLinks = run.request.followLinks,
         .sameExtensionOnly = [&view] { return view.ReadSameExtensionOnly(); },
-        .ioThreads = tuning.ioThreads,
-        .stop = tuning.stop,
+        .ioThreads = run.tuning.ioThreads,
+        .stop = run.tuning.stop,
     };
-    PairDuplicates(view, pacer, baseSelection, sameFolder ? baseSelection : targetSelection,
+    PairDuplicates(view, run.pacer, selected.base, folders.same ? selected.base : selected.target,
                    options);
+}
+
+// Reads the request, checks the folders, walks, keeps the wanted files and pairs
+// them.
+SearchOutcome Check(SearchView& view, const SearchTuning& tuning) {
+    view.ShowCounts(0, 0, 0, 0);
+    view.ClearResults();
+    const SearchRequest request = view.ReadRequest();
+    const KTStringList wanted = BuildWantedExtensions(request);
+    if (wanted.Empty()) {
+        return Warned(view, texts::kNoExtensions);
+    }
+    std::string baseText;
+    std::string targetText;
+    if (const char* warning = NamedFolders(view, request, baseText, targetText)) {
+        return Warned(view, warning);
+    }
+
+    YieldPacer pacer(view, tuning.yieldInterval, tuning.stop);
+    view.SetStatus(texts::kStatusListing);
+    view.RepaintWindow();
+    pacer.Yield();
+
+    const CheckRun run{view, pacer, tuning, request, wanted};
+    const ListedFolders folders = FoldersToList(baseText, targetText);
+    TwoListings listed;
+    if (const char* warning = Walk(run, folders, listed)) {
+        return Warned(view, warning);
+    }
+    TwoListings selected;
+    if (const char* warning = KeepWanted(run, folders, listed, selected)) {
+        return Warned(view, warning);
+    }
+    Pair(run, folders, selected);
     return SearchOutcome::Completed;
 }
 

@@ -1,7 +1,6 @@
 #include "compare/BlockFeed.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "compare/ReadAheadWindows.h"
 
@@ -38,8 +37,9 @@ void BlockFeed::Run() {
         windows.Before(offset);
         const std::size_t slot = k % kSlots;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block_, size_ - offset));
-        const std::ptrdiff_t got = file_.ReadAt(ring_.data() + slot * block_, want, offset);
-        const int error = got < 0 ? errno : 0;
+        const auto read = file_.ReadAt(ring_.data() + slot * block_, want, offset);
+        const std::ptrdiff_t got = read ? static_cast<std::ptrdiff_t>(*read) : -1;
+        const int error = read.error();
         {
             const std::lock_guard lock(mutex_);
             got_[slot] = got;

@@ -1,7 +1,6 @@
 #include "compare/ContentCompare.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -69,22 +68,22 @@ ContentMatch CompareContents(const platform::ReadOnlyFile& a, const platform::Re
             windowsB.Before(done);  // the feed asks for its own
         }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - done));
-        const std::ptrdiff_t gotA = a.ReadAt(bufferA.data(), want, done);
-        if (gotA < 0) {
-            return failed(false, errno);
+        const auto gotA = a.ReadAt(bufferA.data(), want, done);
+        if (!gotA) {
+            return failed(false, gotA.error());
         }
         BlockFeed::Block blockB{bufferB.data(), 0, 0};
         if (feed) {
             blockB = feed->Next();
         } else {
-            blockB.got = b.ReadAt(bufferB.data(), want, done);
-            blockB.error = blockB.got < 0 ? errno : 0;
+            const auto gotB = b.ReadAt(bufferB.data(), want, done);
+            blockB.got = gotB ? static_cast<std::ptrdiff_t>(*gotB) : -1;
+            blockB.error = gotB.error();
         }
         if (blockB.got < 0) {
             return failed(true, blockB.error);
         }
-        if (static_cast<std::size_t>(gotA) != want ||
-            static_cast<std::size_t>(blockB.got) != want ||
+        if (*gotA != want || static_cast<std::size_t>(blockB.got) != want ||
             std::memcmp(bufferA.data(), blockB.data, want) != 0) {
             return ContentMatch::Different;
         }

@@ -30,36 +30,37 @@ ReachedFile ReachedFile::Fail(State state, int error) {
 
 ReachedFile ReachedFile::Reach(const ListedFile& file, bool openForReading, bool followLinks) {
     std::string_view name;
-    int error = 0;
-    platform::UniqueFd parent =
-        platform::OpenParentBelowRoot(file.path, file.rootLength, name, error, followLinks);
+    auto parent = platform::OpenParentBelowRoot(file.path, file.rootLength, name, followLinks);
     if (!parent) {
-        return Fail(StateOfError(error), error);
+        return Fail(StateOfError(parent.error()), parent.error());
     }
     ReachedFile reached;
-    reached.parent_ = std::move(parent);
+    reached.parent_ = parent.take();
     reached.name_.assign(name);
     std::optional<platform::FileStatus> status;
     if (openForReading) {
-        reached.file_ = platform::ReadOnlyFile::OpenAt(reached.parent_.Get(), reached.name_.c_str(),
-                                                       error, followLinks);
-        if (!reached.file_) {
-            return Fail(StateOfError(error), error);
+        auto opened = platform::ReadOnlyFile::OpenAt(reached.parent_.Get(), reached.name_.c_str(),
+                                                     followLinks);
+        if (!opened) {
+            return Fail(StateOfError(opened.error()), opened.error());
         }
-        status = reached.file_->Status();
-        if (!status) {
-            return Fail(State::Failed, errno);
+        reached.file_.emplace(opened.take());
+        const auto now = reached.file_->Status();
+        if (!now) {
+            return Fail(State::Failed, now.error());
         }
+        status = *now;
     } else {
-        reached.handle_ =
-            platform::OpenHandleAt(reached.parent_.Get(), reached.name_.c_str(), error);
-        if (!reached.handle_) {
-            return Fail(StateOfError(error), error);
+        auto handle = platform::OpenHandleAt(reached.parent_.Get(), reached.name_.c_str());
+        if (!handle) {
+            return Fail(StateOfError(handle.error()), handle.error());
         }
-        status = platform::StatusOf(reached.handle_.Get());
-        if (!status) {
-            return Fail(State::Failed, errno);
+        reached.handle_ = handle.take();
+        const auto now = platform::StatusOf(reached.handle_.Get());
+        if (!now) {
+            return Fail(State::Failed, now.error());
         }
+        status = *now;
     }
     if (!status->regular || status->identity != file.identity) {
         return Fail(State::Replaced, 0);

@@ -78,19 +78,20 @@ std::optional<PrivateNameParts> ParsePrivateName(std::string_view name) {
     return PrivateNameParts{PrivateNameParts::Own::Whole, rest};
 }
 
-int RenameToPrivateName(int fromFolder, const std::string& from, int toFolder,
-                        std::string_view prefix, std::string_view ownName, std::string& aside) {
+platform::SysResult<void> RenameToPrivateName(int fromFolder, const std::string& from, int toFolder,
+                                              std::string_view prefix, std::string_view ownName,
+                                              std::string& aside) {
     aside = PrivateName(prefix, ownName);
-    int error = platform::RenameNoReplace(fromFolder, from.c_str(), toFolder, aside.c_str());
-    if (error == ENAMETOOLONG) {
+    auto renamed = platform::RenameNoReplace(fromFolder, from.c_str(), toFolder, aside.c_str());
+    if (renamed.error() == ENAMETOOLONG) {
         // A file system of shorter names (eCryptfs, some shares): what fits.
         const std::size_t limit = platform::NameMax(toFolder);
         if (limit < aside.size()) {
             aside = PrivateName(prefix, ownName, limit);
-            error = platform::RenameNoReplace(fromFolder, from.c_str(), toFolder, aside.c_str());
+            renamed = platform::RenameNoReplace(fromFolder, from.c_str(), toFolder, aside.c_str());
         }
     }
-    return error;
+    return renamed;
 }
 
 std::string LeftoverReason(LeftoverCause cause, int error) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SysResult.h"
+
 namespace pairsift {
 
 inline constexpr std::string_view kDeletingPrefix = ".pairsift-deleting-";
@@ -40,9 +42,10 @@ std::optional<PrivateNameParts> ParsePrivateName(std::string_view name);
 
 // Renames from in fromFolder to a private name in toFolder (never over another
 // file), shorter where the file system takes only shorter names; aside gets the
-// name. 0 or the errno.
-int RenameToPrivateName(int fromFolder, const std::string& from, int toFolder,
-                        std::string_view prefix, std::string_view ownName, std::string& aside);
+// name.
+platform::SysResult<void> RenameToPrivateName(int fromFolder, const std::string& from, int toFolder,
+                                              std::string_view prefix, std::string_view ownName,
+                                              std::string& aside);
 
 // Why a file met under a private name was not put back under its own.
 enum class LeftoverCause : std::uint8_t {

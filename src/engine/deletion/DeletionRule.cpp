@@ -14,6 +14,8 @@
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
 #include "trash/TrashCan.h"
+#include "trash/TrashLocation.h"
+#include "trash/TrashPlaces.h"
 
 namespace pairsift {
 namespace {
@@ -56,12 +58,11 @@ bool InLayerOf(const ReachedFile& file, const ReachedFile& onOverlay) {
     if (layers.empty()) {
         return false;
     }
-    int error = 0;
-    const auto chain = platform::FoldersAbove(file.Folder(), error);
-    if (chain.empty()) {
+    const auto chain = platform::FoldersAbove(file.Folder());
+    if (!chain || chain->empty()) {
         return true;  // where it lies cannot be told: kept rather than risked
     }
-    return std::ranges::any_of(chain, [&](const platform::FolderAbove& folder) {
+    return std::ranges::any_of(*chain, [&](const platform::FolderAbove& folder) {
         return std::ranges::find(layers, folder.identity) != layers.end();
     });
 }
@@ -205,8 +206,7 @@ DeletionOutcome ConfirmMoved(int folder, const std::string& name, const ReachedF
             return checked;
         }
     }
-    int error = 0;
-    const auto moved = platform::StatusAt(folder, name.c_str(), error);
+    const auto moved = platform::StatusAt(folder, name.c_str());
     if (!moved || !moved->regular || moved->identity != file.Status().identity) {
         return Kept(DeletionVerdict::Changed);  // another file had taken its name
     }
@@ -215,9 +215,7 @@ DeletionOutcome ConfirmMoved(int folder, const std::string& name, const ReachedF
 
 // Why a name could not be moved aside: gone already, or the system's refusal.
 DeletionOutcome NotMoved(const ReachedFile& file, int error) {
-    int ignored = 0;
-    const bool stillThere =
-        platform::StatusAt(file.Folder(), file.Name().c_str(), ignored).has_value();
+    const bool stillThere = platform::StatusAt(file.Folder(), file.Name().c_str()).ok();
     return stillThere || error != ENOENT ? Kept(DeletionVerdict::Failed, error)
                                          : Kept(DeletionVerdict::AlreadyGone);
 }
@@ -228,12 +226,12 @@ DeletionOutcome NotMoved(const ReachedFile& file, int error) {
 DeletionOutcome RemoveAside(const ReachedFile& file, const std::string& aside) {
     const auto before = platform::StatusOf(file.Descriptor());
     if (!before) {
-        return Kept(DeletionVerdict::Failed, errno);
+        return Kept(DeletionVerdict::Failed, before.error());
     }
     if (BeforeRemoval()) {
         BeforeRemoval()(file.Folder(), aside);
     }
-    const int error = platform::UnlinkAt(file.Folder(), aside.c_str());
+    const int error = platform::UnlinkAt(file.Folder(), aside.c_str()).error();
     if (error == ENOENT) {
         return Kept(DeletionVerdict::Changed);  // taken back to its name meanwhile
     }
@@ -254,18 +252,17 @@ DeletionOutcome RemoveAside(const ReachedFile& file, const std::string& aside) {
 DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed, DeletionMode mode,
                               const MovedCheck& check, TrashedFile* trashed = nullptr,
                               std::string* removedInstead = nullptr) {
-    int error = 0;
     if (mode == DeletionMode::Trash) {
-        const auto entry = TrashCan(TrashCan::FromProcess())
-                               .MoveIn(file.Folder(), file.Name(), listed.path, error);
+        const auto entry =
+            TrashCan(TrashPlaces::FromProcess()).MoveIn(file.Folder(), file.Name(), listed.path);
         if (!entry) {
-            return NotMoved(file, error);
+            return NotMoved(file, entry.error());
         }
         const DeletionOutcome confirmed = ConfirmMoved(entry->Folder(), entry->Name(), file, check);
         if (confirmed.verdict != DeletionVerdict::Deleted) {
-            TrashCan::TakeBack(*entry, file.Folder(), file.Name());
+            (void)TrashCan::TakeBack(*entry, file.Folder(), file.Name());
         } else if (trashed != nullptr) {
-            const auto there = platform::StatusAt(entry->Folder(), entry->Name().c_str(), error);
+            const auto there = platform::StatusAt(entry->Folder(), entry->Name().c_str());
             const auto folder = platform::StatusOf(file.Folder());
             *trashed = TrashedFile{entry->TrashFolder(), entry->Name(), listed,
                                    there ? there->changedNs : 0,
@@ -276,10 +273,10 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
     // The private name keeps the file's own, so that a run cut short here leaves
     // nothing the next check cannot put back.
     std::string aside;
-    error = RenameToPrivateName(file.Folder(), file.Name(), file.Folder(), kDeletingPrefix,
-                                file.Name(), aside);
-    if (error != 0) {
-        return NotMoved(file, error);
+    const auto renamed = RenameToPrivateName(file.Folder(), file.Name(), file.Folder(),
+                                             kDeletingPrefix, file.Name(), aside);
+    if (!renamed) {
+        return NotMoved(file, renamed.error());
     }
     DeletionOutcome outcome = ConfirmMoved(file.Folder(), aside, file, check);
     if (outcome.verdict == DeletionVerdict::Deleted) {
@@ -291,7 +288,8 @@ DeletionOutcome DeleteReached(const ReachedFile& file, const ListedFile& listed,
             return outcome;  // nothing is left under the private name
         }
     }
-    platform::RenameNoReplace(file.Folder(), aside.c_str(), file.Folder(), file.Name().c_str());
+    (void)platform::RenameNoReplace(file.Folder(), aside.c_str(), file.Folder(),
+                                    file.Name().c_str());
     return outcome;
 }
 
@@ -301,16 +299,14 @@ DeletionOutcome DeleteOutsideOrInTrash(const ReachedFile& file, const ListedFile
                                        DeletionMode mode, const MovedCheck& check,
                                        TrashedFile* trashed = nullptr,
                                        std::string* removedInstead = nullptr) {
-    int error = 0;
-    const TrashCan::Location where =
-        TrashCan(TrashCan::FromProcess()).LocationOf(file.Folder(), error);
-    if (!where.inTrash) {
+    const auto where = TrashLocation::Of(TrashPlaces(TrashPlaces::FromProcess()), file.Folder());
+    if (!where || !where->inTrash) {
         return DeleteReached(file, listed, mode, check, trashed, removedInstead);
     }
     const DeletionOutcome outcome =
         DeleteReached(file, listed, DeletionMode::Delete, check, nullptr, removedInstead);
-    if (outcome.verdict == DeletionVerdict::Deleted && where.infoFolder) {
-        TrashCan::DropInfo(where.infoFolder.Get(), file.Name());
+    if (outcome.verdict == DeletionVerdict::Deleted && where->infoFolder) {
+        (void)TrashCan::DropInfo(where->infoFolder.Get(), file.Name());
     }
     return outcome;
 }

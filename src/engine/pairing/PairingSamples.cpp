@@ -17,8 +17,7 @@ platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
         platform::FreeDescriptors(std::numeric_limits<std::size_t>::max()) <= kRootSpare) {
         return {};
     }
-    int error = 0;
-    return platform::OpenFolder(list.at(0).path.substr(0, rootLength), error);
+    return platform::OpenFolder(list.at(0).path.substr(0, rootLength)).value_or({});
 }
 
 SampleReadAhead::Options Reading(const PairingOptions& options) {

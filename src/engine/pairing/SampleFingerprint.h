@@ -15,6 +15,10 @@ struct SampleFingerprint {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
 
+    // The fingerprint of the sample of a file of size bytes, read into sample as
+    // ReadSample reads it.
+    static SampleFingerprint Of(const unsigned char* sample, std::uint64_t size);
+
     bool Ready() const { return state == State::Ready; }
     friend bool operator==(const SampleFingerprint& a, const SampleFingerprint& b) {
         return a.low == b.low && a.high == b.high;

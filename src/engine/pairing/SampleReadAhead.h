@@ -1,19 +1,19 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stop_token>
-#include <string>
 #include <vector>
 
 #include "core/IoPool.h"
 #include "core/ReaderThresholds.h"
 #include "pairing/SampleFingerprint.h"
+#include "pairing/SampleHandOver.h"
+#include "pairing/SampleRequest.h"
+#include "pairing/SampleRingLane.h"
+#include "pairing/SampleSchedule.h"
 #include "platform/SampleRing.h"
 
 namespace pairsift {
@@ -27,13 +27,7 @@ namespace pairsift {
 // batch in one request to it.
 class SampleReadAhead {
   public:
-    struct Request {
-        const std::string* path;
-        std::uint64_t size;
-        std::uint32_t rootLength = 0;  // of the named folder, to reach a deep path from
-        bool followLinks = false;      // as the walk did below that folder
-        int rootFolder = -1;           // the named folder open, or -1: reached by path
-    };
+    using Request = SampleRequest;
 
     struct Options {
         // The most readers; fewer run while reads come from the cache.
@@ -60,7 +54,7 @@ class SampleReadAhead {
     SampleFingerprint Take(std::size_t k, const std::function<void()>& whileWaiting);
 
     // A fingerprint already taken.
-    const SampleFingerprint& Taken(std::size_t k) const { return results_[k]; }
+    const SampleFingerprint& Taken(std::size_t k) const { return handOver_.Result(k); }
 
     // Ends the reading ahead; throws what a read threw that no Take has.
     void Finish();
@@ -68,44 +62,27 @@ class SampleReadAhead {
     static SampleFingerprint Read(const Request& request);
 
   private:
-    // What one thread reads with.
-    struct Lane {
-        bool tried = false;  // to make a ring
-        std::optional<platform::SampleRing> ring;
-        std::vector<platform::SampleRing::Job> jobs;
-        std::vector<std::size_t> entries;  // the plan entry of each job
-    };
-
     // The lane's ring, none where the system has none or reads are a test's.
-    platform::SampleRing* RingOf(Lane& lane) const;
+    platform::SampleRing* RingOf(SampleRingLane& lane) const;
     void Work(const std::stop_token& stop, ReaderCount::Tally& tally);
     // Takes the next unclaimed entries, as many as the judged reads allow, and
     // reads them; false when none are left.
-    bool ReadNext(Lane& lane, ReaderCount::Tally& tally, const std::stop_token& stop);
+    bool ReadNext(SampleRingLane& lane, ReaderCount::Tally& tally, const std::stop_token& stop);
     // Reads plan entries [first, first + count), tells tally what each took, and
     // publishes each result, waking the caller if it waits for it.
-    void ReadEntries(std::size_t first, std::size_t count, Lane& lane, ReaderCount::Tally& tally,
-                     const std::stop_token& stop);
-    // Reads the entries through the lane's ring; an entry the ring could not read
-    // whole is read again alone, which tells what went wrong, unless stop is
-    // requested first: then it is left unread.
-    void ReadThroughRing(std::size_t first, std::size_t count, Lane& lane,
-                         const std::stop_token& stop);
-    void Publish(std::size_t k);
-
-    static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    void ReadEntries(std::size_t first, std::size_t count, SampleRingLane& lane,
+                     ReaderCount::Tally& tally, const std::stop_token& stop);
+    // While the reads come from the cache, a wait for entry k is shorter than a
+    // sleep and a wake-up: the caller reads the next unclaimed entries itself until
+    // k is in, still answering every answerEvery.
+    void HelpUntil(std::size_t k, const std::function<void()>& whileWaiting);
 
     std::vector<Request> plan_;
-    std::vector<SampleFingerprint> results_;
     bool ownReads_;  // read_ is Read: the threads may use a ring (set before read_ takes it)
     std::function<SampleFingerprint(const Request&)> read_;
-    std::size_t batch_;
-    Lane callerLane_;  // the caller's thread alone
-    // Set once a result is written, read before it is: no lock is taken unless
-    // the caller has to wait (see Publish for why no wake-up is missed).
-    std::unique_ptr<std::atomic<bool>[]> written_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<std::size_t> awaited_{kNobody};
+    SampleSchedule schedule_;
+    SampleHandOver handOver_;
+    SampleRingLane callerLane_;     // the caller's thread alone
     std::unique_ptr<IoPool> pool_;  // last: its readers stop before the rest goes
 };
 

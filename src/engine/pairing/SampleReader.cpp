@@ -51,23 +51,23 @@ namespace {
 // its named folder. When links are not followed, no link may be passed anywhere
 // below that folder: the system refuses them on the whole way in one step where
 // it can, else the path is taken folder by folder.
-std::optional<platform::ReadOnlyFile> OpenListed(const SampleSource& source, int& error) {
+platform::SysResult<platform::ReadOnlyFile> OpenListed(const SampleSource& source) {
     if (const auto route = RouteOf(source)) {
         if (route->followLinks) {
-            return platform::ReadOnlyFile::OpenAt(route->folder, route->path, error, true);
+            return platform::ReadOnlyFile::OpenAt(route->folder, route->path, true);
         }
-        auto file = platform::ReadOnlyFile::OpenBeneath(route->folder, route->path, error);
-        if (file || error != ENOSYS) {
+        auto file = platform::ReadOnlyFile::OpenBeneath(route->folder, route->path);
+        if (file || file.error() != ENOSYS) {
             return file;
         }
     }
     std::string_view name;
-    const platform::UniqueFd folder = platform::OpenParentBelowRoot(
-        source.path, source.rootLength, name, error, source.followLinks, source.rootFolder);
+    const auto folder = platform::OpenParentBelowRoot(source.path, source.rootLength, name,
+                                                      source.followLinks, source.rootFolder);
     if (!folder) {
-        return std::nullopt;
+        return platform::SysError{folder.error()};
     }
-    return platform::ReadOnlyFile::OpenAt(folder.Get(), std::string(name).c_str(), error,
+    return platform::ReadOnlyFile::OpenAt(folder->Get(), std::string(name).c_str(),
                                           source.followLinks);
 }
 
@@ -88,17 +88,18 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
         }
         return false;
     };
-    int openError = 0;
-    std::optional<platform::ReadOnlyFile> file;
+    auto file = OpenListed(source);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        file = OpenListed(source, openError);
-        if (file || !platform::OutOfDescriptors(openError)) {
+        if (attempt > 0) {
+            file = OpenListed(source);
+        }
+        if (file || !platform::OutOfDescriptors(file.error())) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
     }
     if (!file) {
-        return failed(openError);
+        return failed(file.error());
     }
     // Asked only when a read ends other than a regular file of the listed size
     // would end it, so that no file pays for the look.
@@ -109,29 +110,29 @@ bool ReadSample(SampleBuffer& buffer, const SampleSource& source, std::uint64_t 
     // A read that delivers less than the listed size asks for (the file shrank
     // meanwhile) gives no sample: zeros in its place could match a file of zeros.
     const auto readWhole = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
-        const std::ptrdiff_t got = file->ReadAt(into, length, offset);
-        if (got == static_cast<std::ptrdiff_t>(length)) {
+        const auto got = file->ReadAt(into, length, offset);
+        if (got && *got == length) {
             return true;
         }
-        const int error = got < 0 ? errno : 0;
-        return failed(regular() ? error : kNotARegularFile);
+        return failed(regular() ? got.error() : kNotARegularFile);
     };
     // The last piece is read in one read asking for a byte past the listed end.
     // A regular file of that size gives exactly the piece; a byte more, or a
     // short read (a device may give a little at a time), has the file's kind asked.
     const auto readLast = [&](unsigned char* into, std::size_t length, std::uint64_t offset) {
         const auto want = static_cast<std::ptrdiff_t>(length);
-        std::ptrdiff_t got = file->ReadOnce(into, length + 1, offset);
+        const auto once = file->ReadOnce(into, length + 1, offset);
+        int error = once.error();
+        std::ptrdiff_t got = once ? static_cast<std::ptrdiff_t>(*once) : -1;
         // A device that gives a page at a time ends a read of a page and a byte
         // where a regular file's end would: only such a piece has its kind asked.
         if (got == want && (length % kDevicePage != 0 || regular())) {
             return true;
         }
-        int error = got < 0 ? errno : 0;
         if (got >= 0 && got < want) {
-            const std::ptrdiff_t more = file->ReadAt(into + got, length - got, offset + got);
-            error = more < 0 ? errno : 0;
-            got = more < 0 ? more : got + more;
+            const auto more = file->ReadAt(into + got, length - got, offset + got);
+            error = more.error();
+            got = more ? got + static_cast<std::ptrdiff_t>(*more) : -1;
         }
         if (!regular()) {
             return failed(kNotARegularFile);

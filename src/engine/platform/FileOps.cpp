@@ -13,8 +13,8 @@
 
 namespace pairsift::platform {
 
-int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
-    return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+SysResult<void> RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    return SysResult<void>::FromCall(renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE));
 }
 
 std::size_t NameMax(int folder) {
@@ -22,34 +22,38 @@ std::size_t NameMax(int folder) {
     return most > 0 ? static_cast<std::size_t>(most) : 255;
 }
 
-int MakeFolderAt(int folder, const char* name, mode_t mode) {
-    return mkdirat(folder, name, mode) == 0 ? 0 : errno;
+SysResult<void> MakeFolderAt(int folder, const char* name, mode_t mode) {
+    return SysResult<void>::FromCall(mkdirat(folder, name, mode));
 }
 
-UniqueFd CreateExclusiveAt(int folder, const char* name, mode_t mode, int& error) {
-    UniqueFd fd(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    error = fd ? 0 : errno;
-    return fd;
+SysResult<UniqueFd> CreateExclusiveAt(int folder, const char* name, mode_t mode) {
+    return Opened(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
 }
 
-int WriteAllAndSync(int fd, std::string_view bytes) {
+SysResult<void> WriteAllAndSync(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t wrote = write(fd, bytes.data(), bytes.size());
         if (wrote < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return LastError();
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
-    return fsync(fd) == 0 ? 0 : errno;
+    return SysResult<void>::FromCall(fsync(fd));
 }
 
-UniqueFd OpenParentFolder(int folder, int& error) {
-    UniqueFd fd(openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    error = fd ? 0 : errno;
-    return fd;
+SysResult<void> WriteToStream(std::FILE* to, std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size() || std::ferror(to)) {
+        // A stream whose error flag stands from before gives no errno now.
+        return SysError{errno != 0 ? errno : EIO};
+    }
+    return {};
+}
+
+SysResult<UniqueFd> OpenParentFolder(int folder) {
+    return Opened(openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::int64_t FileClockNs() {

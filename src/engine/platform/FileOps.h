@@ -6,32 +6,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "SysResult.h"
 #include "UniqueFd.h"
 
 namespace pairsift::platform {
 
-// Renames from/fromFolder to to/toFolder unless to exists; 0 or the errno.
-int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+// Renames from/fromFolder to to/toFolder unless to exists.
+SysResult<void> RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
 
 // The longest file name the file system of folder takes, in bytes (255 where it
 // does not say).
 std::size_t NameMax(int folder);
 
-// Makes the folder name in folder with mode; 0, or the errno (EEXIST included).
-int MakeFolderAt(int folder, const char* name, mode_t mode);
+// Makes the folder name in folder with mode (EEXIST where it is there).
+SysResult<void> MakeFolderAt(int folder, const char* name, mode_t mode);
 
-// Creates name in folder for writing, failing if it exists; error gets the errno.
-UniqueFd CreateExclusiveAt(int folder, const char* name, mode_t mode, int& error);
+// Creates name in folder for writing, failing if it exists.
+SysResult<UniqueFd> CreateExclusiveAt(int folder, const char* name, mode_t mode);
 
-// Writes all of bytes and flushes them to the device; 0 or the errno.
-int WriteAllAndSync(int fd, std::string_view bytes);
+// Writes all of bytes and flushes them to the device.
+SysResult<void> WriteAllAndSync(int fd, std::string_view bytes);
+
+// Writes all of bytes to a stdio stream, through its buffer.
+SysResult<void> WriteToStream(std::FILE* to, std::string_view bytes);
 
 // The folder above an open folder ("..", which climbs out of a mount).
-UniqueFd OpenParentFolder(int folder, int& error);
+SysResult<UniqueFd> OpenParentFolder(int folder);
 
 // The current time as the kernel stamps files with it: the coarse real-time clock,
 // which a file written after this call never reads as earlier.

@@ -136,34 +136,29 @@ std::optional<MountPlace> MountOfPath(const std::string& path) {
     }
 }
 
-UniqueFd TopOfMount(int folder, int& error) {
+SysResult<UniqueFd> TopOfMount(int folder) {
     UniqueFd at(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!at) {
-        error = errno;
-        return at;
+        return LastError();
     }
     auto mount = MountOf(at.Get());
     auto place = PlaceOf(at.Get());
     if (!mount || !place) {
-        error = errno;
-        return {};
+        return LastError();
     }
     for (;;) {
         // O_PATH: the way up needs no right to read the folders on it.
         UniqueFd up(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!up) {
-            error = errno;
-            return {};
+            return LastError();
         }
         const auto upMount = MountOf(up.Get());
         const auto upPlace = PlaceOf(up.Get());
         if (!upMount || !upPlace) {
-            error = errno;
-            return {};
+            return LastError();
         }
         // The root folder is its own parent.
         if (!(*upMount == *mount) || *upPlace == *place) {
-            error = 0;
             return at;
         }
         at = std::move(up);
@@ -228,7 +223,6 @@ std::optional<std::string> PathBelow(int top, int folder) {
     }
     // Else climb, naming each folder by its inode in its parent.
     std::string below;
-    int error = 0;
     UniqueFd at(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     for (int depth = 0; at && depth < 100000; ++depth) {
         const auto place = PlaceOf(at.Get());
@@ -238,8 +232,12 @@ std::optional<std::string> PathBelow(int top, int folder) {
         if (*place == *topPlace) {
             return below;
         }
-        UniqueFd up = OpenParentFolder(at.Get(), error);
-        const auto upPlace = up ? PlaceOf(up.Get()) : std::nullopt;
+        SysResult<UniqueFd> opened = OpenParentFolder(at.Get());
+        if (!opened) {
+            return std::nullopt;
+        }
+        UniqueFd up = opened.take();
+        const auto upPlace = PlaceOf(up.Get());
         if (!upPlace || *upPlace == *place) {
             return std::nullopt;  // the root, and top was not met
         }
@@ -318,12 +316,10 @@ std::vector<std::string> Components(const std::string& path) {
 
 }  // namespace
 
-std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
-    error = 0;
+SysResult<std::vector<FolderAbove>> FoldersAbove(int folder) {
     const auto first = LookAt(folder, {});
     if (!first) {
-        error = errno;
-        return {};
+        return LastError();
     }
     std::vector<FolderAbove> chain{
         FolderAbove{first->identity, first->mountTop, {}, first->mountTop ? first->mount : 0}};
@@ -340,8 +336,7 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
         if (up.size() + 3 + 256 >= kLongestPath) {
             held = UniqueFd(openat(from, up.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!held) {
-                error = errno;
-                return {};
+                return LastError();
             }
             from = held.Get();
             up.clear();
@@ -349,8 +344,7 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
         up.append(up.empty() ? ".." : "/..");
         const auto look = LookAt(from, up);
         if (!look) {
-            error = errno;
-            return {};
+            return LastError();
         }
         if (look->identity == chain.back().identity) {
             return chain;  // the root is its own parent
@@ -378,8 +372,7 @@ std::vector<FolderAbove> FoldersAbove(int folder, int& error) {
         chain.push_back(
             FolderAbove{look->identity, look->mountTop, {}, look->mountTop ? look->mount : 0});
     }
-    error = ELOOP;
-    return {};
+    return SysError{ELOOP};
 }
 
 namespace {

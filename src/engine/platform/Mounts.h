@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SysResult.h"
 #include "UniqueFd.h"
 #include "core/FileIdentity.h"
 
@@ -32,7 +33,7 @@ std::optional<MountPlace> MountOfPath(const std::string& path);
 // mount changes or there is nowhere higher to go. Opened only to work in (as a
 // folder for the *At calls), which needs no right to read it or any folder on
 // the way.
-UniqueFd TopOfMount(int folder, int& error);
+SysResult<UniqueFd> TopOfMount(int folder);
 
 // One folder on the way from an open folder up to the root.
 struct FolderAbove {
@@ -47,9 +48,8 @@ struct FolderAbove {
 };
 
 // The folder itself, then each folder above it up to the root, as ".." leads: out
-// of mounts too, and never by a path's text. Empty, with error set, where a step
-// cannot be taken.
-std::vector<FolderAbove> FoldersAbove(int folder, int& error);
+// of mounts too, and never by a path's text. Fails where a step cannot be taken.
+SysResult<std::vector<FolderAbove>> FoldersAbove(int folder);
 
 // A mount as this process's mount table lists it.
 struct MountEntry {

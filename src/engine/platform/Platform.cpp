@@ -73,20 +73,16 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-UniqueFd OpenFolder(const std::string& path, int& error) {
-    UniqueFd fd(open(path.c_str(), kFolderFlags));
-    error = fd ? 0 : errno;
-    return fd;
+SysResult<UniqueFd> OpenFolder(const std::string& path) {
+    return Opened(open(path.c_str(), kFolderFlags));
 }
 
-UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& error) {
-    UniqueFd fd(openat(parent, name, kFolderFlags | (followLinks ? 0 : O_NOFOLLOW)));
-    error = fd ? 0 : errno;
-    return fd;
+SysResult<UniqueFd> OpenSubfolder(int parent, const char* name, bool followLinks) {
+    return Opened(openat(parent, name, kFolderFlags | (followLinks ? 0 : O_NOFOLLOW)));
 }
 
-int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
-                  const std::stop_token& stop) {
+SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
+                              const std::stop_token& stop) {
     // Read straight from the folder's own descriptor, which stays open for the
     // subfolders opened relative to it: a directory stream would cost a copy of
     // the descriptor and three more system calls for every folder.
@@ -97,12 +93,15 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
         if (got <= 0) {
             // The end (a folder removed meanwhile has ended too), or an error:
             // keep what was read.
-            return got == 0 || errno == ENOENT ? 0 : errno;
+            if (got == 0 || errno == ENOENT) {
+                return {};
+            }
+            return LastError();
         }
         for (ssize_t at = 0; at < got;) {
             // On a slow share each entry's stat is a request of its own.
             if (stop.stop_requested()) {
-                return ECANCELED;
+                return SysError{ECANCELED};
             }
             const auto* ent = reinterpret_cast<const dirent64*>(buffer + at);
             at += ent->d_reclen;
@@ -154,45 +153,41 @@ int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& ent
     }
 }
 
-std::optional<FileStatus> StatusOf(int fd) {
+SysResult<FileStatus> StatusOf(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
-        return std::nullopt;
+        return LastError();
     }
     return StatusFromStat(st);
 }
 
-std::optional<FileStatus> StatusAt(int folder, const char* name, int& error) {
+SysResult<FileStatus> StatusAt(int folder, const char* name) {
     struct stat st {};
     if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = errno;
-        return std::nullopt;
+        return LastError();
     }
-    error = 0;
     return StatusFromStat(st);
 }
 
-UniqueFd OpenHandleAt(int folder, const char* name, int& error) {
-    UniqueFd fd(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    error = fd ? 0 : errno;
-    return fd;
+SysResult<UniqueFd> OpenHandleAt(int folder, const char* name) {
+    return Opened(openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
-int UnlinkAt(int folder, const char* name) {
-    return unlinkat(folder, name, 0) == 0 ? 0 : errno;
+SysResult<void> UnlinkAt(int folder, const char* name) {
+    return SysResult<void>::FromCall(unlinkat(folder, name, 0));
 }
 
-UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error, bool followLinks, int root) {
+SysResult<UniqueFd> OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
+                                        std::string_view& name, bool followLinks, int root) {
     if (rootLength == 0 || rootLength >= path.size()) {
-        error = EINVAL;
-        return {};
+        return SysError{EINVAL};
     }
-    UniqueFd folder = root >= 0 ? OpenSubfolder(root, ".", true, error)
-                                : OpenFolder(path.substr(0, rootLength), error);
-    if (!folder) {
-        return {};
+    SysResult<UniqueFd> opened =
+        root >= 0 ? OpenSubfolder(root, ".", true) : OpenFolder(path.substr(0, rootLength));
+    if (!opened) {
+        return opened;
     }
+    UniqueFd folder = opened.take();
     std::size_t start = rootLength;
     std::string component;
     for (;;) {
@@ -204,22 +199,21 @@ UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
         const std::string_view part = std::string_view(path).substr(
             start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part == "." || part == "..") {
-            error = EINVAL;
-            return {};
+            return SysError{EINVAL};
         }
         if (slash == std::string::npos) {
             name = part;
             return folder;
         }
         component.assign(part);
-        folder = OpenSubfolder(folder.Get(), component.c_str(), followLinks, error);
-        if (!folder) {
-            return {};
+        SysResult<UniqueFd> next = OpenSubfolder(folder.Get(), component.c_str(), followLinks);
+        if (!next) {
+            return next;
         }
+        folder = next.take();
         start = slash + 1;
         if (start == path.size()) {
-            error = EINVAL;  // a path ending in "/" names no file
-            return {};
+            return SysError{EINVAL};  // a path ending in "/" names no file
         }
     }
 }
@@ -260,17 +254,15 @@ std::size_t FreeDescriptors(std::size_t cap) {
     return most > open ? most - open : 0;
 }
 
-std::string CurrentFolder(int& error) {
+SysResult<std::string> CurrentFolder() {
     std::string folder(256, '\0');
     for (;;) {
         if (getcwd(folder.data(), folder.size()) != nullptr) {
             folder.resize(std::strlen(folder.c_str()));
-            error = 0;
             return folder;
         }
         if (errno != ERANGE) {
-            error = errno;
-            return {};
+            return LastError();
         }
         folder.resize(folder.size() * 2);
     }

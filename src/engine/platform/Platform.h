@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SysResult.h"
 #include "UniqueFd.h"
 #include "core/FileIdentity.h"
 
@@ -51,40 +52,39 @@ struct FileStatus {
 inline constexpr std::size_t kLongestPath = 4096;
 
 // Opens a folder by path, following links: the folders the user names may be
-// links. error receives errno on failure.
-UniqueFd OpenFolder(const std::string& path, int& error);
+// links.
+SysResult<UniqueFd> OpenFolder(const std::string& path);
 
 // Opens the folder name inside parent. Unless followLinks, a link there is not
 // followed and fails with ELOOP or ENOTDIR.
-UniqueFd OpenSubfolder(int parent, const char* name, bool followLinks, int& error);
+SysResult<UniqueFd> OpenSubfolder(int parent, const char* name, bool followLinks);
 
 // Reads all entries of an open folder except "." and "..", in the order the system
-// returns them. Returns 0 or the errno of a failure; an error part-way keeps what
-// was read before it. Once stop is requested it ends before the next entry's stat,
-// with ECANCELED.
-int ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
-                  const std::stop_token& stop = {});
+// returns them. A failure part-way keeps what was read before it. Once stop is
+// requested it ends before the next entry's stat, with ECANCELED.
+SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
+                              const std::stop_token& stop = {});
 
-std::optional<FileStatus> StatusOf(int fd);
+SysResult<FileStatus> StatusOf(int fd);
 
 // The entry name inside folder itself, never what a link there points to.
-std::optional<FileStatus> StatusAt(int folder, const char* name, int& error);
+SysResult<FileStatus> StatusAt(int folder, const char* name);
 
 // A descriptor of the entry name inside folder itself, never what a link there
 // points to, that neither reads nor needs read permission: to look at the file
 // it held later, whatever its names become.
-UniqueFd OpenHandleAt(int folder, const char* name, int& error);
+SysResult<UniqueFd> OpenHandleAt(int folder, const char* name);
 
-// Removes the name from folder; returns 0 or the errno.
-int UnlinkAt(int folder, const char* name);
+// Removes the name from folder.
+SysResult<void> UnlinkAt(int folder, const char* name);
 
 // Opens, from the folder of the first rootLength bytes of path (or from root, that
 // folder already open, when given), each folder of the rest of path through real
 // folders only (unless followLinks), and returns the folder that holds the last
 // component, whose name goes to name. Fails on "." or ".." components.
-UniqueFd OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
-                             std::string_view& name, int& error, bool followLinks = false,
-                             int root = -1);
+SysResult<UniqueFd> OpenParentBelowRoot(const std::string& path, std::size_t rootLength,
+                                        std::string_view& name, bool followLinks = false,
+                                        int root = -1);
 
 // Whether an open folder is the top of a file system (bind mounts included).
 // Where the system does not say, a folder on another device than its parent is.
@@ -100,8 +100,8 @@ inline bool OutOfDescriptors(int error) {
 // cap) less those open.
 std::size_t FreeDescriptors(std::size_t cap);
 
-// The current working folder, or empty with error set.
-std::string CurrentFolder(int& error);
+// The current working folder.
+SysResult<std::string> CurrentFolder();
 
 bool IsExistingDirectory(const std::string& path);
 

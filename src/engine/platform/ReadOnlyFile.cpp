@@ -17,23 +17,20 @@ constexpr int kReadFlags = ReadOnlyFile::kFlags;
 
 }  // namespace
 
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-    UniqueFd fd(open(path.c_str(), kReadFlags));
-    if (!fd) {
-        return std::nullopt;
+SysResult<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
+    const int fd = open(path.c_str(), kReadFlags);
+    if (fd < 0) {
+        return LastError();
     }
-    return ReadOnlyFile(std::move(fd));
+    return ReadOnlyFile(UniqueFd(fd));
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, int& error,
-                                                 bool followLinks) {
-    UniqueFd fd(openat(folder, name, kReadFlags | (followLinks ? 0 : O_NOFOLLOW)));
-    if (!fd) {
-        error = errno;
-        return std::nullopt;
+SysResult<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, bool followLinks) {
+    const int fd = openat(folder, name, kReadFlags | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        return LastError();
     }
-    error = 0;
-    return ReadOnlyFile(std::move(fd));
+    return ReadOnlyFile(UniqueFd(fd));
 }
 
 namespace {
@@ -61,23 +58,21 @@ bool OpenAt2Works(int folder) {
 
 }  // namespace
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenBeneath(int folder, const char* path, int& error) {
+SysResult<ReadOnlyFile> ReadOnlyFile::OpenBeneath(int folder, const char* path) {
     if (!OpenAt2Works(folder)) {
-        error = ENOSYS;
-        return std::nullopt;
+        return SysError{ENOSYS};
     }
     // O_LARGEFILE, which open() adds by itself, is not added to this call on a
     // 32-bit system.
     const long fd = OpenAt2(folder, path, static_cast<std::uint64_t>(kReadFlags | O_LARGEFILE));
     if (fd < 0) {
-        error = errno;
-        return std::nullopt;
+        return LastError();
     }
-    error = 0;
     return ReadOnlyFile(UniqueFd(static_cast<int>(fd)));
 }
 
-std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
+SysResult<std::size_t> ReadOnlyFile::ReadAt(void* buffer, std::size_t size,
+                                            std::uint64_t offset) const {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
@@ -87,21 +82,25 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::uint64_
             if (errno == EINTR) {
                 continue;
             }
-            return -1;
+            return LastError();
         }
         if (got == 0) {
             break;
         }
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<std::ptrdiff_t>(done);
+    return done;
 }
 
-std::ptrdiff_t ReadOnlyFile::ReadOnce(void* buffer, std::size_t size, std::uint64_t offset) const {
+SysResult<std::size_t> ReadOnlyFile::ReadOnce(void* buffer, std::size_t size,
+                                              std::uint64_t offset) const {
     for (;;) {
         const ssize_t got = pread(fd_.Get(), buffer, size, static_cast<off_t>(offset));
-        if (got >= 0 || errno != EINTR) {
-            return got;
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return LastError();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform.h"
+#include "SysResult.h"
 #include "UniqueFd.h"
 
 namespace pairsift::platform {
@@ -22,28 +23,27 @@ class ReadOnlyFile {
 
     // Opens without ever waiting: a FIFO or device swapped in after the walk
     // gives a failed read rather than a read that blocks forever.
-    static std::optional<ReadOnlyFile> Open(const std::string& path);
+    static SysResult<ReadOnlyFile> Open(const std::string& path);
 
-    // Opens the entry name inside folder, never through a link unless followLinks;
-    // error receives errno on failure (ELOOP for a link).
-    static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, int& error,
-                                              bool followLinks = false);
+    // Opens the entry name inside folder, never through a link unless followLinks
+    // (ELOOP for a link).
+    static SysResult<ReadOnlyFile> OpenAt(int folder, const char* name, bool followLinks = false);
 
     // Opens the relative path below folder without passing any link on the way,
     // its end included (ELOOP). Where the system cannot refuse links on the whole
     // way in one step (before Linux 5.6, or a sandbox that forbids the call), fails
     // with ENOSYS, every time.
-    static std::optional<ReadOnlyFile> OpenBeneath(int folder, const char* path, int& error);
+    static SysResult<ReadOnlyFile> OpenBeneath(int folder, const char* path);
 
-    // Reads up to size bytes at offset; returns the count read, stopping early at
-    // the end of the file. Returns -1 on a read error, with errno set.
-    std::ptrdiff_t ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
+    // Reads up to size bytes at offset; gives the count read, stopping early at
+    // the end of the file.
+    SysResult<std::size_t> ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const;
 
     // One read of up to size bytes at offset (tried again only when a signal cut
     // it off): what it gives may be less even before the end.
-    std::ptrdiff_t ReadOnce(void* buffer, std::size_t size, std::uint64_t offset) const;
+    SysResult<std::size_t> ReadOnce(void* buffer, std::size_t size, std::uint64_t offset) const;
 
-    std::optional<FileStatus> Status() const { return StatusOf(fd_.Get()); }
+    SysResult<FileStatus> Status() const { return StatusOf(fd_.Get()); }
     int Descriptor() const { return fd_.Get(); }
 
     // Tells the system the file will be read from start to end once.

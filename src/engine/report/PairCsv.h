@@ -2,23 +2,16 @@
 // pair, paths as their bytes or escaped into UTF-8.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "report/PairReport.h"
+
 namespace pairsift {
 
-class PairCsv {
+class PairCsv final : public PairReport {
   public:
-    struct Row {
-        std::uint64_t number = 0;
-        std::uint64_t size = 0;
-        std::string_view base;
-        std::string_view target;
-        // Why a batch kept the target; empty for the others. Written only in the
-        // kept column.
-        std::string_view kept;
-    };
+    using Row = PairRow;
 
     // How paths (and the kept reasons) are written.
     enum class Paths {
@@ -36,10 +29,11 @@ class PairCsv {
         : keptColumn_(keptColumn), paths_(paths) {}
 
     // Appends the header row: number,size,base,target[,kept].
-    void AppendHeader(std::string& out) const;
+    void AppendHeader(std::string& out) const override;
 
     // Appends one pair's row.
     void AppendRow(std::string& out, const Row& row) const;
+    void AppendPair(std::string& out, const PairRow& row) const override { AppendRow(out, row); }
 
     // Appends one field, quoted where it must be.
     static void AppendField(std::string& out, std::string_view field);

@@ -3,23 +3,21 @@
 // the lone surrogate \udcXX, which Python's surrogateescape turns back into it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "report/PairReport.h"
+
 namespace pairsift {
 
-class PairJson {
+class PairJson final : public PairReport {
   public:
-    struct Row {
-        std::uint64_t number = 0;
-        std::uint64_t size = 0;
-        std::string_view base;
-        std::string_view target;
-    };
+    // The kept reason is not written.
+    using Row = PairRow;
 
     // Appends {"number":N,"size":N,"base":"...","target":"..."} and a newline.
     static void AppendRow(std::string& out, const Row& row);
+    void AppendPair(std::string& out, const PairRow& row) const override { AppendRow(out, row); }
 
     // Appends bytes as a quoted JSON string (RFC 8259): quote, backslash and
     // control characters escaped, valid UTF-8 as it is, any other byte as \udcXX.

@@ -1,10 +1,8 @@
-#include "PairFormatter.h"
+#include "report/PairText.h"
 
-#include "report/PairCsv.h"
-#include "report/PairJson.h"
 #include "text/TextUtils.h"
 
-namespace pairsift::cli {
+namespace pairsift {
 
 namespace {
 
@@ -66,30 +64,13 @@ void AppendEscapedPath(std::string& out, std::string_view path) {
     }
 }
 
-void PairFormatter::AppendHeader(std::string& out) const {
-    if (format_ == OutputFormat::Csv) {
-        PairCsv().AppendHeader(out);
-    }
+void PairText::AppendPair(std::string& out, const PairRow& row) const {
+    out.append(std::to_string(row.number)).push_back('\t');
+    out.append(std::to_string(row.size)).push_back('\t');
+    AppendEscapedPath(out, row.base);
+    out.push_back('\t');
+    AppendEscapedPath(out, row.target);
+    out.push_back('\n');
 }
 
-void PairFormatter::AppendPair(std::string& out, std::uint64_t number, std::uint64_t size,
-                               std::string_view base, std::string_view target) const {
-    switch (format_) {
-        case OutputFormat::Text:
-            out.append(std::to_string(number)).push_back('\t');
-            out.append(std::to_string(size)).push_back('\t');
-            AppendEscapedPath(out, base);
-            out.push_back('\t');
-            AppendEscapedPath(out, target);
-            out.push_back('\n');
-            break;
-        case OutputFormat::Csv:
-            PairCsv().AppendRow(out, PairCsv::Row{number, size, base, target, {}});
-            break;
-        case OutputFormat::Json:
-            PairJson::AppendRow(out, PairJson::Row{number, size, base, target});
-            break;
-    }
-}
-
-}  // namespace pairsift::cli
+}  // namespace pairsift

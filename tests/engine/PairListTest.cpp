@@ -1,0 +1,176 @@
+#include "results/PairList.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ListedFiles.h"
+
+namespace {
+
+using pairsift::AppliedOutcomes;
+using pairsift::BatchTargets;
+using pairsift::DeletionOutcome;
+using pairsift::DeletionVerdict;
+using pairsift::ListedRowKey;
+using pairsift::PairList;
+using pairsift::test::PathOnly;
+using Outcomes = std::vector<std::optional<DeletionOutcome>>;
+using Strings = std::vector<std::string>;
+
+// Pairs /b/i and /t/i for i in 1..count, of size i.
+PairList ListOf(int count) {
+    PairList list;
+    for (int i = 1; i <= count; ++i) {
+        list.AddPair(PathOnly("/b/" + std::to_string(i)), static_cast<std::uint64_t>(i),
+                     PathOnly("/t/" + std::to_string(i)));
+    }
+    return list;
+}
+
+std::vector<std::string> Paths(const PairList& list) {
+    std::vector<std::string> paths;
+    for (std::size_t row = 0; row < list.Rows(); ++row) {
+        paths.push_back(list.File(row).path);
+    }
+    return paths;
+}
+
+// The batch takes every row with an empty caption, in row order, each with its
+// partner as the file it must equal: target rows, and base rows the user emptied;
+// a target row the user gave a caption is left out.
+TEST(PairList, TargetsAreTheRowsWithAnEmptyCaption) {
+    PairList list = ListOf(3);
+    list.SetCaption(2, "");   // base /b/2
+    list.SetCaption(3, "x");  // target /t/2
+    const BatchTargets targets = list.TargetPairs();
+    std::vector<std::string> seen;
+    for (const pairsift::BatchPair& pair : targets.pairs) {
+        seen.push_back(pair.target.path + ">" + pair.base.path + ":" + std::to_string(pair.size));
+    }
+    EXPECT_EQ(seen, (Strings{"/t/1>/b/1:1", "/b/2>/t/2:2", "/t/3>/b/3:3"}));
+    ASSERT_EQ(targets.rows.size(), 3U);
+    EXPECT_FALSE(targets.rows[0].base);
+    EXPECT_TRUE(targets.rows[1].base);
+    EXPECT_EQ(targets.rows[1].pair, targets.rows[0].pair + 1);
+}
+
+// Outcomes reach their rows by pair, not by place: rows removed or brought in
+// meanwhile shift nothing. Gone files leave the list, kept ones are marked with
+// why, stopped ones and rows the batch did not reach stay as they were.
+TEST(PairList, OutcomesFindTheirRowsAfterTheListChanged) {
+    PairList list = ListOf(4);
+    const BatchTargets targets = list.TargetPairs();              // /t/1 .. /t/4
+    ASSERT_EQ(list.RemoveRow(0), std::optional<std::size_t>(0));  // /b/1: /t/1 now alone
+    ASSERT_EQ(list.RemoveRow(2), std::optional<std::size_t>(1));  // /t/2 gone meanwhile...
+    ASSERT_EQ(list.RemoveRow(1), std::nullopt);                   // ...and then /b/2
+    const DeletionOutcome kept{DeletionVerdict::Failed, 13, true};
+    const Outcomes outcomes{DeletionOutcome{DeletionVerdict::AlreadyGone},
+                            DeletionOutcome{DeletionVerdict::Deleted}, kept,
+                            DeletionOutcome{DeletionVerdict::Stopped}};
+    std::size_t rowsBefore = 0;
+    const AppliedOutcomes applied =
+        list.ApplyOutcomes(targets.rows, outcomes, [&] { rowsBefore = list.Rows(); });
+    EXPECT_EQ(rowsBefore, 5U);  // told while the list was still whole
+    EXPECT_TRUE(applied.removed);
+    EXPECT_TRUE(applied.kept);
+    EXPECT_EQ(applied.newRow, (std::vector<int>{-1, 0, 1, 2, 3}));
+    EXPECT_EQ(Paths(list), (Strings{"/b/3", "/t/3", "/b/4", "/t/4"}));
+    EXPECT_FALSE(list.KeptOutcome(0));
+    ASSERT_TRUE(list.KeptOutcome(1));
+    EXPECT_EQ(list.KeptOutcome(1)->verdict, DeletionVerdict::Failed);
+    EXPECT_EQ(list.KeptOutcome(1)->error, 13);
+    EXPECT_TRUE(list.KeptOutcome(1)->aboutCopy);
+    EXPECT_FALSE(list.KeptOutcome(3));  // stopped at: not kept
+    EXPECT_FALSE(list.Lone(1));
+}
+
+// Fewer outcomes than rows (a batch that failed part way) settle only the rows
+// reached; with nothing removed, nobody is told of a removal.
+TEST(PairList, ABatchCutShortSettlesOnlyTheRowsItReached) {
+    PairList list = ListOf(3);
+    const BatchTargets targets = list.TargetPairs();
+    bool told = false;
+    const AppliedOutcomes applied =
+        list.ApplyOutcomes(targets.rows, Outcomes{DeletionOutcome{DeletionVerdict::ContentsDiffer}},
+                           [&] { told = true; });
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(applied.removed);
+    EXPECT_TRUE(applied.kept);
+    EXPECT_EQ(list.Rows(), 6U);
+    EXPECT_TRUE(list.KeptOutcome(1));
+    EXPECT_FALSE(list.KeptOutcome(3));
+}
+
+// A pair's id is never given again, also after Clear: outcomes and an undo meant
+// for the cleared list touch nothing of the new one.
+TEST(PairList, IdsOfAClearedListReachNothing) {
+    PairList list = ListOf(2);
+    const BatchTargets old = list.TargetPairs();
+    list.Clear();
+    EXPECT_EQ(list.LargestSize(), 0U);
+    list.AddPair(PathOnly("/b/new"), 5, PathOnly("/t/new"));
+    list.AddPair(PathOnly("/b/new2"), 6, PathOnly("/t/new2"));
+    const BatchTargets now = list.TargetPairs();
+    for (const ListedRowKey& key : now.rows) {
+        for (const ListedRowKey& stale : old.rows) {
+            EXPECT_NE(key.pair, stale.pair);
+        }
+    }
+    const Outcomes deleted(old.rows.size(), DeletionOutcome{DeletionVerdict::Deleted});
+    EXPECT_FALSE(list.ApplyOutcomes(old.rows, deleted).removed);
+    ASSERT_TRUE(list.ApplyOutcomes(now.rows, Outcomes{deleted[0]}).removed);
+    EXPECT_FALSE(list.BringBack(old.rows));
+    EXPECT_EQ(Paths(list), (Strings{"/b/new", "/b/new2", "/t/new2"}));
+}
+
+// An undo lists its rows again next to their partners, a base row before its
+// target and with its number back; a pair with no row left comes back at the
+// end; rows still listed are passed over.
+TEST(PairList, BroughtBackRowsStandNextToTheirPartners) {
+    PairList list = ListOf(4);
+    const BatchTargets targets = list.TargetPairs();
+    list.SetCaption(2, "");  // /b/2 becomes a target too
+    const ListedRowKey base2 = list.TargetPairs().rows[1];
+    ASSERT_TRUE(base2.base);
+    list.RemoveRow(7);  // /t/4
+    list.RemoveRow(6);  // /b/4
+    list.RemoveRow(3);  // /t/2
+    list.RemoveRow(2);  // /b/2
+    list.RemoveRow(1);  // /t/1
+    EXPECT_TRUE(list.Lone(0));
+    bool told = false;
+    EXPECT_TRUE(list.BringBack({targets.rows[3], base2, targets.rows[0], targets.rows[2],
+                                ListedRowKey{base2.pair + 2, true}},
+                               [&] { told = list.Rows() == 3; }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(Paths(list), (Strings{"/b/1", "/t/1", "/b/3", "/t/3", "/b/2", "/b/4", "/t/4"}));
+    EXPECT_EQ(list.Caption(4), "2");
+    EXPECT_EQ(list.Caption(5), "4");
+    EXPECT_FALSE(list.Lone(0));
+    EXPECT_TRUE(list.Lone(4));  // /t/2 was not asked back
+    EXPECT_FALSE(list.BringBack({targets.rows[0]}, [] { FAIL() << "nothing came back"; }));
+}
+
+// A row standing alone is no pair any more: the list to save has only pairs
+// listed whole, in the order of their first rows, each with why its target was
+// kept.
+TEST(PairList, ListedPairsAreThePairsListedWhole) {
+    PairList list = ListOf(3);
+    const BatchTargets targets = list.TargetPairs();
+    list.ApplyOutcomes(targets.rows, Outcomes{std::nullopt, std::nullopt,
+                                              DeletionOutcome{DeletionVerdict::TooRecent}});
+    list.RemoveRow(0);
+    const std::vector<pairsift::ListedPair> pairs = list.ListedPairs();
+    ASSERT_EQ(pairs.size(), 2U);
+    EXPECT_EQ(pairs[0].base->path, "/b/2");
+    EXPECT_EQ(pairs[0].size, 2U);
+    EXPECT_FALSE(pairs[0].kept);
+    EXPECT_EQ(pairs[1].target->path, "/t/3");
+    ASSERT_TRUE(pairs[1].kept);
+    EXPECT_EQ(pairs[1].kept->verdict, DeletionVerdict::TooRecent);
+}
+
+}  // namespace
