@@ -10,7 +10,7 @@
 #include "pairing/PairingSides.h"
 #include "pairing/ReadPlan.h"
 #include "pairing/SampleReadAhead.h"
-#include "pairing/UnreadableNotes.h"
+#include "pairing/UnreadableSamples.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
@@ -47,7 +47,7 @@ class PairingSamples {
 
     const PairingSides sides_;
     YieldPacer& pacer_;
-    UnreadableNotes unreadable_;
+    UnreadableSamples unreadable_;
     // One tree has the base's named folder alone. Both are closed after reads_.
     platform::UniqueFd baseRoot_;
     platform::UniqueFd targetRoot_;

@@ -10,9 +10,9 @@ namespace pairsift {
 
 // Tells the view of each file whose sample could not be read, once, however
 // often its sample is asked for.
-class UnreadableNotes {
+class UnreadableSamples {
   public:
-    explicit UnreadableNotes(SearchView& view) : view_(view) {}
+    explicit UnreadableSamples(SearchView& view) : view_(view) {}
 
     void Note(const std::string& path, const SampleFingerprint& print) {
         if (print.state == SampleFingerprint::State::Unreadable) {
