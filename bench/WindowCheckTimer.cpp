@@ -1,5 +1,6 @@
 // Times a check in the real window, from the click on the start button to the
-// final status, as a user would start it:
+// final status and the window idle (the list laid out and painted), as a user
+// would start it:
 //   pairsift-bench-window TREE [RUNS] [STOP_AFTER_MS]      (run it under xvfb-run)
 // With STOP_AFTER_MS the check is stopped by the start button (then "검사 중지")
 // that long after it began, and the time from that click to the end is shown.
@@ -9,6 +10,7 @@
 // to the end of the batch.
 // The categories are all switched on and the tree's own extensions typed in, as
 // bench/compare.sh asks of pairsift-cli.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,6 +33,14 @@ namespace {
 template <typename T>
 T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+// Returns once the window has nothing left to do: a list laid out only after the
+// check returned is part of the check's time as the user sees it.
+void WaitUntilIdle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+    }
 }
 
 // Answers the batch's question with Yes, and any later box with its default.
@@ -99,6 +109,7 @@ int main(int argc, char** argv) {
         }
         timer.start();
         Child<QPushButton>(form, "BStart")->click();  // returns once the check is over
+        WaitUntilIdle();
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (sinceStop.isValid()) {
             const double stopped = static_cast<double>(sinceStop.nsecsElapsed()) / 1e9;
