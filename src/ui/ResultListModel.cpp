@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QStyle>
 
+#include <utility>
+
 #include "KeptReasons.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
@@ -160,6 +162,21 @@ bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, i
 void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t size,
                               const pairsift::ListedFile& target) {
     list_.AddPair(base, size, target);
+    if (!deferred_) {
+        Flush();
+    }
+}
+
+void ResultListModel::AddPairs(std::vector<pairsift::FoundPair> pairs) {
+    try {
+        list_.AddPairs(std::move(pairs));
+    } catch (...) {
+        // The pairs that fitted are listed all the same.
+        if (!deferred_) {
+            Flush();
+        }
+        throw;
+    }
     if (!deferred_) {
         Flush();
     }

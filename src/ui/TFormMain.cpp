@@ -209,18 +209,31 @@ void TFormMain::SetLabelText(QLabel* label, const QString& text) {
 
 void TFormMain::Refresh() {
     heldLabels_.Show();
-    model_->Flush();
     lastRefresh_ = std::chrono::steady_clock::now();
+    ShowFoundRows();
 }
 
-bool TFormMain::RefreshDue() const {
-    if (std::chrono::steady_clock::now() - lastRefresh_ >= kRefreshInterval) {
+void TFormMain::ShowFoundRows() {
+    if (!foundPairs_.empty()) {
+        std::vector<pairsift::FoundPair> block;
+        block.swap(foundPairs_);
+        model_->AddPairs(std::move(block));
+    }
+    model_->Flush();
+    rowsShown_ = std::chrono::steady_clock::now();
+}
+
+bool TFormMain::RowsDue(std::chrono::steady_clock::time_point now) const {
+    const int shown = model_->rowCount();
+    if (foundPairs_.empty() && shown == model_->RowsAdded()) {
+        return false;
+    }
+    if (now - rowsShown_ >= kRowsInterval) {
         return true;
     }
     // New rows that would show in a list not yet full are shown at once.
-    const int shown = model_->rowCount();
     const int rowHeight = std::max(ListView1->sizeHintForRow(0), 1);
-    return shown < model_->RowsAdded() && shown * rowHeight < ListView1->viewport()->height();
+    return shown * rowHeight < ListView1->viewport()->height();
 }
 
 // --- the view a check reports through ---
@@ -273,10 +286,14 @@ void TFormMain::SetCompareProgress(const std::string& text) {
 }
 
 void TFormMain::Yield() {
-    // Input is answered at every yield; the list lays itself out and the labels
-    // change at most once per refresh interval.
-    if (RefreshDue()) {
+    // Input is answered at every yield; the labels change at most once per refresh
+    // interval, and the list grows at most once per rows interval.
+    const auto now = std::chrono::steady_clock::now();
+    if (RowsDue(now)) {
         Refresh();
+    } else if (now - lastRefresh_ >= kRefreshInterval) {
+        heldLabels_.Show();
+        lastRefresh_ = now;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -297,12 +314,18 @@ void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std
 }
 
 void TFormMain::ClearResults() {
+    foundPairs_.clear();
     model_->Clear();
 }
 
 void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                                  const pairsift::ListedFile& target) {
-    model_->AddPair(base, size, target);
+    if (searching_) {
+        // Listed in blocks: a pair at a time, the list would do its work per row.
+        foundPairs_.push_back(pairsift::FoundPair{base, size, target});
+    } else {
+        model_->AddPair(base, size, target);
+    }
     ++pairsThisCheck_;
     bytesThisCheck_ += size;
 }
@@ -333,16 +356,24 @@ void TFormMain::BStartClick() {
     model_->DeferNewRows(true);
     QString failure;
     bool failed = false;
+    // Only the first failure is told: the rest follow from it.
+    const auto noteFailure = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            if (!failed) {
+                failure = QString::fromUtf8(e.what());
+            }
+            failed = true;
+        } catch (...) {
+            failed = true;
+        }
+    };
     pairsift::SearchOutcome outcome = pairsift::SearchOutcome::Completed;
-    try {
-        outcome = checkRunner_(*this, checkStop_->get_token());
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failed = true;
-    }
-    Refresh();
+    noteFailure([&] { outcome = checkRunner_(*this, checkStop_->get_token()); });
+    // The last pairs found join the list here, where a full list fails the check
+    // as it would have during it.
+    noteFailure([&] { Refresh(); });
     searching_ = false;
     checkStop_.reset();
     model_->DeferNewRows(false);
@@ -578,6 +609,8 @@ pairsift::DeletionMode TFormMain::ChosenDeletionMode() const {
 }
 
 void TFormMain::RemoveRowUnselected(int row) {
+    // Pairs found before the removal are numbered as if listed before it.
+    ShowFoundRows();
     QItemSelectionModel* selection = ListView1->selectionModel();
     // Left as the current row, the removed one would hand its selection on.
     selection->clear();

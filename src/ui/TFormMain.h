@@ -17,6 +17,7 @@
 #include "UnreadableNotes.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
+#include "core/FoundPair.h"
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
 
@@ -188,9 +189,14 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void SetLabelText(QLabel* label, const QString& text);
     // Shows the label texts and rows held back during a check.
     void Refresh();
-    bool RefreshDue() const;
+    // Hands the pairs found since to the list and shows every row held back.
+    void ShowFoundRows();
+    bool RowsDue(std::chrono::steady_clock::time_point now) const;
 
+    // Labels change at most this often during a check; the list, which lays out
+    // all its rows each time it grows, only a few times a second.
     static constexpr auto kRefreshInterval = std::chrono::milliseconds(40);
+    static constexpr auto kRowsInterval = std::chrono::milliseconds(250);
 
     ResultListModel* model_ = nullptr;
     FolderPicker folderPicker_;
@@ -198,6 +204,9 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     bool searching_ = false;
     HeldLabels heldLabels_;
     std::chrono::steady_clock::time_point lastRefresh_;
+    std::chrono::steady_clock::time_point rowsShown_;
+    // The pairs the running check found since the list was last shown.
+    std::vector<pairsift::FoundPair> foundPairs_;
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
