@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,14 @@ namespace {
 template <typename T>
 T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The CPU time of the calling thread: the window's, which also runs the check's
+// pairing, so that what the list costs shows apart from the machine's load.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Returns once the window has nothing left to do: a list laid out only after the
@@ -107,18 +116,20 @@ int main(int argc, char** argv) {
                 Child<QPushButton>(form, "BStart")->click();
             });
         }
+        const double cpuBefore = ThreadSeconds();
         timer.start();
         Child<QPushButton>(form, "BStart")->click();  // returns once the check is over
         WaitUntilIdle();
+        const double cpu = ThreadSeconds() - cpuBefore;
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (sinceStop.isValid()) {
             const double stopped = static_cast<double>(sinceStop.nsecsElapsed()) / 1e9;
             std::printf("run %d: stopped %.3f s after the click\n", run + 1, stopped);
             seconds.back() = stopped;
         }
-        std::printf("run %d: %.3f s, %s, %s\n", run + 1, seconds.back(),
+        std::printf("run %d: %.3f s, %s, %s, window thread %.3f s CPU\n", run + 1, seconds.back(),
                     Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
-                    Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
+                    Child<QLabel>(form, "LFileCount")->text().toUtf8().constData(), cpu);
         QCoreApplication::processEvents();
     }
     std::sort(seconds.begin(), seconds.end());

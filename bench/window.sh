@@ -31,20 +31,24 @@ if [ "$what" = check ] || [ "$what" = all ]; then
   tree=$WORK/tree-200000
   [ -d "$tree" ] || "$GEN" "$tree" 200000 42 >/dev/null
   find "$tree" -type f -exec cat {} + >/dev/null
-  cli=() window=()
+  cli=() window=() cpu=()
   for _ in $(seq "$RUNS"); do
     # One after the other in each round, so that both meet the same machine.
     start=$EPOCHREALTIME
     "$CLI" "${ALL[@]}" "$tree" >/dev/null 2>&1
     cli+=("$(seconds "$start" "$EPOCHREALTIME")")
-    window+=("$(xvfb-run -a "$WINDOW" "$tree" 1 | awk '/^run 1:/ { print $3 }')")
+    run=$(xvfb-run -a "$WINDOW" "$tree" 1 | grep '^run 1:')
+    window+=("$(awk '{ print $3 }' <<<"$run")")
+    cpu+=("$(awk '{ print $(NF - 2) }' <<<"$run")")
   done
   t_cli=$(printf '%s\n' "${cli[@]}" | median)
   t_window=$(printf '%s\n' "${window[@]}" | median)
+  t_cpu=$(printf '%s\n' "${cpu[@]}" | median)
   echo "== first check after start, tree-200000, median of $RUNS warm runs, seconds"
   printf '%-44s %8s\n' "pairsift-cli" "$t_cli"
   printf '%-44s %8s  x%s of the CLI\n' "window, first check (a new process each run)" \
     "$t_window" "$(ratio "$t_window" "$t_cli")"
+  printf '%-44s %8s\n' "window thread's CPU time in that check" "$t_cpu"
   echo "window runs: ${window[*]}"
   echo "cli runs:    ${cli[*]}"
 fi

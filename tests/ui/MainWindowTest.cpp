@@ -652,6 +652,37 @@ TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
                 Child<QPushButton>(form, "BListClear")->isEnabled());
 }
 
+// Pairs a check found before the user took rows out of the list are numbered as
+// when they were found, however much later the list shows them.
+TEST_F(MainWindow, PairsFoundBeforeARemovalKeepTheirNumbers) {
+    const auto found = [](SearchView& view, int i) {
+        view.AddDuplicatePair(ListedFile{"/b/" + std::to_string(i), 3, {}}, 4,
+                              ListedFile{"/t/" + std::to_string(i), 3, {}});
+    };
+    form.SetCheckRunner([&](SearchView& view, std::stop_token) {
+        for (int i = 1; i <= 100; ++i) {
+            found(view, i);  // more rows than the list shows at once
+        }
+        view.Yield();
+        found(view, 101);
+        found(view, 102);
+        // The user takes both rows of pair 1 out while those two are held back.
+        auto* list = Child<QTreeView>(form, "ListView1");
+        for (int k = 0; k < 2; ++k) {
+            list->selectionModel()->select(
+                model()->index(0, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            form.N2Click();
+        }
+        return SearchOutcome::Completed;
+    });
+    Child<QPushButton>(form, "BStart")->click();
+    ASSERT_EQ(model()->rowCount(), 202);
+    EXPECT_EQ(model()->Path(198), "/b/101");
+    EXPECT_EQ(model()->Caption(198), "101");
+    EXPECT_EQ(model()->Caption(200), "102");
+}
+
 TEST_F(MainWindow, TheFolderPickerOpensAtHomeForAnythingButAFolder) {
     TempDir dir;
     const QString visited = QString::fromStdString(dir.MakeDir("visited"));

@@ -33,13 +33,19 @@ void PairList::AddPair(const ListedFile& base, std::uint64_t size, const ListedF
 }
 
 void PairList::AddPairs(std::vector<FoundPair> pairs) {
-    // At least doubled, as appending one by one would: many small blocks must not
-    // move the whole list each time.
+    // Doubled until it fits, as appending one by one would: many small blocks must
+    // not move the whole list each time, and the list takes no more room than it
+    // would have pair by pair.
     const auto makeRoom = [](auto& items, std::size_t more) {
         const std::size_t wanted = items.size() + more;
-        if (wanted > items.capacity()) {
-            items.reserve(std::max(wanted, 2 * items.capacity()));
+        if (wanted <= items.capacity()) {
+            return;
         }
+        std::size_t capacity = std::max<std::size_t>(items.capacity(), 1);
+        while (capacity < wanted) {
+            capacity *= 2;
+        }
+        items.reserve(capacity);
     };
     // No more than a full list takes: the pairs beyond it only throw.
     const auto room = static_cast<std::size_t>(std::numeric_limits<int>::max()) - rows_.size();
