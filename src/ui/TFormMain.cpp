@@ -217,6 +217,8 @@ void TFormMain::ShowFoundRows() {
     if (!foundPairs_.empty()) {
         std::vector<pairsift::FoundPair> block;
         block.swap(foundPairs_);
+        // Room for as many as last time: the next block is filled without moving.
+        foundPairs_.reserve(block.size());
         model_->AddPairs(std::move(block));
     }
     model_->Flush();
@@ -231,9 +233,14 @@ bool TFormMain::RowsDue(std::chrono::steady_clock::time_point now) const {
     if (now - rowsShown_ >= kRowsInterval) {
         return true;
     }
-    // New rows that would show in a list not yet full are shown at once.
+    // New rows that would show in a list not yet full are shown at once. A row is a
+    // pixel high at least, so a long list is found full without asking the view.
+    const int height = ListView1->viewport()->height();
+    if (shown >= height) {
+        return false;
+    }
     const int rowHeight = std::max(ListView1->sizeHintForRow(0), 1);
-    return shown * rowHeight < ListView1->viewport()->height();
+    return shown * rowHeight < height;
 }
 
 // --- the view a check reports through ---
@@ -374,6 +381,7 @@ void TFormMain::BStartClick() {
     // The last pairs found join the list here, where a full list fails the check
     // as it would have during it.
     noteFailure([&] { Refresh(); });
+    foundPairs_ = {};  // its room is kept for a running check only
     searching_ = false;
     checkStop_.reset();
     model_->DeferNewRows(false);
