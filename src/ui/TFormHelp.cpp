@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "UiFonts.h"
 #include "UiTexts.h"
 #include "Version.h"
-#include "WindowFit.h"
 
 namespace {
 
@@ -52,10 +52,22 @@ QLabel* MakeTextLabel(QWidget* parent, const char* name, QRect geometry, const Q
     return label;
 }
 
+// How high a label's text stands at a width; the line feed that ends its last
+// line starts no line of its own.
+int TextHeight(const QLabel& label, int width) {
+    QString text = label.text();
+    if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    return label.fontMetrics()
+        .boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
+        .height();
+}
+
 constexpr int kDesignedWidth = 657;
-// Where a group's label starts, and the room below it.
-constexpr int kLabelTop = 24;
-constexpr int kGroupBottom = 8;
+// Below this the page scrolls across instead of wrapping its texts further.
+constexpr int kNarrowestPage = 420;
 // Between the groups, and below the last one.
 constexpr int kSpacing = 6;
 constexpr int kBottomMargin = 12;
@@ -105,21 +117,13 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     GroupBox5 =
         MakeGroup(page, "GroupBox5", ui_texts::kHelpDeletingGroup, QRect(17, 558, 624, 107));
     LDelete = MakeTextLabel(GroupBox5, "LDelete", QRect(20, 24, 601, 81), QColor(0, 96, 0));
-    // As high as its text needs where the font wraps it: nothing of it is cut.
     GroupBox6 = MakeGroup(page, "GroupBox6", ui_texts::kHelpMoreGroup, QRect(17, 671, 624, 0));
-    LMore = MakeTextLabel(GroupBox6, "LMore", QRect(20, kLabelTop, 601, 0), QColor(64, 0, 96));
-    LMore->setText(Lines(ui_texts::kHelpMore));
-    LMore->resize(601, LMore->heightForWidth(601));
-    GroupBox6->resize(624, kLabelTop + LMore->height() + kGroupBottom);
-    int top = GroupBox6->geometry().bottom() + 1 + kSpacing;
-    GroupBox4 = MakeGroup(page, "GroupBox4", ui_texts::kHelpCautionGroup, QRect(17, top, 624, 92));
+    LMore = MakeTextLabel(GroupBox6, "LMore", QRect(20, 24, 601, 0), QColor(64, 0, 96));
+    GroupBox4 = MakeGroup(page, "GroupBox4", ui_texts::kHelpCautionGroup, QRect(17, 0, 624, 92));
     LCaution = MakeTextLabel(GroupBox4, "LCaution", QRect(20, 24, 601, 66), QColor(128, 0, 0));
-    top += GroupBox4->height() + kSpacing;
-    GroupBox2 =
-        MakeGroup(page, "GroupBox2", ui_texts::kHelpCopyrightGroup, QRect(17, top, 624, 89));
+    GroupBox2 = MakeGroup(page, "GroupBox2", ui_texts::kHelpCopyrightGroup, QRect(17, 0, 624, 89));
     LCopyright = MakeTextLabel(GroupBox2, "LCopyright", QRect(20, 24, 561, 49),
                                palette.color(QPalette::WindowText));
-    content_->resize(kDesignedWidth, GroupBox2->geometry().bottom() + 1 + kBottomMargin);
     scroller_->setWidget(content_);
 
     BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/close.png")),
@@ -130,8 +134,37 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     BitBtn1->setAutoDefault(true);  // Enter presses it while it has the focus
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
-    FitToScreen();
     FormCreate();
+    FitToScreen();
+}
+
+int TFormHelp::LayoutPage(int width) {
+    const int group = width - 33;
+    Image1->resize(group, Image1->height());
+    // Each label is as high as its text needs at this width, never lower than
+    // designed; the groups follow it, 6 pixels apart.
+    const struct {
+        QGroupBox* box;
+        QLabel* label;
+        int rightGap;
+        int designedHeight;
+        int below;
+    } parts[] = {
+        {GroupBox1, L1, 7, 193, 3},      {GroupBox3, LAction, 3, 234, 3},
+        {GroupBox5, LDelete, 3, 81, 2},  {GroupBox6, LMore, 3, 0, 8},
+        {GroupBox4, LCaution, 3, 66, 2}, {GroupBox2, LCopyright, 43, 49, 16},
+    };
+    int top = GroupBox1->y();
+    for (const auto& part : parts) {
+        const int labelWidth = group - part.label->x() - part.rightGap;
+        part.label->resize(labelWidth,
+                           std::max(part.designedHeight, TextHeight(*part.label, labelWidth)));
+        part.box->setGeometry(part.box->x(), top, group,
+                              part.label->y() + part.label->height() + part.below);
+        top = part.box->geometry().bottom() + 1 + kSpacing;
+    }
+    BitBtn1->move(group - 77, GroupBox2->height() - 40);
+    return GroupBox2->geometry().bottom() + 1 + kBottomMargin;
 }
 
 void TFormHelp::FitToScreen() {
@@ -143,28 +176,33 @@ void TFormHelp::FitToScreen() {
     if (on == nullptr) {
         on = QGuiApplication::primaryScreen();
     }
-    const QSize page = content_->size();
-    QSize size = page;
+    QSize room(kDesignedWidth, std::numeric_limits<int>::max());
     if (on != nullptr) {
-        // A vertical scroll bar widens the window by its own width where that fits.
         const QRect area = on->availableGeometry();
-        const int roomHeight = area.height() - kGuessedFrame.top() - kGuessedFrame.bottom();
-        if (page.height() > roomHeight) {
-            size.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        }
-        size = FitWindow(size, QSize(1, 1), area, kGuessedFrame).size;
+        room = QSize(area.width() - kGuessedFrame.left() - kGuessedFrame.right(),
+                     area.height() - kGuessedFrame.top() - kGuessedFrame.bottom());
     }
-    setFixedSize(size);
+    // Narrower than designed, the texts wrap into more lines; too low, the page
+    // scrolls, and its scroll bar takes width from it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = std::max(kNarrowestPage, std::min(kDesignedWidth, room.width()));
+    int height = LayoutPage(width);
+    const bool down = height > room.height();
+    if (down) {
+        width = std::max(kNarrowestPage, std::min(kDesignedWidth, room.width() - bar));
+        height = LayoutPage(width);
+    }
+    content_->resize(width, height);
+    setFixedSize(std::min(width + (down ? bar : 0), room.width()), std::min(height, room.height()));
 }
 
-void TFormHelp::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Centred over the owner, and inside the screen's available area, its title
-    // bar too.
-    if (const QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
+void TFormHelp::setVisible(bool visible) {
+    // Placed before it is first shown, so that the window manager puts its frame
+    // there: centred over the owner, inside the screen's available area.
+    const QWidget* owner = parentWidget();
+    if (visible && !isVisible() && owner != nullptr) {
         const QSize outer = size().grownBy(kGuessedFrame);
-        QPoint at = frame.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        QPoint at = owner->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
         if (const QScreen* on = owner->screen()) {
             const QRect area = on->availableGeometry();
             at.setX(std::clamp(at.x(), area.left(),
@@ -174,6 +212,11 @@ void TFormHelp::showEvent(QShowEvent* event) {
         }
         move(at);
     }
+    QDialog::setVisible(visible);
+}
+
+void TFormHelp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     BitBtn1->setFocus();
 }
 

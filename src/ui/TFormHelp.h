@@ -14,6 +14,7 @@ class TFormHelp final : public QDialog {
     explicit TFormHelp(QWidget* owner);
 
     void FormCreate();
+    void setVisible(bool visible) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -43,4 +44,6 @@ class TFormHelp final : public QDialog {
     QWidget* content_ = nullptr;
     // Fits the window into the available area of the screen it opens on.
     void FitToScreen();
+    // Lays the groups out at a width of the page; returns the page's height.
+    int LayoutPage(int width);
 };
