@@ -79,14 +79,15 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     // Stopping, undo, saving, drops, thumbnails, the unreadable list and the keys.
     const QString more = Child<QLabel>(help, "LMore")->text();
     for (const char* part :
-         {"'검사 중지'", "Esc 키를 누르면 검사를 멈추며", "Ctrl+Z", "'일괄 삭제 되돌리기'",
-          "'목록 저장...'", "CSV 파일", "폴더를 끌어다", "두 폴더를 놓으면 둘째 폴더는 목적 폴더",
-          "작은 그림", "'읽지 못한 폴더나 파일: N개'", "Tab 키로 옮겨 가 Enter나 스페이스",
+         {"'검사 중지'", "이 버튼이나 Esc 키를", "Ctrl+Z", "'일괄 삭제 되돌리기'", "'목록 저장...'",
+          "CSV 파일", "폴더를 끌어다", "두 폴더를 놓으면 둘째 폴더는 목적 폴더", "작은 그림",
+          "'읽지 못한 폴더나 파일: N개'", "Enter나 스페이스 키를 누르면",
           "Enter: 폴더 칸에서는 검사를 시작하고", "F1: 이 도움말을 엽니다.",
           "Delete: 목록에서만 삭제", "Shift+Delete: 파일 삭제"}) {
         EXPECT_TRUE(more.contains(Q(part))) << part;
     }
-    EXPECT_TRUE(more.endsWith('\n'));
+    EXPECT_EQ(more.count('\n'), 14);
+    EXPECT_TRUE(more.endsWith(Q("Shift+Delete: 파일 삭제\n")));
 
     // Labels keep their size: long text is cut, never grows them.
     for (QLabel* label :
