@@ -89,7 +89,8 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     EXPECT_EQ(more.count('\n'), 14);
     EXPECT_TRUE(more.endsWith(Q("Shift+Delete: 파일 삭제\n")));
 
-    // Labels keep their size: long text is cut, never grows them.
+    // Labels wrap words and keep their designed size where the screen has room;
+    // on a narrower one they grow with their text (ScreenFitTest).
     for (QLabel* label :
          {Child<QLabel>(help, "L1"), Child<QLabel>(help, "LAction"), Child<QLabel>(help, "LDelete"),
           Child<QLabel>(help, "LCaution"), Child<QLabel>(help, "LCopyright")}) {
