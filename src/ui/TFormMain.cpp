@@ -35,6 +35,7 @@
 #include "ResultListModel.h"
 #include "TFormHelp.h"
 #include "ThumbnailTip.h"
+#include "TipKeys.h"
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
@@ -102,11 +103,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setFont(GulimFont(12));
     CreateControls();
     ConnectHandlers();
-    resize(822, 699);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    FitToOpeningScreen();
     folderPicker_ = PickFolder;
     savePicker_ = [this] { return PickListFile(this); };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
@@ -430,11 +427,12 @@ void TFormMain::NoteLeftover(const std::string& path, pairsift::LeftoverCause ca
 
 void TFormMain::ShowUnreadable() {
     if (unreadable_.Empty()) {
-        LCompare->setToolTip(QString());
+        unreadableKeys_->SetTip(QString(), QString(), QString());
         return;
     }
     SetLabelText(LCompare, unreadable_.Summary());
-    LCompare->setToolTip(unreadable_.ToolTip());
+    // By the mouse as a tooltip, by the keyboard from the tab order, and read out.
+    unreadableKeys_->SetTip(unreadable_.ToolTip(), unreadable_.Summary(), unreadable_.Text());
 }
 
 bool TFormMain::BrowseForFolder(QString& buffer) {

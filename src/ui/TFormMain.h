@@ -29,7 +29,10 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 class QTreeView;
+class TipKeys;
 
 // The main window: the inputs of a check, the start button, the status line, the
 // result list and the actions on it. It is the view a check reports through.
@@ -96,6 +99,7 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -168,7 +172,22 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // The check box of a kind of file, by the kind's option name.
     QCheckBox* CategoryBox(std::string_view option) const;
     void LayoutRegions();
+    void LayoutSearchGroup(int width);
+    void LayoutStartPanel(int width);
+    void LayoutBottomPanel(int width);
     void FitSizeColumn();
+    // The smallest client area at which no control is cut: the list gives way
+    // first, then the gaps between the controls.
+    QSize NeededClientSize() const;
+    // Opens the window inside the screen's available area, at the designed size
+    // where there is room; frame is the window manager's frame, guessed until known.
+    void FitToScreen(const QScreen& screen, const QMargins& frame);
+    void FitToOpeningScreen();
+    // Whether the real frame was checked against the screen once it was known.
+    bool frameChecked_ = false;
+    // Holds the regions; scrolls only on a screen too small for the controls.
+    QScrollArea* scroller_ = nullptr;
+    QWidget* content_ = nullptr;
 
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);
@@ -219,6 +238,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     std::optional<std::stop_source> checkStop_;
     // What the last check could not read.
     UnreadableNotes unreadable_;
+    // Shows LCompare's list of them by the keyboard too.
+    TipKeys* unreadableKeys_ = nullptr;
     // The pairs the running check reported, and their bytes.
     std::int64_t pairsThisCheck_ = 0;
     std::uint64_t bytesThisCheck_ = 0;

@@ -208,9 +208,8 @@ TEST_F(MainWindow, EveryNameAndNumberIsReadable) {
         EXPECT_EQ(form.size(), size);
         EXPECT_EQ(CutControls(form), std::vector<std::string>{}) << size.width();
     }
-    form.resize(600, 450);
-    EXPECT_GE(form.width(), form.minimumWidth());
-    EXPECT_GE(form.minimumWidth(), 600) << "the batch button would be cut";
+    form.resize(300, 200);
+    EXPECT_EQ(form.size(), form.minimumSize()) << "no smaller than what the controls need";
 
     // The size column fits the largest size; the name column takes the rest.
     const std::string longName = "/" + std::string(300, 'd') + "/end-of-name.jpg";
@@ -571,10 +570,35 @@ TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
     EXPECT_TRUE(tip.contains(Q(dir / "b/shut"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(Q(std::strerror(EACCES)))) << tip.toStdString();
 
-    // The next check that reads everything says nothing of it.
+    // By the keyboard too: Tab from the start button reaches the label, and Enter
+    // or Space shows the same list; a screen reader reads it out.
+    auto* label = Child<QLabel>(form, "LCompare");
+    EXPECT_EQ(label->accessibleName(), Q("읽지 못한 폴더나 파일: 1개"));
+    EXPECT_TRUE(label->accessibleDescription().contains(Q(dir / "b/shut")));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Child<QPushButton>(form, "BStart")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QToolTip::hideText();
+        for (int i = 0; i < 250 && QToolTip::isVisible(); ++i) {  // it fades out
+            QTest::qWait(20);
+        }
+        ASSERT_FALSE(QToolTip::isVisible());
+        QTest::keyClick(label, key);
+        EXPECT_TRUE(QToolTip::isVisible()) << key;
+        EXPECT_TRUE(QToolTip::text().contains(Q(dir / "b/shut"))) << QToolTip::text().toStdString();
+    }
+
+    // The next check that reads everything says nothing of it, and the label
+    // leaves the tab order, handing the focus on.
     form.BStartClick();
-    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->text().isEmpty());
-    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(QApplication::focusWidget(), label);
+    EXPECT_TRUE(label->accessibleDescription().isEmpty());
 }
 
 // A file a deletion cut short left under a private name goes back under its own
