@@ -11,6 +11,7 @@
 // bench/compare.sh asks of pairsift-cli.
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -33,6 +34,17 @@ T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
+// Clicks the start button and returns once the check, which runs on a thread of
+// its own, is over for the window.
+void RunCheck(TFormMain& form) {
+    QEventLoop loop;
+    QObject::connect(&form, &TFormMain::CheckEnded, &loop, &QEventLoop::quit);
+    Child<QPushButton>(form, "BStart")->click();
+    if (form.Searching()) {
+        loop.exec();
+    }
+}
+
 // Answers the batch's question with Yes, and any later box with its default.
 void AnswerBoxes(QObject& owner) {
     auto* timer = new QTimer(&owner);
@@ -50,7 +62,7 @@ int TimeBatchDelete(TFormMain& form, const char* base, const char* target) {
     Child<QLineEdit>(form, "EditTargetFolder")->setText(QString::fromLocal8Bit(target));
     Child<QCheckBox>(form, "CBTrash")->setChecked(false);
     Child<QLineEdit>(form, "EditUserExt")->setText(QStringLiteral("txt exe bin"));
-    Child<QPushButton>(form, "BStart")->click();
+    RunCheck(form);
     std::printf("check: %s, %s\n", Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
                 Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
     AnswerBoxes(form);
@@ -98,7 +110,7 @@ int main(int argc, char** argv) {
             });
         }
         timer.start();
-        Child<QPushButton>(form, "BStart")->click();  // returns once the check is over
+        RunCheck(form);
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (sinceStop.isValid()) {
             const double stopped = static_cast<double>(sinceStop.nsecsElapsed()) / 1e9;

@@ -165,6 +165,15 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
     }
 }
 
+void ResultListModel::AddPairs(const std::vector<FoundPair>& pairs) {
+    for (const FoundPair& pair : pairs) {
+        list_.AddPair(pair.base, pair.size, pair.target);
+    }
+    if (!deferred_) {
+        Flush();
+    }
+}
+
 void ResultListModel::Clear() {
     beginResetModel();
     list_.Clear();
