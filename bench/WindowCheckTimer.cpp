@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,8 +37,8 @@ T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
-// The CPU time of the calling thread: the window's, which also runs the check's
-// pairing, so that what the list costs shows apart from the machine's load.
+// The CPU time of the calling thread: the window's, so that what the list costs
+// shows apart from the machine's load.
 double ThreadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -45,10 +46,21 @@ double ThreadSeconds() {
 }
 
 // Returns once the window has nothing left to do: a list laid out only after the
-// check returned is part of the check's time as the user sees it.
+// check ended is part of the check's time as the user sees it.
 void WaitUntilIdle() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+    }
+}
+
+// Clicks the start button and returns once the check, which runs on a thread of
+// its own, is over for the window.
+void RunCheck(TFormMain& form) {
+    QEventLoop loop;
+    QObject::connect(&form, &TFormMain::CheckEnded, &loop, &QEventLoop::quit);
+    Child<QPushButton>(form, "BStart")->click();
+    if (form.Searching()) {
+        loop.exec();
     }
 }
 
@@ -69,7 +81,7 @@ int TimeBatchDelete(TFormMain& form, const char* base, const char* target) {
     Child<QLineEdit>(form, "EditTargetFolder")->setText(QString::fromLocal8Bit(target));
     Child<QCheckBox>(form, "CBTrash")->setChecked(false);
     Child<QLineEdit>(form, "EditUserExt")->setText(QStringLiteral("txt exe bin"));
-    Child<QPushButton>(form, "BStart")->click();
+    RunCheck(form);
     std::printf("check: %s, %s\n", Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
                 Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
     AnswerBoxes(form);
@@ -118,7 +130,7 @@ int main(int argc, char** argv) {
         }
         const double cpuBefore = ThreadSeconds();
         timer.start();
-        Child<QPushButton>(form, "BStart")->click();  // returns once the check is over
+        RunCheck(form);
         WaitUntilIdle();
         const double cpu = ThreadSeconds() - cpuBefore;
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "BatchDeletionDialog.h"
 #include "BatchDeletionRun.h"
@@ -33,6 +34,7 @@
 #include "ListCsvSaver.h"
 #include "MessageBoxes.h"
 #include "ResultListModel.h"
+#include "RunningWork.h"
 #include "TFormHelp.h"
 #include "ThumbnailTip.h"
 #include "TipKeys.h"
@@ -108,13 +110,25 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     savePicker_ = [this] { return PickListFile(this); };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
         pairsift::SearchTuning tuning;
+        // The session sends what waits at each yield: rows found before a long
+        // wait for the disk still show.
+        tuning.yieldInterval = CheckSession::kSendInterval;
         tuning.stop = std::move(stop);
         return pairsift::FindDuplicates(view, tuning);
     };
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    // A check still running is left to end on its own thread; it reaches no
+    // window any more.
+    if (checkStop_) {
+        checkStop_->request_stop();
+    }
+    if (checkLink_) {
+        checkLink_->Cut();
+    }
+}
 
 void TFormMain::ConnectHandlers() {
     connect(BStart, &QPushButton::clicked, this, &TFormMain::BStartClick);
@@ -130,6 +144,9 @@ void TFormMain::ConnectHandlers() {
     connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
     connect(NUndoBatch, &QAction::triggered, this, &TFormMain::UndoBatchClick);
     connect(NSaveList, &QAction::triggered, this, &TFormMain::SaveListClick);
+    // A running check reads the switch for each candidate pair.
+    connect(CBCompareMatchExt, &QCheckBox::toggled, this,
+            [this](bool on) { sameExtensionOnly_->store(on); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &TFormMain::FitSizeColumn);
     connect(model_, &QAbstractItemModel::modelReset, this, &TFormMain::FitSizeColumn);
     // Esc stops a running check; F1 opens the help; Enter in a folder edit starts
@@ -174,14 +191,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (searching_) {
-        // The check stops within moments and returns to the event loop, which then
-        // ends. The window closes now, not once the check has returned: a window
-        // merely hidden now and closed later would not count as the last one
-        // closed, and the program would run on without a window.
-        StopCheck();
-        closeRequested_ = true;
-    }
+    // A running check is over here at once; its thread, perhaps waiting for the
+    // disk, is left to end by itself, and the program does not wait for it.
+    StopCheck();
     QWidget::closeEvent(event);
 }
 
@@ -196,48 +208,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMain::SetLabelText(QLabel* label, const QString& text) {
-    if (searching_) {
-        heldLabels_.Hold(label, text);
-        return;
-    }
     label->setText(text);
     label->adjustSize();
-}
-
-void TFormMain::Refresh() {
-    heldLabels_.Show();
-    lastRefresh_ = std::chrono::steady_clock::now();
-    ShowFoundRows();
-}
-
-void TFormMain::ShowFoundRows() {
-    if (!foundPairs_.empty()) {
-        std::vector<pairsift::FoundPair> block;
-        block.swap(foundPairs_);
-        // Room for as many as last time: the next block is filled without moving.
-        foundPairs_.reserve(block.size());
-        model_->AddPairs(std::move(block));
-    }
-    model_->Flush();
-    rowsShown_ = std::chrono::steady_clock::now();
-}
-
-bool TFormMain::RowsDue(std::chrono::steady_clock::time_point now) const {
-    const int shown = model_->rowCount();
-    if (foundPairs_.empty() && shown == model_->RowsAdded()) {
-        return false;
-    }
-    if (now - rowsShown_ >= kRowsInterval) {
-        return true;
-    }
-    // New rows that would show in a list not yet full are shown at once. A row is a
-    // pixel high at least, so a long list is found full without asking the view.
-    const int height = ListView1->viewport()->height();
-    if (shown >= height) {
-        return false;
-    }
-    const int rowHeight = std::max(ListView1->sizeHintForRow(0), 1);
-    return shown * rowHeight < height;
 }
 
 // --- the view a check reports through ---
@@ -251,7 +223,7 @@ QCheckBox* TFormMain::CategoryBox(std::string_view option) const {
     throw std::logic_error("no such kind of file");
 }
 
-pairsift::SearchRequest TFormMain::ReadRequest() {
+pairsift::SearchRequest TFormMain::ReadRequest() const {
     pairsift::SearchRequest request;
     for (std::size_t i = 0; i < pairsift::kFileCategories.size(); ++i) {
         request.*pairsift::kFileCategories[i].wanted = categoryBoxes_[i]->isChecked();
@@ -263,10 +235,6 @@ pairsift::SearchRequest TFormMain::ReadRequest() {
     return request;
 }
 
-bool TFormMain::ReadSameExtensionOnly() {
-    return CBCompareMatchExt->isChecked();
-}
-
 void TFormMain::SetTargetFolderText(const std::string& text) {
     EditTargetFolder->setText(PathText(text));
 }
@@ -275,36 +243,17 @@ void TFormMain::SetStatus(const std::string& text) {
     SetLabelText(LStatus, FromUtf8(text));
 }
 
-void TFormMain::RepaintWindow() {
-    Refresh();
-    repaint();
-}
-
-void TFormMain::RepaintStatus() {
-    Refresh();
-    Panel3->repaint();
-}
-
 void TFormMain::SetCompareProgress(const std::string& text) {
     SetLabelText(LCompare, FromUtf8(text));
 }
 
-void TFormMain::Yield() {
-    // Input is answered at every yield; the labels change at most once per refresh
-    // interval, and the list grows at most once per rows interval.
-    const auto now = std::chrono::steady_clock::now();
-    if (RowsDue(now)) {
-        Refresh();
-    } else if (now - lastRefresh_ >= kRefreshInterval) {
-        heldLabels_.Show();
-        lastRefresh_ = now;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+void TFormMain::Warn(const std::string& text) {
+    ShowNotice(this, FromUtf8(text));
 }
 
-void TFormMain::Warn(const std::string& text) {
-    Refresh();
-    ShowNotice(this, FromUtf8(text));
+void TFormMain::ShowListedCount(std::uint64_t files) {
+    SetLabelText(LCompare, QString::fromUtf8(ui_texts::kListedPrefix) + QString::number(files) +
+                               QString::fromUtf8(ui_texts::kListedSuffix));
 }
 
 void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
@@ -318,20 +267,36 @@ void TFormMain::ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std
 }
 
 void TFormMain::ClearResults() {
-    foundPairs_.clear();
     model_->Clear();
+    listCleared_ = true;
 }
 
 void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                                  const pairsift::ListedFile& target) {
-    if (searching_) {
-        // Listed in blocks: a pair at a time, the list would do its work per row.
-        foundPairs_.push_back(pairsift::FoundPair{base, size, target});
-    } else {
-        model_->AddPair(base, size, target);
-    }
+    model_->AddPair(base, size, target);
     ++pairsThisCheck_;
     bytesThisCheck_ += size;
+}
+
+void TFormMain::AddFoundPairs(std::vector<pairsift::FoundPair> pairs) {
+    for (const pairsift::FoundPair& pair : pairs) {
+        ++pairsThisCheck_;
+        bytesThisCheck_ += pair.size;
+    }
+    try {
+        model_->AddPairs(std::move(pairs));
+    } catch (const std::exception& e) {
+        // A list that can take no more ends the check, as a failure inside it would.
+        StopCheck();
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The found counters follow the rows; the check's own figures, every few
+    // hundred files, say the same.
+    using namespace pairsift::texts;
+    SetLabelText(LFileCount, QString::fromUtf8(kFoundPrefix) + QString::number(pairsThisCheck_));
+    SetLabelText(LFileTotalSize,
+                 QString::fromUtf8(kTotalSizePrefix) + GroupedNumber(bytesThisCheck_));
 }
 
 // --- handlers ---
@@ -347,7 +312,7 @@ void TFormMain::BStartClick() {
     SetUndo(std::nullopt);  // the list it would bring rows back to is replaced
     // The start button stays enabled as the check's stop.
     BStart->setText(QString::fromUtf8(ui_texts::kStopCheck));
-    const QIcon startIcon = BStart->icon();
+    startIcon_ = BStart->icon();
     BStart->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     BDelete->setEnabled(false);
     BListClear->setEnabled(false);
@@ -356,64 +321,72 @@ void TFormMain::BStartClick() {
     unreadable_.Clear();
     pairsThisCheck_ = 0;
     bytesThisCheck_ = 0;
+    listCleared_ = false;
     LCompare->setToolTip(QString());
-    model_->DeferNewRows(true);
-    QString failure;
-    bool failed = false;
-    // Only the first failure is told: the rest follow from it.
-    const auto noteFailure = [&](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const std::exception& e) {
-            if (!failed) {
-                failure = QString::fromUtf8(e.what());
-            }
-            failed = true;
-        } catch (...) {
-            failed = true;
-        }
-    };
-    pairsift::SearchOutcome outcome = pairsift::SearchOutcome::Completed;
-    noteFailure([&] { outcome = checkRunner_(*this, checkStop_->get_token()); });
-    // The last pairs found join the list here, where a full list fails the check
-    // as it would have during it.
-    noteFailure([&] { Refresh(); });
-    foundPairs_ = {};  // its room is kept for a running check only
-    searching_ = false;
-    checkStop_.reset();
-    model_->DeferNewRows(false);
-    BStart->setText(QString::fromUtf8(ui_texts::kStart));
-    BStart->setIcon(startIcon);
-    BDelete->setEnabled(true);
-    BListClear->setEnabled(true);
-    if (outcome == pairsift::SearchOutcome::Stopped) {
-        // The rows found so far stay, and the counters say what was counted; the
-        // check shows them only now and then.
-        using namespace pairsift::texts;
-        SetLabelText(LFileCount,
-                     QString::fromUtf8(kFoundPrefix) + QString::number(pairsThisCheck_));
-        SetLabelText(LFileTotalSize,
-                     QString::fromUtf8(kTotalSizePrefix) + GroupedNumber(bytesThisCheck_));
-        SetStatus(ui_texts::kCheckStopped);
-        SetCompareProgress(std::string());
-    }
-    ShowUnreadable();
-    if (failed) {
-        // The rows found so far stay; the box says the check did not finish.
-        ShowExceptionBox(failure);
-    }
-    if (closeRequested_) {
-        closeRequested_ = false;  // the window is closed already
+    // Everything the check reads of the window is taken now; the switch it reads
+    // for each candidate is kept up to date by the window.
+    sameExtensionOnly_->store(CBCompareMatchExt->isChecked());
+    checkLink_ = std::make_shared<WindowLink>(this);
+    auto session =
+        std::make_shared<CheckSession>(*this, checkLink_, ReadRequest(), sameExtensionOnly_);
+    // Detached: nothing ever waits for it. It holds all it uses, so a thread that
+    // hangs in the system after a stop, or outlives the window, is harmless.
+    std::thread([session, runner = checkRunner_, stop = checkStop_->get_token(),
+                 running = RunningWork()] {
+        session->Run(runner, stop);
+    }).detach();
+}
+
+void TFormMain::FinishCheck(pairsift::SearchOutcome outcome,
+                            const std::optional<QString>& failure) {
+    if (!searching_) {
         return;
     }
-    if (outcome == pairsift::SearchOutcome::Stopped) {
-        BStart->setFocus();
+    ShowCheckEnd(outcome);
+    if (failure) {
+        // The rows found so far stay; the box says the check did not finish.
+        ShowExceptionBox(*failure);
     }
 }
 
 void TFormMain::StopCheck() {
-    if (checkStop_) {
-        checkStop_->request_stop();
+    if (!searching_) {
+        return;
+    }
+    // Shown as stopped at once, whatever the disk does: the check's thread ends
+    // at its next step, or once the request it waits for returns, and what it
+    // sends meanwhile is dropped.
+    checkStop_->request_stop();
+    ShowCheckEnd(pairsift::SearchOutcome::Stopped);
+}
+
+void TFormMain::ShowCheckEnd(pairsift::SearchOutcome outcome) {
+    checkLink_->Cut();
+    checkLink_.reset();
+    searching_ = false;
+    checkStop_.reset();
+    BStart->setText(QString::fromUtf8(ui_texts::kStart));
+    BStart->setIcon(startIcon_);
+    BDelete->setEnabled(true);
+    BListClear->setEnabled(true);
+    if (outcome == pairsift::SearchOutcome::Stopped) {
+        // The rows shown so far stay, and the counters say what they hold; where
+        // the check was stopped before it cleared the list, the list and its
+        // counters are the last check's still.
+        using namespace pairsift::texts;
+        if (listCleared_) {
+            SetLabelText(LFileCount,
+                         QString::fromUtf8(kFoundPrefix) + QString::number(pairsThisCheck_));
+            SetLabelText(LFileTotalSize,
+                         QString::fromUtf8(kTotalSizePrefix) + GroupedNumber(bytesThisCheck_));
+        }
+        SetStatus(ui_texts::kCheckStopped);
+        SetCompareProgress(std::string());
+    }
+    ShowUnreadable();
+    emit CheckEnded();
+    if (outcome == pairsift::SearchOutcome::Stopped && isVisible()) {
+        BStart->setFocus();
     }
 }
 
@@ -615,8 +588,6 @@ pairsift::DeletionMode TFormMain::ChosenDeletionMode() const {
 }
 
 void TFormMain::RemoveRowUnselected(int row) {
-    // Pairs found before the removal are numbered as if listed before it.
-    ShowFoundRows();
     QItemSelectionModel* selection = ListView1->selectionModel();
     // Left as the current row, the removed one would hand its selection on.
     selection->clear();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -12,12 +15,14 @@
 #include <vector>
 
 #include "BatchUndo.h"
-#include "HeldLabels.h"
+#include "CheckSession.h"
 #include "ResultListModel.h"
 #include "UnreadableNotes.h"
+#include "WindowLink.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
 #include "core/FoundPair.h"
+#include "core/SearchRequest.h"
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
 
@@ -35,8 +40,10 @@ class QTreeView;
 class TipKeys;
 
 // The main window: the inputs of a check, the start button, the status line, the
-// result list and the actions on it. It is the view a check reports through.
-class TFormMain final : public QWidget, public pairsift::SearchView {
+// result list and the actions on it. A check runs on a thread of its own and
+// reports through a CheckSession, whose calls arrive here queued; so do its
+// operations below, which tests may also call directly.
+class TFormMain final : public QWidget {
     Q_OBJECT
   public:
     // Answers the folder picker: the chosen folder, or nothing when cancelled.
@@ -49,31 +56,37 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // Answers where to save the list: the chosen file, or nothing when cancelled.
     using SavePicker = std::function<std::optional<QString>()>;
     void SetSavePicker(SavePicker picker) { savePicker_ = std::move(picker); }
-    // Runs a check against the window, to be stopped by the token; FindDuplicates
-    // unless a test says otherwise.
-    using CheckRunner =
-        std::function<pairsift::SearchOutcome(pairsift::SearchView&, std::stop_token)>;
+    // Runs a check on the check's own thread against the view given, to be stopped
+    // by the token; FindDuplicates unless a test says otherwise.
+    using CheckRunner = CheckSession::Runner;
     void SetCheckRunner(CheckRunner runner) { checkRunner_ = std::move(runner); }
     ResultListModel* ResultModel() const { return model_; }
+    // Whether a check runs, as far as the window is concerned (a stopped one is
+    // over here, however long its thread still waits for the disk).
+    bool Searching() const { return searching_; }
 
-    // pairsift::SearchView
-    pairsift::SearchRequest ReadRequest() override;
-    bool ReadSameExtensionOnly() override;
-    void SetTargetFolderText(const std::string& text) override;
-    void SetStatus(const std::string& text) override;
-    void RepaintWindow() override;
-    void RepaintStatus() override;
-    void SetCompareProgress(const std::string& text) override;
-    void Yield() override;
-    void Warn(const std::string& text) override;
+    // What a check asks of the window: the request as the inputs stand now.
+    pairsift::SearchRequest ReadRequest() const;
+    // What a check shows, on the window's thread.
+    void SetTargetFolderText(const std::string& text);
+    void SetStatus(const std::string& text);
+    void SetCompareProgress(const std::string& text);
+    void Warn(const std::string& text);
+    // While the trees are walked: the files listed so far.
+    void ShowListedCount(std::uint64_t files);
     void ShowCounts(std::int64_t baseCount, std::int64_t targetCount, std::int64_t found,
-                    std::uint64_t totalBytes) override;
-    void ClearResults() override;
+                    std::uint64_t totalBytes);
+    void ClearResults();
     void AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
-                          const pairsift::ListedFile& target) override;
-    // The window says nothing of files it could not read.
-    void NoteUnreadable(const std::string& path, const std::string& reason) override;
-    void NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error) override;
+                          const pairsift::ListedFile& target);
+    // A block of found pairs, appended at once; the found counters follow it.
+    void AddFoundPairs(std::vector<pairsift::FoundPair> pairs);
+    // The window says nothing of files it could not read until the check ends.
+    void NoteUnreadable(const std::string& path, const std::string& reason);
+    void NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error);
+    // The running check ended of itself: completed, warned, stopped from within,
+    // or failed with the text given.
+    void FinishCheck(pairsift::SearchOutcome outcome, const std::optional<QString>& failure);
 
     // Event handlers.
     void FormCreate();
@@ -96,6 +109,10 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     void UndoBatchClick();
     // Saves every pair of the list as CSV.
     void SaveListClick();
+
+  signals:
+    // A check is over for the window: it ended, or it was stopped.
+    void CheckEnded();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -206,26 +223,18 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     void SetLabelText(QLabel* label, const QString& text);
-    // Shows the label texts and rows held back during a check.
-    void Refresh();
-    // Hands the pairs found since to the list and shows every row held back.
-    void ShowFoundRows();
-    bool RowsDue(std::chrono::steady_clock::time_point now) const;
-
-    // Labels change at most this often during a check; the list, which lays out
-    // all its rows each time it grows, only a few times a second.
-    static constexpr auto kRefreshInterval = std::chrono::milliseconds(40);
-    static constexpr auto kRowsInterval = std::chrono::milliseconds(250);
+    // Shows the window as it stands after a check, however it ended.
+    void ShowCheckEnd(pairsift::SearchOutcome outcome);
 
     ResultListModel* model_ = nullptr;
     FolderPicker folderPicker_;
     CheckRunner checkRunner_;
     bool searching_ = false;
-    HeldLabels heldLabels_;
-    std::chrono::steady_clock::time_point lastRefresh_;
-    std::chrono::steady_clock::time_point rowsShown_;
-    // The pairs the running check found since the list was last shown.
-    std::vector<pairsift::FoundPair> foundPairs_;
+    QIcon startIcon_;
+    // The running check's way to the window; cut when the check is over here.
+    std::shared_ptr<WindowLink> checkLink_;
+    // The same-extension switch as the running check reads it, for each candidate.
+    std::shared_ptr<std::atomic<bool>> sameExtensionOnly_ = std::make_shared<std::atomic<bool>>();
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
@@ -243,6 +252,8 @@ class TFormMain final : public QWidget, public pairsift::SearchView {
     // The pairs the running check reported, and their bytes.
     std::int64_t pairsThisCheck_ = 0;
     std::uint64_t bytesThisCheck_ = 0;
+    // Whether the running check has cleared the list: its rows are the list.
+    bool listCleared_ = false;
     // After a check: says on LCompare what was left out, if anything.
     void ShowUnreadable();
 };

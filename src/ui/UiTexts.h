@@ -87,6 +87,10 @@ inline constexpr const char* kStart = "검사 시작";
 // The start button while a check runs, and the status after a stop.
 inline constexpr const char* kStopCheck = "검사 중지";
 inline constexpr const char* kCheckStopped = "검사 작업을 중지했습니다.";
+// The progress label while the trees are walked: prefix, the files listed so far,
+// suffix.
+inline constexpr const char* kListedPrefix = "목록에 올린 파일: ";
+inline constexpr const char* kListedSuffix = "개";
 // The progress label after a check that left folders or files out: prefix, the
 // number, suffix; its tooltip names them.
 inline constexpr const char* kUnreadablePrefix = "읽지 못한 폴더나 파일: ";

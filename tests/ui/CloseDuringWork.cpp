@@ -1,17 +1,34 @@
 // Loaded into the real program (LD_PRELOAD) by the test of its end: it drives the
 // main window as a user would and closes it while the work runs. Its settings come
-// from the environment: PAIRSIFT_CLOSE_DURING is "check" (closed during a check)
-// or "batch" (a check, then the batch delete, closed while it proves a file);
-// PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. It says on stderr
-// when it closed the window.
+// from the environment: PAIRSIFT_CLOSE_DURING is "check" (closed during a check),
+// "batch" (a check, then the batch delete, closed while it proves a file),
+// "stuck-check" (closed while the check waits for a request to a slow share) or
+// "stuck-stop" (stopped by Esc while it waits so, then closed);
+// PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
+// kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
+// the share's delays file, into which "600000" is written once the walk has begun,
+// so that the requests then in flight hang. It says on stderr when it closed the
+// window, what the window showed after a stop, and each time the window's own
+// thread made a file-system call on the share.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +41,237 @@ std::string Setting(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// --- the calls on the share, by thread ---
+
+const std::string& ShareRoot() {
+    static const std::string root = Setting("PAIRSIFT_CLOSE_SHARE");
+    return root;
+}
+
+// Calls on the share by other threads, running now.
+std::atomic<int> inFlight{0};
+std::atomic<int> windowCalls{0};
+
+bool OnWindowThread() {
+    return syscall(SYS_gettid) == getpid();
+}
+
+std::string FdPath(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string PathOf(int dirfd, const char* path) {
+    if (path == nullptr) {
+        return {};
+    }
+    if (path[0] == '/') {
+        return path;
+    }
+    if (dirfd == AT_FDCWD) {
+        char cwd[4096];
+        return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+    }
+    return FdPath(dirfd) + "/" + path;
+}
+
+bool OnShare(const std::string& path) {
+    const std::string& root = ShareRoot();
+    return !root.empty() && path.starts_with(root) &&
+           (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// Runs call, noting whether it touches the share and from which thread.
+template <typename Call>
+auto Watched(const char* name, const std::function<std::string()>& path, Call call) {
+    if (ShareRoot().empty()) {
+        return call();
+    }
+    const std::string where = path();
+    if (!OnShare(where)) {
+        return call();
+    }
+    if (OnWindowThread()) {
+        if (windowCalls.fetch_add(1) < 5) {
+            std::fprintf(stderr, "the window's thread touched the share: %s %s\n", name,
+                         where.c_str());
+        }
+        return call();
+    }
+    inFlight.fetch_add(1);
+    auto result = call();
+    inFlight.fetch_sub(1);
+    return result;
+}
+
+template <typename F>
+F* Real(const char* name) {
+    return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+#define PAIRSIFT_REAL(name) static auto* real = Real<decltype(name)>(#name)
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    PAIRSIFT_REAL(open);
+    va_list args;
+    va_start(args, flags);
+    const auto mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    return Watched(
+        "open", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, flags, mode); });
+}
+
+int open64(const char* path, int flags, ...) {
+    PAIRSIFT_REAL(open64);
+    va_list args;
+    va_start(args, flags);
+    const auto mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    return Watched(
+        "open64", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, flags, mode); });
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    PAIRSIFT_REAL(openat);
+    va_list args;
+    va_start(args, flags);
+    const auto mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    return Watched(
+        "openat", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, flags, mode); });
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    PAIRSIFT_REAL(openat64);
+    va_list args;
+    va_start(args, flags);
+    const auto mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    return Watched(
+        "openat64", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, flags, mode); });
+}
+
+int stat(const char* path, struct stat* buf) {
+    PAIRSIFT_REAL(stat);
+    return Watched(
+        "stat", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, buf); });
+}
+
+int stat64(const char* path, struct stat64* buf) {
+    PAIRSIFT_REAL(stat64);
+    return Watched(
+        "stat64", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, buf); });
+}
+
+int lstat(const char* path, struct stat* buf) {
+    PAIRSIFT_REAL(lstat);
+    return Watched(
+        "lstat", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, buf); });
+}
+
+int lstat64(const char* path, struct stat64* buf) {
+    PAIRSIFT_REAL(lstat64);
+    return Watched(
+        "lstat64", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, buf); });
+}
+
+int fstatat(int dirfd, const char* path, struct stat* buf, int flags) {
+    PAIRSIFT_REAL(fstatat);
+    return Watched(
+        "fstatat", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, buf, flags); });
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* buf, int flags) {
+    PAIRSIFT_REAL(fstatat64);
+    return Watched(
+        "fstatat64", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, buf, flags); });
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* buf) {
+    PAIRSIFT_REAL(statx);
+    return Watched(
+        "statx", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, flags, mask, buf); });
+}
+
+int fstat(int fd, struct stat* buf) {
+    PAIRSIFT_REAL(fstat);
+    return Watched(
+        "fstat", [&] { return FdPath(fd); }, [&] { return real(fd, buf); });
+}
+
+int fstat64(int fd, struct stat64* buf) {
+    PAIRSIFT_REAL(fstat64);
+    return Watched(
+        "fstat64", [&] { return FdPath(fd); }, [&] { return real(fd, buf); });
+}
+
+int access(const char* path, int mode) {
+    PAIRSIFT_REAL(access);
+    return Watched(
+        "access", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path, mode); });
+}
+
+int faccessat(int dirfd, const char* path, int mode, int flags) {
+    PAIRSIFT_REAL(faccessat);
+    return Watched(
+        "faccessat", [&] { return PathOf(dirfd, path); },
+        [&] { return real(dirfd, path, mode, flags); });
+}
+
+ssize_t getdents64(int fd, void* buf, size_t size) {
+    PAIRSIFT_REAL(getdents64);
+    return Watched(
+        "getdents64", [&] { return FdPath(fd); }, [&] { return real(fd, buf, size); });
+}
+
+DIR* opendir(const char* path) {
+    PAIRSIFT_REAL(opendir);
+    return Watched(
+        "opendir", [&] { return PathOf(AT_FDCWD, path); }, [&] { return real(path); });
+}
+
+struct dirent* readdir(DIR* dir) {
+    PAIRSIFT_REAL(readdir);
+    return Watched(
+        "readdir", [&] { return FdPath(dirfd(dir)); }, [&] { return real(dir); });
+}
+
+ssize_t read(int fd, void* buf, size_t size) {
+    PAIRSIFT_REAL(read);
+    return Watched(
+        "read", [&] { return FdPath(fd); }, [&] { return real(fd, buf, size); });
+}
+
+ssize_t pread(int fd, void* buf, size_t size, off_t offset) {
+    PAIRSIFT_REAL(pread);
+    return Watched(
+        "pread", [&] { return FdPath(fd); }, [&] { return real(fd, buf, size, offset); });
+}
+
+ssize_t pread64(int fd, void* buf, size_t size, off64_t offset) {
+    PAIRSIFT_REAL(pread64);
+    return Watched(
+        "pread64", [&] { return FdPath(fd); }, [&] { return real(fd, buf, size, offset); });
+}
+
+}  // extern "C"
+
+namespace {
+
+// --- driving the window ---
+
 QWidget* ShownMainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("FormMain") && window->isVisible()) {
@@ -33,18 +281,69 @@ QWidget* ShownMainWindow() {
     return nullptr;
 }
 
-// Closes the window at the first moment due() holds, checked whenever the window
-// answers input.
-void CloseWhen(QWidget& window, std::function<bool()> due, const char* during) {
+// Runs act at the first moment due() holds, checked whenever the window answers
+// input.
+void When(std::function<bool()> due, std::function<void()> act) {
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, &window, due = std::move(due), during] {
+    QObject::connect(poll, &QTimer::timeout, [poll, due = std::move(due), act = std::move(act)] {
         if (due()) {
             poll->stop();
-            std::fprintf(stderr, "closed during the %s\n", during);
-            window.close();
+            act();
         }
     });
     poll->start(0);
+}
+
+void CloseNow(QWidget& window, const char* during) {
+    std::fprintf(stderr, "closed during the %s\n", during);
+    window.close();
+}
+
+// Writes the share's delays as SlowShare does: whole, then put in place.
+void HoldTheShare() {
+    const std::string control = Setting("PAIRSIFT_CLOSE_HOLD");
+    const std::string next = control + ".next";
+    if (FILE* out = std::fopen(next.c_str(), "w")) {
+        std::fputs("600000\n", out);
+        std::fclose(out);
+        std::rename(next.c_str(), control.c_str());
+    }
+}
+
+QString Text(QWidget& window, const char* name) {
+    if (auto* label = window.findChild<QLabel*>(name)) {
+        return label->text();
+    }
+    return window.findChild<QPushButton*>(name)->text();
+}
+
+// Once the walk has begun, the share holds every request; once one is in flight,
+// the window is stopped by Esc (and what it shows then is said) or closed.
+void WhileStuck(QWidget& window, bool stop) {
+    const QString listing = QString::fromUtf8("폴더내 파일 목록 구성 중...");
+    When([&window, listing] { return Text(window, "LStatus") == listing; },
+         [&window, stop] {
+             HoldTheShare();
+             When([] { return inFlight.load() > 0; },
+                  [&window, stop] {
+                      if (!stop) {
+                          CloseNow(window, "stuck check");
+                          return;
+                      }
+                      QTest::keyClick(window.findChild<QLineEdit*>("EditUserExt"), Qt::Key_Escape);
+                      auto* start = window.findChild<QPushButton*>("BStart");
+                      std::fprintf(
+                          stderr,
+                          "after Esc: status [%s], start [%s], focus %s, request in "
+                          "flight %s, delete enabled %s\n",
+                          Text(window, "LStatus").toUtf8().constData(),
+                          start->text().toUtf8().constData(),
+                          start->hasFocus() ? "on start" : "elsewhere",
+                          inFlight.load() > 0 ? "yes" : "no",
+                          window.findChild<QPushButton*>("BDelete")->isEnabled() ? "yes" : "no");
+                      CloseNow(window, "stuck stop");
+                  });
+         });
 }
 
 void Drive(QWidget& window) {
@@ -53,33 +352,42 @@ void Drive(QWidget& window) {
     window.findChild<QLineEdit*>("EditTargetFolder")
         ->setText(QString::fromStdString(Setting("PAIRSIFT_CLOSE_TARGET")));
     auto* start = window.findChild<QPushButton*>("BStart");
-    if (Setting("PAIRSIFT_CLOSE_DURING") == "check") {
-        // The start button reads as the stop while the check runs.
-        const QString stop = QString::fromUtf8("검사 중지");
-        CloseWhen(
-            window, [start, stop] { return start->text() == stop; }, "check");
+    // The start button reads as the stop while the check runs.
+    const QString stop = QString::fromUtf8("검사 중지");
+    const std::string during = Setting("PAIRSIFT_CLOSE_DURING");
+    if (during == "check") {
+        When([start, stop] { return start->text() == stop; },
+             [&window] { CloseNow(window, "check"); });
         start->click();
         return;
     }
-    start->click();  // the whole check
-    // The batch's question is answered Yes; the bar moves once a file is being proven.
-    auto* answer = new QTimer(qApp);
-    QObject::connect(answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                yes->click();
-            }
-        }
-    });
-    answer->start(1);
-    CloseWhen(
-        window,
-        [&window] {
-            const auto* bar = window.findChild<QProgressBar*>();
-            return bar != nullptr && bar->value() > bar->minimum();
-        },
-        "batch");
-    window.findChild<QPushButton*>("BDelete")->click();
+    if (during == "stuck-check" || during == "stuck-stop") {
+        WhileStuck(window, during == "stuck-stop");
+        start->click();
+        return;
+    }
+    start->click();  // the whole check, then the batch
+    When([start, stop] { return start->text() != stop; },
+         [&window] {
+             // The batch's question is answered Yes; the bar moves once a file is
+             // being proven.
+             auto* answer = new QTimer(qApp);
+             QObject::connect(answer, &QTimer::timeout, [] {
+                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                     if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                         yes->click();
+                     }
+                 }
+             });
+             answer->start(1);
+             When(
+                 [&window] {
+                     const auto* bar = window.findChild<QProgressBar*>();
+                     return bar != nullptr && bar->value() > bar->minimum();
+                 },
+                 [&window] { CloseNow(window, "batch"); });
+             window.findChild<QPushButton*>("BDelete")->click();
+         });
 }
 
 // Waits for the program's window to show, then drives it once.

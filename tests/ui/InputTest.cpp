@@ -14,7 +14,10 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <atomic>
+
 #include "BoxAnswerer.h"
+#include "CheckEnd.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "TFormHelp.h"
@@ -26,6 +29,7 @@ namespace pairsift {
 namespace {
 
 using test::BoxAnswerer;
+using test::CheckEnds;
 using test::Child;
 using test::TempDir;
 
@@ -67,13 +71,14 @@ TEST_F(Input, TheStartButtonGetsTheFocusBackAfterTheCheck) {
     dir.Write("tree/b.jpg", "same");
     Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromStdString(dir / "tree"));
     Child<QPushButton>(form, "BStart")->setFocus();
-    QTest::keyClick(Child<QPushButton>(form, "BStart"), Qt::Key_Space);
+    ASSERT_TRUE(CheckEnds(
+        form, [&] { QTest::keyClick(Child<QPushButton>(form, "BStart"), Qt::Key_Space); }));
     EXPECT_EQ(form.ResultModel()->rowCount(), 2);
     EXPECT_TRUE(Child<QPushButton>(form, "BStart")->hasFocus());
 
     // Started from elsewhere, the focus is left where it is.
     Child<QLineEdit>(form, "EditUserExt")->setFocus();
-    Child<QPushButton>(form, "BStart")->click();
+    ASSERT_TRUE(CheckEnds(form, [&] { Child<QPushButton>(form, "BStart")->click(); }));
     EXPECT_TRUE(Child<QLineEdit>(form, "EditUserExt")->hasFocus());
 }
 
@@ -152,7 +157,7 @@ TEST_F(Input, FoldersDroppedOnTheEditsFillThem) {
 }
 
 TEST_F(Input, EnterInAFolderEditStartsTheCheckAndF1OpensTheHelp) {
-    int checks = 0;
+    std::atomic<int> checks{0};
     form.SetCheckRunner([&](SearchView&, std::stop_token) {
         ++checks;
         return SearchOutcome::Completed;
@@ -160,7 +165,7 @@ TEST_F(Input, EnterInAFolderEditStartsTheCheckAndF1OpensTheHelp) {
     for (const char* name : {"EditStdFolder", "EditTargetFolder"}) {
         auto* edit = Child<QLineEdit>(form, name);
         edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(CheckEnds(form, [&] { QTest::keyClick(edit, Qt::Key_Return); }));
     }
     EXPECT_EQ(checks, 2);
 

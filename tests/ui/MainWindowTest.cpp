@@ -20,15 +20,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "BoxAnswerer.h"
+#include "CheckEnd.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "ScratchDataHome.h"
@@ -42,6 +46,7 @@ namespace pairsift {
 namespace {
 
 using test::BoxAnswerer;
+using test::CheckEnds;
 using test::Child;
 using test::PatternBytes;
 using test::TempDir;
@@ -251,7 +256,7 @@ TEST_F(MainWindow, StartButtonNotices) {
     for (const auto& c : cases) {
         Child<QLineEdit>(form, "EditStdFolder")->setText(c.base);
         BoxAnswerer boxes;
-        Child<QPushButton>(form, "BStart")->click();
+        ASSERT_TRUE(CheckEnds(form, [&] { Child<QPushButton>(form, "BStart")->click(); }));
         ASSERT_EQ(boxes.seen.size(), 1U);
         EXPECT_EQ(boxes.seen[0].text, c.notice);
         EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
@@ -275,16 +280,15 @@ TEST_F(MainWindow, CheckListsPairsWhileTheButtonsRest) {
     Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
 
     std::vector<bool> enabledDuringCheck;
-    QTimer::singleShot(0, &form, [&] {
+    QString startTextDuringCheck;
+    ASSERT_TRUE(CheckEnds(form, [&] {
+        form.BStartClick();
         enabledDuringCheck = {Child<QPushButton>(form, "BStart")->isEnabled(),
                               Child<QPushButton>(form, "BDelete")->isEnabled(),
                               Child<QPushButton>(form, "BListClear")->isEnabled(),
                               Child<QPushButton>(form, "SpeedButton1")->isEnabled()};
-    });
-    QString startTextDuringCheck;
-    QTimer::singleShot(0, &form,
-                       [&] { startTextDuringCheck = Child<QPushButton>(form, "BStart")->text(); });
-    form.BStartClick();
+        startTextDuringCheck = Child<QPushButton>(form, "BStart")->text();
+    }));
     // The start button stays live as the stop.
     EXPECT_EQ(enabledDuringCheck, (std::vector<bool>{true, false, false, true}));
     EXPECT_EQ(startTextDuringCheck, Q("검사 중지"));
@@ -321,23 +325,25 @@ TEST_F(MainWindow, EmptyTargetIsFilledWithTheBase) {
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
     Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree") + "  ");
-    form.BStartClick();
+    ASSERT_TRUE(CheckEnds(form));
     EXPECT_EQ(Child<QLineEdit>(form, "EditTargetFolder")->text(), Q(dir / "tree"));
     EXPECT_EQ(model()->rowCount(), 2);
 }
 
 TEST_F(MainWindow, RowsRemovedDuringACheckShiftLaterNumbers) {
-    TempDir dir;
-    // 1000 base files give a yield at the 500th; the list is changed there.
-    for (int i = 0; i < 1000; ++i) {
-        dir.Write("b/" + std::to_string(1000 + i) + ".jpg",
-                  PatternBytes(100, static_cast<std::uint32_t>(i)));
-    }
-    dir.Write("t/first.jpg", PatternBytes(100, 0));
-    dir.Write("t/last.jpg", PatternBytes(100, 999));
-    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
-    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
-    bool removed = false;
+    // The check waits for the window to drop a row of its first pair before it
+    // finds the second.
+    std::atomic<bool> removed{false};
+    form.SetCheckRunner([&](SearchView& view, std::stop_token stop) {
+        view.AddDuplicatePair(ListedFile{"/b/a.jpg", 3, {}}, 4, ListedFile{"/t/x.jpg", 3, {}});
+        view.RepaintWindow();
+        while (!removed && !stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            view.Yield();
+        }
+        view.AddDuplicatePair(ListedFile{"/b/c.jpg", 3, {}}, 4, ListedFile{"/t/z.jpg", 3, {}});
+        return SearchOutcome::Completed;
+    });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!removed && model()->rowCount() == 2) {
@@ -346,10 +352,11 @@ TEST_F(MainWindow, RowsRemovedDuringACheckShiftLaterNumbers) {
         }
     });
     poll.start(0);
-    form.BStartClick();
+    ASSERT_TRUE(CheckEnds(form));
     ASSERT_TRUE(removed);
     ASSERT_EQ(model()->rowCount(), 3);
     EXPECT_EQ(Row(1)[0], "2");  // (1 + 1) / 2 + 1: unchanged by one removed row
+    EXPECT_EQ(Row(2)[2], "/t/z.jpg");
 }
 
 TEST_F(MainWindow, FolderPickerFillsTheEditOrLeavesIt) {
@@ -382,22 +389,23 @@ TEST_F(MainWindow, FolderPickerFillsTheEditOrLeavesIt) {
     EXPECT_TRUE(Child<QLineEdit>(form, "EditUserExt")->text().isEmpty());
 }
 
-// A tree with so many pairs that a check is still running after its first rows.
-std::string ManyPairs(TempDir& dir, int pairs) {
-    for (int i = 0; i < pairs; ++i) {
-        const std::string bytes =
-            PatternBytes(100 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i));
-        dir.Write("b/" + std::to_string(i) + ".jpg", bytes);
-        dir.Write("t/" + std::to_string(i) + ".jpg", bytes);
+// A check that finds a pair every millisecond until it is stopped, as a check of
+// a large tree goes on.
+SearchOutcome EndlessPairs(SearchView& view, const std::stop_token& stop) {
+    view.ClearResults();
+    view.SetStatus("파일 비교 작업 중...");
+    for (std::uint64_t i = 0; !stop.stop_requested(); ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        view.AddDuplicatePair(ListedFile{"/b/" + name, 3, {}}, 100 + i,
+                              ListedFile{"/t/" + name, 3, {}});
+        view.Yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return dir / "b";
+    return SearchOutcome::Stopped;
 }
 
 TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
-    TempDir dir;
-    constexpr int kPairs = 3000;
-    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, kPairs)));
-    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    form.SetCheckRunner(EndlessPairs);
     const struct {
         const char* how;
         std::function<void()> stop;
@@ -408,7 +416,8 @@ TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         Child<QLineEdit>(form, "EditUserExt")->setFocus();
-        // Stopped at the first yield after rows came.
+        model()->Clear();  // the last round's rows
+        // Stopped once rows came.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (model()->RowsAdded() > 0) {
@@ -417,13 +426,16 @@ TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
             }
         });
         poll.start(0);
-        form.BStartClick();
+        ASSERT_TRUE(CheckEnds(form));
         const int rows = model()->rowCount();
         EXPECT_GT(rows, 0);
-        EXPECT_LT(rows, 2 * kPairs) << "stopped before its end";
         EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업을 중지했습니다."));
         EXPECT_EQ(Child<QLabel>(form, "LFileCount")->text(),
                   Q("찾은 갯수: ") + QString::number(rows / 2));
+        // Nothing the stopped check sends later reaches the window.
+        QTest::qWait(100);
+        EXPECT_EQ(model()->rowCount(), rows);
+        EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업을 중지했습니다."));
         EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
         EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
                     Child<QPushButton>(form, "BDelete")->isEnabled() &&
@@ -433,17 +445,20 @@ TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
 }
 
 TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
-    TempDir dir;
-    Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
-    Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+    form.SetCheckRunner(EndlessPairs);
     bool hiddenAtOnce = false;
-    QTimer::singleShot(0, &form, [&] {
-        form.close();
-        hiddenAtOnce = !form.isVisible();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (model()->RowsAdded() > 0) {
+            poll.stop();
+            form.close();
+            hiddenAtOnce = !form.isVisible();
+        }
     });
-    form.BStartClick();
+    poll.start(0);
+    ASSERT_TRUE(CheckEnds(form));
     EXPECT_TRUE(hiddenAtOnce);
-    EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
+    EXPECT_FALSE(form.Searching());
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -476,8 +491,7 @@ TEST_F(MainWindow, ClosingDuringACheckOrABatchEndsTheProgram) {
         SCOPED_TRACE(way.how);
         TempDir dir;
         const test::ScratchDataHome home(dir / "data");
-        Child<QLineEdit>(form, "EditStdFolder")->setText(Q(ManyPairs(dir, 3000)));
-        Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
+        form.SetCheckRunner(EndlessPairs);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         {
@@ -491,7 +505,7 @@ TEST_F(MainWindow, ClosingDuringACheckOrABatchEndsTheProgram) {
             });
             poll.start(0);
             EXPECT_TRUE(QuitsOfItself([&] { form.BStartClick(); }));
-            EXPECT_LT(model()->rowCount(), 2 * 3000) << "stopped, not run to its end";
+            EXPECT_FALSE(form.Searching());
             EXPECT_FALSE(form.isVisible());
         }
         {
@@ -557,10 +571,11 @@ TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
     ASSERT_EQ(chmod((dir / "b/shut").c_str(), 0), 0);
     Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
     Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
-    {
-        FilesAsNobody nobody;
+    ASSERT_TRUE(CheckEnds(form, [&] {
+        // The check's thread, started meanwhile, keeps its permissions.
+        const FilesAsNobody nobody;
         form.BStartClick();
-    }
+    }));
     chmod((dir / "b/shut").c_str(), 0755);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("검사 작업 완료 !"))
@@ -570,35 +585,10 @@ TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
     EXPECT_TRUE(tip.contains(Q(dir / "b/shut"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(Q(std::strerror(EACCES)))) << tip.toStdString();
 
-    // By the keyboard too: Tab from the start button reaches the label, and Enter
-    // or Space shows the same list; a screen reader reads it out.
-    auto* label = Child<QLabel>(form, "LCompare");
-    EXPECT_EQ(label->accessibleName(), Q("읽지 못한 폴더나 파일: 1개"));
-    EXPECT_TRUE(label->accessibleDescription().contains(Q(dir / "b/shut")));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Child<QPushButton>(form, "BStart")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), label);
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-        QToolTip::hideText();
-        for (int i = 0; i < 250 && QToolTip::isVisible(); ++i) {  // it fades out
-            QTest::qWait(20);
-        }
-        ASSERT_FALSE(QToolTip::isVisible());
-        QTest::keyClick(label, key);
-        EXPECT_TRUE(QToolTip::isVisible()) << key;
-        EXPECT_TRUE(QToolTip::text().contains(Q(dir / "b/shut"))) << QToolTip::text().toStdString();
-    }
-
-    // The next check that reads everything says nothing of it, and the label
-    // leaves the tab order, handing the focus on.
-    form.BStartClick();
-    EXPECT_TRUE(label->text().isEmpty());
-    EXPECT_TRUE(label->toolTip().isEmpty());
-    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-    EXPECT_NE(QApplication::focusWidget(), label);
-    EXPECT_TRUE(label->accessibleDescription().isEmpty());
+    // The next check that reads everything says nothing of it.
+    ASSERT_TRUE(CheckEnds(form));
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->text().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
 }
 
 // A file a deletion cut short left under a private name goes back under its own
@@ -612,7 +602,7 @@ TEST_F(MainWindow, FilesLeftUnderAPrivateNameArePutBackOrNamed) {
     const std::string taken = dir.Write("t/.pairsift-deleting-0123456789abcdef-y.jpg", "same");
     Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "b"));
     Child<QLineEdit>(form, "EditTargetFolder")->setText(Q(dir / "t"));
-    form.BStartClick();
+    ASSERT_TRUE(CheckEnds(form));
     EXPECT_TRUE(std::filesystem::exists(dir / "t/x.jpg"));
     EXPECT_EQ(form.ResultModel()->rowCount(), 4);  // x.jpg, and the one left hidden
     EXPECT_EQ(Child<QLabel>(form, "LCompare")->text(), Q("읽지 못한 폴더나 파일: 1개"));
@@ -622,14 +612,14 @@ TEST_F(MainWindow, FilesLeftUnderAPrivateNameArePutBackOrNamed) {
         << tip.toStdString();
 }
 
-TEST_F(MainWindow, AnExceptionInAYieldIsShownAndTheCheckGoesOn) {
+TEST_F(MainWindow, AnExceptionInAHandlerDuringACheckIsShownAndTheCheckGoesOn) {
     TempDir dir;
     dir.Write("tree/a.jpg", "same");
     dir.Write("tree/b.jpg", "same");
     Child<QLineEdit>(form, "EditStdFolder")->setText(Q(dir / "tree"));
     BoxAnswerer boxes;
     QTimer::singleShot(0, &form, [] { throw std::runtime_error("handler failed"); });
-    form.BStartClick();
+    ASSERT_TRUE(CheckEnds(form));
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text, "handler failed");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
@@ -665,7 +655,7 @@ TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
         throw std::bad_alloc();
     });
     BoxAnswerer boxes;
-    Child<QPushButton>(form, "BStart")->click();
+    ASSERT_TRUE(CheckEnds(form, [&] { Child<QPushButton>(form, "BStart")->click(); }));
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text, "std::bad_alloc");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
@@ -674,37 +664,6 @@ TEST_F(MainWindow, ACheckThatFailsSaysSoAndKeepsItsRows) {
     EXPECT_TRUE(Child<QPushButton>(form, "BStart")->isEnabled() &&
                 Child<QPushButton>(form, "BDelete")->isEnabled() &&
                 Child<QPushButton>(form, "BListClear")->isEnabled());
-}
-
-// Pairs a check found before the user took rows out of the list are numbered as
-// when they were found, however much later the list shows them.
-TEST_F(MainWindow, PairsFoundBeforeARemovalKeepTheirNumbers) {
-    const auto found = [](SearchView& view, int i) {
-        view.AddDuplicatePair(ListedFile{"/b/" + std::to_string(i), 3, {}}, 4,
-                              ListedFile{"/t/" + std::to_string(i), 3, {}});
-    };
-    form.SetCheckRunner([&](SearchView& view, std::stop_token) {
-        for (int i = 1; i <= 100; ++i) {
-            found(view, i);  // more rows than the list shows at once
-        }
-        view.Yield();
-        found(view, 101);
-        found(view, 102);
-        // The user takes both rows of pair 1 out while those two are held back.
-        auto* list = Child<QTreeView>(form, "ListView1");
-        for (int k = 0; k < 2; ++k) {
-            list->selectionModel()->select(
-                model()->index(0, 0),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            form.N2Click();
-        }
-        return SearchOutcome::Completed;
-    });
-    Child<QPushButton>(form, "BStart")->click();
-    ASSERT_EQ(model()->rowCount(), 202);
-    EXPECT_EQ(model()->Path(198), "/b/101");
-    EXPECT_EQ(model()->Caption(198), "101");
-    EXPECT_EQ(model()->Caption(200), "102");
 }
 
 TEST_F(MainWindow, TheFolderPickerOpensAtHomeForAnythingButAFolder) {

@@ -13,12 +13,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "SlowShare.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -29,10 +31,21 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
+// Whether the process's first thread has ended (the process has called exit),
+// whatever its other threads still wait for.
+bool Leaving(pid_t pid) {
+    const std::string stat = test::Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
 // The program's exit status, or nothing when it had to be killed after the hang
-// guard (or ended by a signal).
-std::optional<int> RunToItsEnd(const std::vector<std::string>& settings,
-                               const std::string& output) {
+// guard (or ended by a signal). letGo, when given, is called once, as soon as the
+// program has called exit or else at the guard: a thread of it waiting for a slow
+// share cannot end before the share answers. leftFirst says whether the program
+// called exit before letGo was called.
+std::optional<int> RunToItsEnd(const std::vector<std::string>& settings, const std::string& output,
+                               const std::function<void()>& letGo = {}, bool* leftFirst = nullptr) {
     std::vector<std::string> environment(settings);
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string_view inherited(*variable);
@@ -64,8 +77,20 @@ std::optional<int> RunToItsEnd(const std::vector<std::string>& settings,
     }
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
+    bool letGone = !letGo;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (!letGone && Leaving(pid)) {
+            letGone = true;
+            if (leftFirst != nullptr) {
+                *leftFirst = true;
+            }
+            letGo();
+        }
         if (std::chrono::steady_clock::now() >= guard) {
+            if (!letGone) {
+                letGone = true;
+                letGo();
+            }
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return std::nullopt;
@@ -95,22 +120,26 @@ TEST(ProgramEnd, ClosingTheWindowDuringACheckOrABatchEndsIt) {
         const char* during;
         std::string base;
         std::string target;
+        std::string watched;
     } cases[] = {
-        {"check", dir / "b", dir / "t"},
-        {"batch", dir / "big/b", dir / "big/t"},
+        {"check", dir / "b", dir / "t", dir.Path()},
+        {"batch", dir / "big/b", dir / "big/t", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.during);
         const std::string output = dir / (std::string(c.during) + ".out");
+        // The window's thread is watched for calls on the folders checked.
         const std::optional<int> status = RunToItsEnd(
             {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + PAIRSIFT_CLOSE_HOOK,
              std::string("PAIRSIFT_CLOSE_DURING=") + c.during, "PAIRSIFT_CLOSE_BASE=" + c.base,
-             "PAIRSIFT_CLOSE_TARGET=" + c.target, "XDG_DATA_HOME=" + dir / "data"},
+             "PAIRSIFT_CLOSE_TARGET=" + c.target, "PAIRSIFT_CLOSE_SHARE=" + c.watched,
+             "XDG_DATA_HOME=" + dir / "data"},
             output);
         const std::string said = test::Slurp(output);
         EXPECT_EQ(status, std::optional<int>(0)) << "it ran on after its window closed\n" << said;
         EXPECT_NE(said.find(std::string("closed during the ") + c.during), std::string::npos)
             << said;
+        EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
     }
     // The file being proven stays, at its name; nothing is left behind.
     std::vector<std::string> left;
@@ -120,6 +149,57 @@ TEST(ProgramEnd, ClosingTheWindowDuringACheckOrABatchEndsIt) {
     EXPECT_EQ(left, std::vector<std::string>{bigCopy});
     EXPECT_TRUE(fs::exists(big));
     EXPECT_FALSE(fs::exists(dir / "data/Trash/files/big.mp4"));
+}
+
+// On a share that holds every request once the walk has begun: a stop by Esc shows
+// at once, while the request is still in flight, and a close ends the program
+// without waiting for it. The window's own thread never calls on the share.
+TEST(ProgramEnd, AStopOrACloseWhileTheShareHoldsARequestIsAnsweredAtOnce) {
+    TempDir dir;
+    // Enough folders that the walk is still going when the share starts holding.
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name =
+                "d" + std::to_string(folder) + "/" + std::to_string(i) + ".jpg";
+            const std::string bytes =
+                test::PatternBytes(1000 + static_cast<std::size_t>(folder * 10 + i),
+                                   static_cast<std::uint32_t>(folder * 10 + i));
+            dir.Write("source/b/" + name, bytes);
+            dir.Write("source/t/" + name, bytes);
+        }
+    }
+    const test::SlowShare share(dir / "source", dir / "share", 50);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string point = dir / "share";
+    const struct {
+        const char* during;
+        const char* says;
+    } cases[] = {
+        {"stuck-stop",
+         "after Esc: status [검사 작업을 중지했습니다.], start [검사 시작], focus on start, "
+         "request in flight yes, delete enabled yes"},
+        {"stuck-check", "closed during the stuck check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.during);
+        ASSERT_TRUE(share.SetDelays("50"));
+        const std::string output = dir / (std::string(c.during) + ".out");
+        bool leftFirst = false;
+        const std::optional<int> status = RunToItsEnd(
+            {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + PAIRSIFT_CLOSE_HOOK,
+             std::string("PAIRSIFT_CLOSE_DURING=") + c.during,
+             "PAIRSIFT_CLOSE_BASE=" + point + "/b", "PAIRSIFT_CLOSE_TARGET=" + point + "/t",
+             "PAIRSIFT_CLOSE_SHARE=" + point, "PAIRSIFT_CLOSE_HOLD=" + point + ".delays",
+             "XDG_DATA_HOME=" + dir / "data"},
+            output, [&] { share.SetDelays("0"); }, &leftFirst);
+        const std::string said = test::Slurp(output);
+        EXPECT_EQ(status, std::optional<int>(0)) << said;
+        EXPECT_TRUE(leftFirst) << "it waited for the share to answer\n" << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <functional>
 
 #include "BoxAnswerer.h"
+#include "CheckEnd.h"
 #include "CsvReader.h"
 #include "KeptReasons.h"
 #include "ListedFiles.h"
@@ -489,7 +491,7 @@ TEST_F(ResultActions, ASingleDeleteSaysWhyTheSystemRefused) {
 
 TEST_F(ResultActions, ABatchTakesNoInputUntilItEnds) {
     AddTwoPairs();
-    int checks = 0;
+    std::atomic<int> checks{0};
     form.SetCheckRunner([&](SearchView&, std::stop_token) {
         ++checks;
         return SearchOutcome::Completed;
@@ -516,7 +518,8 @@ TEST_F(ResultActions, ABatchTakesNoInputUntilItEnds) {
     ASSERT_EQ(model()->rowCount(), 2);  // the two base rows
     EXPECT_EQ(model()->Path(0), a);
     // Afterwards the window answers again.
-    QTest::mouseClick(Child<QPushButton>(form, "BStart"), Qt::LeftButton);
+    ASSERT_TRUE(test::CheckEnds(
+        form, [&] { QTest::mouseClick(Child<QPushButton>(form, "BStart"), Qt::LeftButton); }));
     EXPECT_EQ(checks, 1);
 }
 

@@ -78,13 +78,19 @@ int main(int argc, char** argv) {
                 }
             });
         }
+        // The check runs on its own thread; what follows it waits for its end.
+        QObject::connect(
+            &form, &TFormMain::CheckEnded, &form,
+            [&] {
+                if (args.contains(QStringLiteral("--help-window"))) {
+                    help.show();
+                }
+                if (args.contains(QStringLiteral("--confirm-box"))) {
+                    form.BDeleteClick();  // killed while the question is open: nothing is deleted
+                }
+            },
+            Qt::SingleShotConnection);
         form.BStartClick();
-        if (args.contains(QStringLiteral("--help-window"))) {
-            help.show();
-        }
-        if (args.contains(QStringLiteral("--confirm-box"))) {
-            form.BDeleteClick();  // killed while the question is open: nothing is deleted
-        }
     });
     return PairsiftApplication::exec();
 }

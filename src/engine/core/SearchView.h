@@ -17,7 +17,7 @@ class SearchView {
     virtual ~SearchView() = default;
 
     virtual SearchRequest ReadRequest() = 0;
-    // Read anew for every candidate pair: the user may flip it during a yield.
+    // Read anew for every candidate pair: the user may flip it while a check runs.
     virtual bool ReadSameExtensionOnly() = 0;
     virtual void SetTargetFolderText(const std::string& text) = 0;
     virtual void SetStatus(const std::string& text) = 0;

@@ -1,0 +1,194 @@
+// The window while a check runs on its own thread: it answers at once whatever
+// the disk does, and what the user does meanwhile still counts.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "CheckEnd.h"
+#include "HangGuard.h"
+#include "ResultListModel.h"
+#include "SlowShare.h"
+#include "TFormHelp.h"
+#include "TFormMain.h"
+#include "TempDir.h"
+#include "Widgets.h"
+#include "check/FindDuplicates.h"
+
+namespace pairsift {
+namespace {
+
+using test::CheckEnds;
+using test::Child;
+using test::HangGuard;
+using test::TempDir;
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString Text(const TFormMain& form, const char* label) {
+    return Child<QLabel>(form, label)->text();
+}
+
+// Descriptors of this process open on files or folders below folder.
+int OpenBelow(const std::string& folder) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        count += std::filesystem::read_symlink(fd.path(), error).string().starts_with(folder);
+    }
+    return count;
+}
+
+class WindowDuringCheck : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+    }
+    TFormMain form;
+};
+
+// A share that stops answering in the middle of the walk: the walk's figure has
+// shown, Esc shows the stopped state at once while the check's thread still
+// waits in the share, and nothing that thread does afterwards reaches the window.
+TEST_F(WindowDuringCheck, EscStopsAtOnceWhileTheShareHoldsARequest) {
+    TempDir dir;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name =
+                "d" + std::to_string(folder) + "/" + std::to_string(i) + ".jpg";
+            const std::string bytes =
+                test::PatternBytes(1000 + static_cast<std::size_t>(folder * 10 + i),
+                                   static_cast<std::uint32_t>(folder * 10 + i));
+            dir.Write("source/b/" + name, bytes);
+            dir.Write("source/t/" + name, bytes);
+        }
+    }
+    // Slow enough that the walk of 80 folders takes seconds.
+    const test::SlowShare share(dir / "source", dir / "share", 50);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string below = std::filesystem::canonical(dir / "share").string() + "/";
+    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromStdString(below + "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(QString::fromStdString(below + "t"));
+    HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+    QSignalSpy ended(&form, &TFormMain::CheckEnded);
+    form.BStartClick();
+    // The walk's figure shows from its start, and grows as folders are read.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Text(form, "LCompare").startsWith(Q("목록에 올린 파일: ")); }, 20000))
+        << Text(form, "LCompare").toStdString();
+    EXPECT_EQ(Text(form, "LStatus"), Q("폴더내 파일 목록 구성 중..."));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Text(form, "LCompare") != Q("목록에 올린 파일: 0개"); }, 20000));
+    EXPECT_TRUE(Text(form, "LCompare").startsWith(Q("목록에 올린 파일: ")) &&
+                Text(form, "LCompare").endsWith(Q("개")))
+        << Text(form, "LCompare").toStdString();
+    // From now on the share answers nothing: the walk's thread waits in it.
+    ASSERT_TRUE(share.SetDelays("600000"));
+    ASSERT_GT(OpenBelow(below), 0) << "the walk holds its folders open";
+    Child<QLineEdit>(form, "EditUserExt")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(form, "EditUserExt"), Qt::Key_Escape);
+    // Shown before the key press returned, with the request still held.
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(form.Searching());
+    EXPECT_EQ(Text(form, "LStatus"), Q("검사 작업을 중지했습니다."));
+    EXPECT_TRUE(Text(form, "LCompare").isEmpty());
+    EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
+    EXPECT_TRUE(Child<QPushButton>(form, "BDelete")->isEnabled() &&
+                Child<QPushButton>(form, "BListClear")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "BStart")->hasFocus());
+    EXPECT_GT(OpenBelow(below), 0) << "the check's thread still waits in the share";
+
+    // Let go, the stopped check ends on its own and the window hears nothing of it.
+    ASSERT_TRUE(share.SetDelays("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenBelow(below) == 0; }, 20000));
+    QTest::qWait(100);
+    guard.Dismiss();
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(Text(form, "LStatus"), Q("검사 작업을 중지했습니다."));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 0);
+}
+
+// The switch is read by the pairing as it stands, not as it stood at the start.
+TEST_F(WindowDuringCheck, TheSameExtensionSwitchFlippedDuringACheckTakesEffect) {
+    TempDir dir;
+    dir.Write("b/a.jpg", "same bytes");
+    dir.Write("t/a.png", "same bytes");
+    Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromStdString(dir / "b"));
+    Child<QLineEdit>(form, "EditTargetFolder")->setText(QString::fromStdString(dir / "t"));
+    Child<QLineEdit>(form, "EditUserExt")->setText(QStringLiteral("png"));
+    auto* matchExt = Child<QCheckBox>(form, "CBCompareMatchExt");
+    const struct {
+        bool atStart;
+        int rows;
+    } cases[] = {{true, 2}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atStart);
+        matchExt->setChecked(c.atStart);
+        // The check pairs only once it reads the switch flipped.
+        form.SetCheckRunner([flipped = !c.atStart](SearchView& view, std::stop_token stop) {
+            while (view.ReadSameExtensionOnly() != flipped && !stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            SearchTuning tuning;
+            tuning.stop = stop;
+            return FindDuplicates(view, tuning);
+        });
+        ASSERT_TRUE(CheckEnds(form, [&] {
+            form.BStartClick();
+            matchExt->setChecked(!c.atStart);
+        }));
+        EXPECT_EQ(Text(form, "LStatus"), Q("검사 작업 완료 !"));
+        EXPECT_EQ(form.ResultModel()->rowCount(), c.rows);
+    }
+}
+
+// The help window opens during a check, and the check goes on behind it.
+TEST_F(WindowDuringCheck, TheHelpWindowOpensDuringACheckWithoutHoldingIt) {
+    std::atomic<bool> helpOpen{false};
+    form.SetCheckRunner([&](SearchView& view, std::stop_token stop) {
+        while (!helpOpen && !stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        view.ClearResults();
+        view.AddDuplicatePair(ListedFile{"/b/a.jpg", 3, {}}, 4, ListedFile{"/t/x.jpg", 3, {}});
+        return SearchOutcome::Completed;
+    });
+    bool endedBehindIt = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* help = qobject_cast<TFormHelp*>(QApplication::activeModalWidget());
+        if (help == nullptr) {
+            return;
+        }
+        helpOpen = true;
+        endedBehindIt = QTest::qWaitFor([&] { return !form.Searching(); }, 20000);
+        help->accept();
+    });
+    ASSERT_TRUE(CheckEnds(form, [&] {
+        form.BStartClick();
+        Child<QPushButton>(form, "SpeedButton3")->click();  // returns once it is closed
+    }));
+    EXPECT_TRUE(helpOpen);
+    EXPECT_TRUE(endedBehindIt);
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+}
+
+}  // namespace
+}  // namespace pairsift
