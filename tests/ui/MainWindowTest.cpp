@@ -447,6 +447,42 @@ TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
     }
 }
 
+// A stopped check whose thread still waits for the disk: a newer check runs
+// meanwhile, and nothing the old one sends once it wakes reaches the window.
+TEST_F(MainWindow, AStoppedCheckThatWakesLateNeverReachesANewerOnesList) {
+    std::atomic<bool> wake{false};
+    std::atomic<bool> woke{false};
+    form.SetCheckRunner([&](SearchView& view, std::stop_token) {
+        while (!wake) {  // deaf to the stop, as a call hanging in the system is
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        view.ClearResults();
+        view.AddDuplicatePair(ListedFile{"/old/a.jpg", 3, {}}, 4, ListedFile{"/old/b.jpg", 3, {}});
+        view.SetStatus("old");
+        view.NoteUnreadable("/old/shut", "Permission denied");
+        woke = true;
+        return SearchOutcome::Completed;
+    });
+    ASSERT_TRUE(CheckEnds(form, [&] {
+        form.BStartClick();
+        form.StopCheck();
+    }));
+    form.SetCheckRunner([](SearchView& view, std::stop_token) {
+        view.ClearResults();
+        view.AddDuplicatePair(ListedFile{"/new/a.jpg", 3, {}}, 4, ListedFile{"/new/b.jpg", 3, {}});
+        view.SetStatus("new");
+        return SearchOutcome::Completed;
+    });
+    ASSERT_TRUE(CheckEnds(form));
+    wake = true;
+    QTRY_VERIFY_WITH_TIMEOUT(woke.load(), 20000);
+    QTest::qWait(100);  // what the old one sent, had it been let through
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(Row(0)[2].toStdString(), "/new/a.jpg");
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text().toStdString(), "new");
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
+}
+
 TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
     form.SetCheckRunner(EndlessPairs);
     bool hiddenAtOnce = false;
