@@ -118,7 +118,10 @@ void CheckSession::Send() {
     lastSent_ = Clock::now();
     TakePairs();
     if (listed_) {
-        calls_.push_back([files = *listed_](TFormMain& window) { window.ShowListedCount(files); });
+        // Ahead of what waits: the walk's figure is older than a box or the end
+        // queued since, which would otherwise be shown over by it.
+        calls_.insert(calls_.begin(),
+                      [files = *listed_](TFormMain& window) { window.ShowListedCount(files); });
         listedSent_ = *listed_;
         listed_.reset();
     }

@@ -2,8 +2,10 @@
 // main window as a user would and closes it while the work runs. Its settings come
 // from the environment: PAIRSIFT_CLOSE_DURING is "check" (closed during a check),
 // "batch" (a check, then the batch delete, closed while it proves a file),
-// "stuck-check" (closed while the check waits for a request to a slow share) or
-// "stuck-stop" (stopped by Esc while it waits so, then closed);
+// "stuck-check" (closed while the check waits for a request to a slow share),
+// "stuck-stop" (stopped by Esc while it waits so, then closed) or
+// "stuck-thumbnail" (after a check, closed while a row's picture is being read
+// from a slow share);
 // PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
 // kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
 // the share's delays file, into which "600000" is written once the walk has begun,
@@ -12,12 +14,14 @@
 // thread made a file-system call on the share.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <dirent.h>
@@ -363,6 +367,21 @@ void Drive(QWidget& window) {
     }
     if (during == "stuck-check" || during == "stuck-stop") {
         WhileStuck(window, during == "stuck-stop");
+        start->click();
+        return;
+    }
+    if (during == "stuck-thumbnail") {
+        auto* list = window.findChild<QTreeView*>("ListView1");
+        When([start, stop, list] { return start->text() != stop && list->model()->rowCount() > 0; },
+             [&window, list] {
+                 HoldTheShare();
+                 // The mouse rests on the first row: its tip asks for the picture.
+                 const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+                 QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+                 QApplication::sendEvent(list->viewport(), &tip);
+                 When([] { return inFlight.load() > 0; },
+                      [&window] { CloseNow(window, "stuck thumbnail"); });
+             });
         start->click();
         return;
     }
