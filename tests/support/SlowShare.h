@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "RunQuietly.h"
+#include "TempDir.h"
 
 namespace pairsift::test {
 
@@ -84,5 +85,21 @@ class SlowShare {
     std::string why_;
     bool mounted_ = false;
 };
+
+// Two trees, source/b and source/t, of 40 folders with 5 pictures each, every
+// picture in b with its copy in t: a walk of them through a slow share takes
+// long enough to act during it.
+inline void WriteTreesToServe(TempDir& dir) {
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name =
+                "d" + std::to_string(folder) + "/" + std::to_string(i) + ".jpg";
+            const std::string bytes = PatternBytes(1000 + static_cast<std::size_t>(folder * 10 + i),
+                                                   static_cast<std::uint32_t>(folder * 10 + i));
+            dir.Write("source/b/" + name, bytes);
+            dir.Write("source/t/" + name, bytes);
+        }
+    }
+}
 
 }  // namespace pairsift::test

@@ -157,17 +157,7 @@ TEST(ProgramEnd, ClosingTheWindowDuringACheckOrABatchEndsIt) {
 TEST(ProgramEnd, AStopOrACloseWhileTheShareHoldsARequestIsAnsweredAtOnce) {
     TempDir dir;
     // Enough folders that the walk is still going when the share starts holding.
-    for (int folder = 0; folder < 40; ++folder) {
-        for (int i = 0; i < 5; ++i) {
-            const std::string name =
-                "d" + std::to_string(folder) + "/" + std::to_string(i) + ".jpg";
-            const std::string bytes =
-                test::PatternBytes(1000 + static_cast<std::size_t>(folder * 10 + i),
-                                   static_cast<std::uint32_t>(folder * 10 + i));
-            dir.Write("source/b/" + name, bytes);
-            dir.Write("source/t/" + name, bytes);
-        }
-    }
+    test::WriteTreesToServe(dir);
     const test::SlowShare share(dir / "source", dir / "share", 50);
     if (!share.Mounted()) {
         GTEST_SKIP() << share.Why();
