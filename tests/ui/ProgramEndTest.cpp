@@ -123,7 +123,7 @@ TEST(ProgramEnd, ClosingTheWindowDuringACheckOrABatchEndsIt) {
         std::string watched;
     } cases[] = {
         {"check", dir / "b", dir / "t", dir.Path()},
-        {"batch", dir / "big/b", dir / "big/t", ""},
+        {"batch", dir / "big/b", dir / "big/t", dir.Path()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.during);
