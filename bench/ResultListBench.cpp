@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -70,6 +71,40 @@ void BM_AddPairs(benchmark::State& state) {
     state.counters["rows"] = 2.0 * kPairs;
 }
 
+// Pairs first to first + count, as a check hands them over in one block.
+std::vector<pairsift::FoundPair> Block(int first, int count) {
+    const auto root = static_cast<std::uint32_t>(sizeof "/home/user/pictures/" - 1);
+    std::vector<pairsift::FoundPair> pairs;
+    for (int i = first; i < std::min(first + count, kPairs); ++i) {
+        pairs.push_back(pairsift::FoundPair{pairsift::ListedFile{BasePaths()[i], root, {1, 2}},
+                                            123456,
+                                            pairsift::ListedFile{TargetPaths()[i], root, {1, 3}}});
+    }
+    return pairs;
+}
+
+// The pairs handed to a shown list in blocks of range(0) pairs, the list laid out
+// and painted after each, as at a check's refreshes.
+void BM_AddPairBlocks(benchmark::State& state) {
+    const auto block = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownList list;
+        list.model.DeferNewRows(true);
+        state.ResumeTiming();
+        for (int first = 0; first < kPairs; first += block) {
+            state.PauseTiming();
+            std::vector<pairsift::FoundPair> pairs = Block(first, block);
+            state.ResumeTiming();
+            list.model.AddPairs(std::move(pairs));
+            list.model.Flush();
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["rows"] = 2.0 * kPairs;
+    state.counters["refreshes"] = (kPairs + block - 1) / block;
+}
+
 void BM_BatchDelete(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,17 +122,31 @@ void BM_BatchDelete(benchmark::State& state) {
     }
 }
 
+// The heap in use, large blocks of their own included: a list's vectors may be
+// mapped apart from the heap or not, depending on what was freed before.
+std::size_t BytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// range(0) 0: pairs added one by one; else in blocks of that many pairs.
 void BM_MemoryPerRow(benchmark::State& state) {
+    const auto block = static_cast<int>(state.range(0));
     std::size_t pathText = 0;
     for (int i = 0; i < kPairs; ++i) {
         pathText += BasePaths()[i].size() + 1 + TargetPaths()[i].size() + 1;
     }
     double perRow = 0;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = BytesInUse();
         auto model = std::make_unique<ResultListModel>();
-        Fill(*model);
-        const std::size_t after = mallinfo2().uordblks;
+        if (block == 0) {
+            Fill(*model);
+        }
+        for (int first = 0; block > 0 && first < kPairs; first += block) {
+            model->AddPairs(Block(first, block));
+        }
+        const std::size_t after = BytesInUse();
         perRow =
             (static_cast<double>(after - before) - static_cast<double>(pathText)) / (2.0 * kPairs);
     }
@@ -105,8 +154,14 @@ void BM_MemoryPerRow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AddPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddPairBlocks)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(kPairs);
 BENCHMARK(BM_BatchDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(5000);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Times a check in the real window, from the click on the start button to the
-// final status, as a user would start it:
+// final status and the window idle (the list laid out and painted), as a user
+// would start it:
 //   pairsift-bench-window TREE [RUNS] [STOP_AFTER_MS]      (run it under xvfb-run)
 // With STOP_AFTER_MS the check is stopped by the start button (then "검사 중지")
 // that long after it began, and the time from that click to the end is shown.
@@ -9,6 +10,7 @@
 // to the end of the batch.
 // The categories are all switched on and the tree's own extensions typed in, as
 // bench/compare.sh asks of pairsift-cli.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +35,22 @@ namespace {
 template <typename T>
 T* Child(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The CPU time of the calling thread: the window's, so that what the list costs
+// shows apart from the machine's load.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Returns once the window has nothing left to do: a list laid out only after the
+// check ended is part of the check's time as the user sees it.
+void WaitUntilIdle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+    }
 }
 
 // Clicks the start button and returns once the check, which runs on a thread of
@@ -114,17 +133,20 @@ int main(int argc, char** argv) {
                 Child<QPushButton>(form, "BStart")->click();
             });
         }
+        const double cpuBefore = ThreadSeconds();
         timer.start();
         RunCheck(form);
+        WaitUntilIdle();
+        const double cpu = ThreadSeconds() - cpuBefore;
         seconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (sinceStop.isValid()) {
             const double stopped = static_cast<double>(sinceStop.nsecsElapsed()) / 1e9;
             std::printf("run %d: stopped %.3f s after the click\n", run + 1, stopped);
             seconds.back() = stopped;
         }
-        std::printf("run %d: %.3f s, %s, %s\n", run + 1, seconds.back(),
+        std::printf("run %d: %.3f s, %s, %s, window thread %.3f s CPU\n", run + 1, seconds.back(),
                     Child<QLabel>(form, "LStatus")->text().toUtf8().constData(),
-                    Child<QLabel>(form, "LFileCount")->text().toUtf8().constData());
+                    Child<QLabel>(form, "LFileCount")->text().toUtf8().constData(), cpu);
         QCoreApplication::processEvents();
     }
     std::sort(seconds.begin(), seconds.end());

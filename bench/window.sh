@@ -4,7 +4,9 @@
 # and the batch delete of 100 pairs of 20 MiB in the window and in pairsift-cli
 # against cat of both sides, all warm:
 #   bench/window.sh [check|delete|all]      (default: all)
-# Set RUNS (default 7), WORK for the scratch folder.
+# Set RUNS (default 7), WORK for the scratch folder. The check's tree is made by
+# bench/TreeGenerator.cpp with a fixed seed: 200,000 files, which list about
+# 25,000 pairs (50,000 rows), so the window's list is part of what is timed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,23 +28,27 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 seconds() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
 
 if [ "$what" = check ] || [ "$what" = all ]; then
-  tree=$WORK/tree-100000
-  [ -d "$tree" ] || "$GEN" "$tree" 100000 42 >/dev/null
+  tree=$WORK/tree-200000
+  [ -d "$tree" ] || "$GEN" "$tree" 200000 42 >/dev/null
   find "$tree" -type f -exec cat {} + >/dev/null
-  cli=() window=()
+  cli=() window=() cpu=()
   for _ in $(seq "$RUNS"); do
     # One after the other in each round, so that both meet the same machine.
     start=$EPOCHREALTIME
     "$CLI" "${ALL[@]}" "$tree" >/dev/null 2>&1
     cli+=("$(seconds "$start" "$EPOCHREALTIME")")
-    window+=("$(xvfb-run -a "$WINDOW" "$tree" 1 | awk '/^run 1:/ { print $3 }')")
+    run=$(xvfb-run -a "$WINDOW" "$tree" 1 | grep '^run 1:')
+    window+=("$(awk '{ print $3 }' <<<"$run")")
+    cpu+=("$(awk '{ print $(NF - 2) }' <<<"$run")")
   done
   t_cli=$(printf '%s\n' "${cli[@]}" | median)
   t_window=$(printf '%s\n' "${window[@]}" | median)
-  echo "== first check after start, tree-100000, median of $RUNS warm runs, seconds"
+  t_cpu=$(printf '%s\n' "${cpu[@]}" | median)
+  echo "== first check after start, tree-200000, median of $RUNS warm runs, seconds"
   printf '%-44s %8s\n' "pairsift-cli" "$t_cli"
   printf '%-44s %8s  x%s of the CLI\n' "window, first check (a new process each run)" \
     "$t_window" "$(ratio "$t_window" "$t_cli")"
+  printf '%-44s %8s\n' "window thread's CPU time in that check" "$t_cpu"
   echo "window runs: ${window[*]}"
   echo "cli runs:    ${cli[*]}"
 fi

@@ -79,7 +79,7 @@ void CheckSession::ClearResults() {
 
 void CheckSession::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                                     const pairsift::ListedFile& target) {
-    pairs_.push_back(FoundPair{base, size, target});
+    pairs_.push_back(pairsift::FoundPair{base, size, target});
     SendIfDue();
 }
 
@@ -118,7 +118,10 @@ void CheckSession::Send() {
     lastSent_ = Clock::now();
     TakePairs();
     if (listed_) {
-        calls_.push_back([files = *listed_](TFormMain& window) { window.ShowListedCount(files); });
+        // Ahead of what waits: the walk's figure is older than a box or the end
+        // queued since, which would otherwise be shown over by it.
+        calls_.insert(calls_.begin(),
+                      [files = *listed_](TFormMain& window) { window.ShowListedCount(files); });
         listedSent_ = *listed_;
         listed_.reset();
     }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "FoundPair.h"
 #include "WindowLink.h"
 #include "check/FindDuplicates.h"
+#include "core/FoundPair.h"
 #include "core/SearchRequest.h"
 #include "core/SearchView.h"
 
@@ -74,7 +74,7 @@ class CheckSession final : public pairsift::SearchView {
     std::shared_ptr<WindowLink> link_;
     const pairsift::SearchRequest request_;
     std::shared_ptr<const std::atomic<bool>> sameExtensionOnly_;
-    std::vector<FoundPair> pairs_;
+    std::vector<pairsift::FoundPair> pairs_;
     std::vector<Call> calls_;
     // The walk's figure: the latest not yet sent, and the last sent.
     std::optional<std::uint64_t> listed_;

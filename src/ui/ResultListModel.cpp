@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QStyle>
 
+#include <utility>
+
 #include "KeptReasons.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
@@ -165,9 +167,15 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
     }
 }
 
-void ResultListModel::AddPairs(const std::vector<FoundPair>& pairs) {
-    for (const FoundPair& pair : pairs) {
-        list_.AddPair(pair.base, pair.size, pair.target);
+void ResultListModel::AddPairs(std::vector<pairsift::FoundPair> pairs) {
+    try {
+        list_.AddPairs(std::move(pairs));
+    } catch (...) {
+        // The pairs that fitted are listed all the same.
+        if (!deferred_) {
+            Flush();
+        }
+        throw;
     }
     if (!deferred_) {
         Flush();

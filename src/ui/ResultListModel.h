@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FoundPair.h"
+#include "core/FoundPair.h"
 #include "core/ListedFile.h"
 #include "deletion/DeletionOutcome.h"
 #include "results/PairList.h"
@@ -37,8 +37,9 @@ class ResultListModel final : public QAbstractTableModel {
     // Appends a base row numbered rows / 2 + 1 and its target row.
     void AddPair(const pairsift::ListedFile& base, std::uint64_t size,
                  const pairsift::ListedFile& target);
-    // Appends each pair as AddPair does; views are told of the block at once.
-    void AddPairs(const std::vector<FoundPair>& pairs);
+    // Appends the pairs in order as AddPair does, and tells views of them at once
+    // (unless deferring): a check hands its pairs over in blocks.
+    void AddPairs(std::vector<pairsift::FoundPair> pairs);
     // While deferring, views are told of new rows only at Flush, so a list that
     // grows by thousands of rows between two yields lays itself out once.
     void DeferNewRows(bool defer);

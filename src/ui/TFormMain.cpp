@@ -39,6 +39,7 @@
 #include "RunningWork.h"
 #include "TFormHelp.h"
 #include "ThumbnailTip.h"
+#include "TipKeys.h"
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
@@ -106,11 +107,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setFont(GulimFont(12));
     CreateControls();
     ConnectHandlers();
-    resize(822, 699);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    FitToOpeningScreen();
     folderPicker_ = PickFolder;
     savePicker_ = [this] { return PickListFile(this); };
     checkRunner_ = [](pairsift::SearchView& view, std::stop_token stop) {
@@ -291,11 +288,18 @@ void TFormMain::AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t
     bytesThisCheck_ += size;
 }
 
-void TFormMain::AddFoundPairs(std::vector<FoundPair> pairs) {
-    model_->AddPairs(pairs);
-    for (const FoundPair& pair : pairs) {
+void TFormMain::AddFoundPairs(std::vector<pairsift::FoundPair> pairs) {
+    for (const pairsift::FoundPair& pair : pairs) {
         ++pairsThisCheck_;
         bytesThisCheck_ += pair.size;
+    }
+    try {
+        model_->AddPairs(std::move(pairs));
+    } catch (const std::exception& e) {
+        // A list that can take no more ends the check, as a failure inside it would.
+        StopCheck();
+        ShowExceptionBox(QString::fromUtf8(e.what()));
+        return;
     }
     // The found counters follow the rows; the check's own figures, every few
     // hundred files, say the same.
@@ -406,11 +410,12 @@ void TFormMain::NoteLeftover(const std::string& path, pairsift::LeftoverCause ca
 
 void TFormMain::ShowUnreadable() {
     if (unreadable_.Empty()) {
-        LCompare->setToolTip(QString());
+        unreadableKeys_->SetTip(QString(), QString(), QString());
         return;
     }
     SetLabelText(LCompare, unreadable_.Summary());
-    LCompare->setToolTip(unreadable_.ToolTip());
+    // By the mouse as a tooltip, by the keyboard from the tab order, and read out.
+    unreadableKeys_->SetTip(unreadable_.ToolTip(), unreadable_.Summary(), unreadable_.Text());
 }
 
 bool TFormMain::BrowseForFolder(QString& buffer) {

@@ -19,12 +19,12 @@
 #include "BatchInputBlock.h"
 #include "BatchUndo.h"
 #include "CheckSession.h"
-#include "FoundPair.h"
 #include "ResultListModel.h"
 #include "UnreadableNotes.h"
 #include "WindowLink.h"
 #include "check/FindDuplicates.h"
 #include "core/FileCategory.h"
+#include "core/FoundPair.h"
 #include "core/SearchRequest.h"
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
@@ -37,7 +37,10 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 class QTreeView;
+class TipKeys;
 
 // The main window: the inputs of a check, the start button, the status line, the
 // result list and the actions on it. A check runs on a thread of its own and
@@ -82,7 +85,7 @@ class TFormMain final : public QWidget {
     void AddDuplicatePair(const pairsift::ListedFile& base, std::uint64_t size,
                           const pairsift::ListedFile& target);
     // A block of found pairs, appended at once; the found counters follow it.
-    void AddFoundPairs(std::vector<FoundPair> pairs);
+    void AddFoundPairs(std::vector<pairsift::FoundPair> pairs);
     // The window says nothing of files it could not read until the check ends.
     void NoteUnreadable(const std::string& path, const std::string& reason);
     void NoteLeftover(const std::string& path, pairsift::LeftoverCause cause, int error);
@@ -120,6 +123,7 @@ class TFormMain final : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -192,7 +196,22 @@ class TFormMain final : public QWidget {
     // The check box of a kind of file, by the kind's option name.
     QCheckBox* CategoryBox(std::string_view option) const;
     void LayoutRegions();
+    void LayoutSearchGroup(int width);
+    void LayoutStartPanel(int width);
+    void LayoutBottomPanel(int width);
     void FitSizeColumn();
+    // The smallest client area at which no control is cut: the list gives way
+    // first, then the gaps between the controls.
+    QSize NeededClientSize() const;
+    // Opens the window inside the screen's available area, at the designed size
+    // where there is room; frame is the window manager's frame, guessed until known.
+    void FitToScreen(const QScreen& screen, const QMargins& frame);
+    void FitToOpeningScreen();
+    // Whether the real frame was checked against the screen once it was known.
+    bool frameChecked_ = false;
+    // Holds the regions; scrolls only on a screen too small for the controls.
+    QScrollArea* scroller_ = nullptr;
+    QWidget* content_ = nullptr;
 
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);
@@ -246,6 +265,8 @@ class TFormMain final : public QWidget {
     std::optional<std::stop_source> checkStop_;
     // What the last check could not read.
     UnreadableNotes unreadable_;
+    // Shows LCompare's list of them by the keyboard too.
+    TipKeys* unreadableKeys_ = nullptr;
     // The pairs the running check reported, and their bytes.
     std::int64_t pairsThisCheck_ = 0;
     std::uint64_t bytesThisCheck_ = 0;

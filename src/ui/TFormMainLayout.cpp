@@ -1,18 +1,25 @@
 // How the main window is built: its controls, their places, texts and order.
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -22,9 +29,11 @@
 #include "ResultListModel.h"
 #include "TFormMain.h"
 
+#include "TipKeys.h"
 #include "UiFonts.h"
 #include "UiFormat.h"
 #include "UiTexts.h"
+#include "WindowFit.h"
 #include "core/FileCategory.h"
 #include "core/SearchRequest.h"
 #include "core/SearchTexts.h"
@@ -45,9 +54,23 @@ constexpr int kStartPanelHeight = 47;
 constexpr int kBottomPanelHeight = 49;
 constexpr int kHelpButtonRightGap = kClientWidth - 712;
 constexpr int kSizeColumnWidth = 80;
-// The controls stand where they were designed for the full width; below it, or
-// below a few rows of the list, something would be cut.
-constexpr int kMinimumHeight = 480;
+constexpr int kDesignedHeight = 699;
+// Below the designed width the controls close up: this far from the edges and
+// from one another.
+constexpr int kEdge = 12;
+constexpr int kGap = 10;
+// What an edit keeps however narrow the window: room for a short folder name.
+constexpr int kNarrowestEdit = 120;
+// What the status labels keep below the designed width.
+constexpr int kNarrowestStatus = 200;
+// The counters' column, as designed: room for seven-digit counts and a total of
+// gigabytes.
+constexpr int kCountsColumn = 165;
+// Rows of the list that stay in sight at the smallest height.
+constexpr int kFewestRows = 3;
+// A frame guessed until the window manager has put its own around the window:
+// a title bar at the top and thin borders.
+constexpr QMargins kGuessedFrame(6, 34, 6, 6);
 
 template <typename T, typename... Args>
 T* Make(QWidget* parent, const char* name, Args&&... args) {
@@ -139,7 +162,14 @@ void SetTextColor(QWidget* widget, const QColor& color) {
 }  // namespace
 
 void TFormMain::CreateControls() {
-    setMinimumSize(kClientWidth, kMinimumHeight);
+    // Scroll bars show only on a screen too small for the controls.
+    scroller_ = Make<QScrollArea>(this, "ScrollArea");
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("Content"));
+    scroller_->setWidget(content_);
     CreateBannerPanel();
     CreateSearchGroup();
     CreateStartPanel();
@@ -149,7 +179,7 @@ void TFormMain::CreateControls() {
 }
 
 void TFormMain::CreateBannerPanel() {
-    Panel1 = MakePanel(this, "Panel1", false);
+    Panel1 = MakePanel(content_, "Panel1", false);
     Panel1->setAutoFillBackground(true);
     QPalette palette = Panel1->palette();
     palette.setColor(QPalette::Window, QColor(219, 219, 219));
@@ -174,7 +204,7 @@ void TFormMain::CreateBannerPanel() {
 }
 
 void TFormMain::CreateSearchGroup() {
-    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QString::fromUtf8(ui_texts::kSearchGroup));
+    GroupBox1 = Make<QGroupBox>(content_, "GroupBox1", QString::fromUtf8(ui_texts::kSearchGroup));
     QWidget* g = GroupBox1;
     // A fresh window starts from the defaults of a check.
     const pairsift::SearchRequest defaults;
@@ -207,7 +237,7 @@ void TFormMain::CreateSearchGroup() {
 }
 
 void TFormMain::CreateStartPanel() {
-    Panel3 = MakePanel(this, "Panel3", true);
+    Panel3 = MakePanel(content_, "Panel3", true);
     BStart = Make<QPushButton>(Panel3, "BStart", QString::fromUtf8(ui_texts::kStart));
     BStart->setGeometry(104, 6, 121, 35);
     BStart->setIcon(PaddedIcon(QStringLiteral(":/start.png"), 6));
@@ -221,11 +251,17 @@ void TFormMain::CreateStartPanel() {
     SetTextColor(LStatus, Qt::blue);
     LCompare = MakeLabel(Panel3, "LCompare", ui_texts::kCompareIdle, 445, 27);
     SetTextColor(LCompare, Qt::blue);
+    // Takes the focus only when it names what a check could not read; the frame
+    // shows where the focus is.
+    unreadableKeys_ = new TipKeys(*LCompare);
+    LCompare->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid transparent; }"
+                       "QLabel:focus { border: 1px dotted; }"));
 }
 
 void TFormMain::CreateResultList() {
     model_ = new ResultListModel(this);
-    ListView1 = Make<QTreeView>(this, "ListView1");
+    ListView1 = Make<QTreeView>(content_, "ListView1");
     ListView1->setModel(model_);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
@@ -280,7 +316,7 @@ void TFormMain::CreateListMenu() {
 }
 
 void TFormMain::CreateBottomPanel() {
-    Panel2 = MakePanel(this, "Panel2", true);
+    Panel2 = MakePanel(content_, "Panel2", true);
     LFileCount =
         MakeLabel(Panel2, "LFileCount", ZeroCount(pairsift::texts::kFoundPrefix).c_str(), 36, 10);
     LFileTotalSize = MakeLabel(Panel2, "LFileTotalSize",
@@ -305,6 +341,7 @@ void TFormMain::SetTabOrder() {
                               CategoryBox("zip"),
                               BDelete,
                               BStart,
+                              LCompare,
                               ListView1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
@@ -322,18 +359,179 @@ void TFormMain::FitSizeColumn() {
     }
 }
 
+QSize TFormMain::NeededClientSize() const {
+    const auto widest = [](std::initializer_list<const QWidget*> widgets) {
+        int w = 0;
+        for (const QWidget* widget : widgets) {
+            w = std::max(w, widget->sizeHint().width());
+        }
+        return w;
+    };
+    int boxes = 0;
+    for (const QCheckBox* box : categoryBoxes_) {
+        boxes = std::max(boxes, box->sizeHint().width());
+    }
+    const int kinds = kEdge + widest({Label4, Label3}) + kGap;
+    const int options = kinds + boxes + kGap + Label5->sizeHint().width() + kGap;
+    const int clear = SpeedButton5->width() + kEdge;
+    const int group = std::max({options + widest({CBCompareMatchExt, CBTrash}) + kEdge,
+                                kinds + kNarrowestEdit + kGap + clear,
+                                kEdge + widest({Label1, Label2}) + kGap + kNarrowestEdit + kGap +
+                                    SpeedButton1->width() + kGap + clear});
+    const int start = kEdge + BStart->width() + kGap + kCountsColumn + kNarrowestStatus;
+    const int bottom =
+        LFileCount->x() + kCountsColumn + BListClear->width() + kGap + BDelete->width() + kEdge;
+    const int banner = Label6->x() + Label6->sizeHint().width() + kGap + kHelpButtonRightGap;
+    const int width = std::max({group + 2 * kGroupMargin, start, bottom, banner});
+
+    const int rows = std::max(ListView1->sizeHintForRow(0), ListView1->fontMetrics().height());
+    const int list =
+        ListView1->header()->sizeHint().height() + kFewestRows * rows + 2 * ListView1->frameWidth();
+    const int height = kBannerHeight + kGroupHeight + 2 * kGroupMargin + kStartPanelHeight +
+                       kBottomPanelHeight + list;
+    return {std::min(width, kClientWidth), height};
+}
+
+void TFormMain::FitToOpeningScreen() {
+    // The screen the user works on: where the pointer is.
+    QScreen* on = QGuiApplication::screenAt(QCursor::pos());
+    if (on == nullptr) {
+        on = QGuiApplication::primaryScreen();
+    }
+    if (on != nullptr) {
+        setScreen(on);
+        FitToScreen(*on, kGuessedFrame);
+    }
+}
+
+void TFormMain::FitToScreen(const QScreen& screen, const QMargins& frame) {
+    const WindowFit fit = FitWindow(QSize(kClientWidth, kDesignedHeight), NeededClientSize(),
+                                    screen.availableGeometry(), frame);
+    setMinimumSize(fit.minimum);
+    resize(fit.size);
+    move(fit.framePos);
+}
+
+void TFormMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The frame is known once the window manager has put it around the window;
+    // where it reaches past the screen, the window is fitted again with it.
+    if (frameChecked_ || !isVisible() || frameGeometry() == geometry()) {
+        return;
+    }
+    frameChecked_ = true;
+    const QScreen* on = screen();
+    if (on == nullptr || on->availableGeometry().contains(frameGeometry())) {
+        return;
+    }
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    FitToScreen(*on, QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                              outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+}
+
 void TFormMain::LayoutRegions() {
-    const int w = width();
-    const int h = height();
+    // The regions are laid out at the window's size, or at what the controls need
+    // where the window is smaller; then the area scrolls.
+    const QSize needed = NeededClientSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bool across = width() < needed.width();
+    const bool down = height() - (across ? bar : 0) < needed.height();
+    across = width() - (down ? bar : 0) < needed.width();
+    const QSize view(width() - (down ? bar : 0), height() - (across ? bar : 0));
+    scroller_->setGeometry(rect());
+    content_->resize(view.expandedTo(needed));
+
+    const int w = content_->width();
+    const int h = content_->height();
     Panel1->setGeometry(0, 0, w, kBannerHeight);
     SpeedButton3->move(w - kHelpButtonRightGap, 8);
+    // The banner is decoration: it is cut where the help button stands.
+    Image1->resize(std::min(553, SpeedButton3->x() - kGap), kBannerHeight);
     int top = kBannerHeight;
     GroupBox1->setGeometry(kGroupMargin, top + kGroupMargin, std::max(0, w - 2 * kGroupMargin),
                            kGroupHeight);
+    LayoutSearchGroup(GroupBox1->width());
     top += kGroupHeight + 2 * kGroupMargin;
     Panel3->setGeometry(0, top, w, kStartPanelHeight);
+    LayoutStartPanel(w);
     top += kStartPanelHeight;
     const int bottomTop = std::max(top, h - kBottomPanelHeight);
     Panel2->setGeometry(0, bottomTop, w, kBottomPanelHeight);
+    LayoutBottomPanel(w);
     ListView1->setGeometry(0, top, w, bottomTop - top);
+}
+
+void TFormMain::LayoutSearchGroup(int width) {
+    const bool designed = width >= kClientWidth - 2 * kGroupMargin;
+    int left = 32;
+    int kinds = 216;
+    int label5 = 473;
+    int options = 512;
+    int folders = 100;
+    int clear = 648;
+    if (!designed) {
+        left = kEdge;
+        kinds = left + std::max(Label4->width(), Label3->width()) + kGap;
+        int boxes = 0;
+        for (const QCheckBox* box : categoryBoxes_) {
+            boxes = std::max(boxes, box->sizeHint().width());
+        }
+        label5 = kinds + boxes + kGap;
+        options = label5 + Label5->width() + kGap;
+        folders = left + std::max(Label1->width(), Label2->width()) + kGap;
+        clear = width - kEdge - SpeedButton5->width();
+    }
+    const int browse = clear - 6 - SpeedButton1->width();
+    for (QLabel* label : {Label4, Label3, Label1, Label2}) {
+        label->move(left, label->y());
+    }
+    for (std::size_t i = 0; i < categoryBoxes_.size(); ++i) {
+        QCheckBox* box = categoryBoxes_[i];
+        box->setGeometry(kinds, box->y(), 201, box->height());
+        if (!designed) {
+            box->resize(std::min(201, label5 - kGap - kinds), box->height());
+        }
+    }
+    Label5->move(label5, Label5->y());
+    for (QCheckBox* box : {CBCompareMatchExt, CBTrash}) {
+        box->setGeometry(
+            options, box->y(),
+            designed ? 184 : std::max(box->sizeHint().width(), width - kEdge - options),
+            box->height());
+    }
+    EditUserExt->setGeometry(kinds, EditUserExt->y(), designed ? 388 : clear - kGap - kinds,
+                             EditUserExt->height());
+    for (QLineEdit* edit : {EditStdFolder, EditTargetFolder}) {
+        edit->setGeometry(folders, edit->y(), designed ? 504 : browse - 6 - folders,
+                          edit->height());
+    }
+    for (QPushButton* button : {SpeedButton6, SpeedButton5, SpeedButton4}) {
+        button->move(clear, button->y());
+    }
+    for (QPushButton* button : {SpeedButton1, SpeedButton2}) {
+        button->move(browse, button->y());
+    }
+}
+
+void TFormMain::LayoutStartPanel(int width) {
+    const bool designed = width >= kClientWidth;
+    const int start = designed ? 104 : kEdge;
+    const int counts = designed ? 280 : start + BStart->width() + kGap;
+    const int status = designed ? 445 : counts + kCountsColumn;
+    BStart->move(start, BStart->y());
+    for (QLabel* label : {LStdFileCount, LTargetFileCount}) {
+        label->move(counts, label->y());
+    }
+    for (QLabel* label : {LStatus, LCompare}) {
+        label->move(status, label->y());
+    }
+}
+
+void TFormMain::LayoutBottomPanel(int width) {
+    // Kept at the designed distance from the right edge below the designed width.
+    const int batch = width >= kClientWidth ? 584 : width - kEdge - BDelete->width();
+    BDelete->move(batch, BDelete->y());
+    const int gap = width >= kClientWidth ? 31 : kGap;
+    BListClear->move(batch - gap - BListClear->width(), BListClear->y());
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
+#include "RunningWork.h"
 #include "StoppableFileDevice.h"
 
 namespace {
@@ -90,7 +92,9 @@ void ThumbnailLoader::StartQueued() {
         std::string path = std::move(queued_.front());
         queued_.pop_front();
         running_.insert(path);
-        pool_.start([this, path = std::move(path)] {
+        // Counted as the program's work: a read that hangs on a share must not
+        // hold the program's end (the pool's task must be copyable, hence shared).
+        pool_.start([this, path = std::move(path), running = std::make_shared<RunningWork>()] {
             QImage image = Decode(path, stopping_);
             if (stopping_) {
                 return;

@@ -140,6 +140,7 @@ inline constexpr const char* kHelpCaption = "도움말 & Copyright";
 inline constexpr const char* kHelpBasicsGroup = " 기본 내용 ";
 inline constexpr const char* kHelpStepsGroup = " 동작 방법 ";
 inline constexpr const char* kHelpDeletingGroup = " 삭제와 휴지통 ";
+inline constexpr const char* kHelpMoreGroup = " 그 밖의 기능과 단축키 ";
 inline constexpr const char* kHelpCautionGroup = " 주의할 점 ";
 inline constexpr const char* kHelpCopyrightGroup = " Copyright ";
 inline constexpr const char* kClose = "닫기";
@@ -193,6 +194,22 @@ inline constexpr const char* kHelpDeleting[] = {
     ("- 그렇지 않은 파일은 지우지 않고 목록에 회색 기울임 글씨와 경고 표시로 남깁니다. 마우스를 "
      "올리면"),
     "  그 까닭이 보입니다. 짝이 되는 파일이 목록에서 없어진 줄은 바탕색을 달리해 보여 줍니다.",
+};
+inline constexpr const char* kHelpMore[] = {
+    "- 검사 중에는 '검사 시작' 버튼이 '검사 중지'로 바뀝니다. 이 버튼이나 Esc 키를",
+    "  누르면 검사를 멈추며, 그때까지 찾은 파일은 목록에 그대로 남습니다.",
+    "- 휴지통으로 옮긴 일괄 삭제는 Ctrl+Z 키(입력 칸 밖에서)나 오른쪽 팝업 메뉴의",
+    "  '일괄 삭제 되돌리기'로 되돌릴 수 있습니다. 파일은 제자리로 돌아오고 목록에도",
+    "  다시 올라옵니다. 다음 검사나 일괄 삭제를 시작하면 더는 되돌릴 수 없습니다.",
+    "- 오른쪽 팝업 메뉴의 '목록 저장...'은 목록의 파일 짝을 모두 CSV 파일로 저장합니다.",
+    "- 파일 관리자에서 폴더를 끌어다 기준 폴더나 목적 폴더 칸에 놓으면 그 폴더가",
+    "  들어갑니다. 파일을 놓으면 그 파일이 있는 폴더가 들어가고, 기준 폴더 칸에",
+    "  두 폴더를 놓으면 둘째 폴더는 목적 폴더 칸에 들어갑니다.",
+    "- 목록의 그림 파일 위에 마우스를 올려 두면 작은 그림과 함께 전체 경로를 보여 줍니다.",
+    "- '읽지 못한 폴더나 파일: N개'가 보이면 그 위에 마우스를 올리거나, Tab 키로",
+    "  옮겨 가 Enter나 스페이스 키를 누르면 읽지 못한 폴더와 파일이 까닭과 함께 나옵니다.",
+    "- Enter: 폴더 칸에서는 검사를 시작하고, 버튼에서는 그 버튼을 누릅니다.",
+    "  F1: 이 도움말을 엽니다.   Delete: 목록에서만 삭제,   Shift+Delete: 파일 삭제",
 };
 inline constexpr const char* kHelpCaution[] = {
     ("- 수천 수만개의 파일을 비교해야 할 경우가 많아, 속도 문제 때문에 파일의 내용중 일부분만 "

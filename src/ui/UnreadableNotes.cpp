@@ -43,7 +43,7 @@ QString UnreadableNotes::Summary() const {
            QString::fromUtf8(ui_texts::kUnreadableSuffix);
 }
 
-QString UnreadableNotes::ToolTip() const {
+QString UnreadableNotes::Text() const {
     QStringList lines;
     for (const auto& [path, reason] : shown_) {
         lines << PathText(path) + QStringLiteral(": ") + QString::fromStdString(reason);
@@ -53,7 +53,10 @@ QString UnreadableNotes::ToolTip() const {
                      QString::number(count_ - shown_.size()) +
                      QString::fromUtf8(ui_texts::kUnreadableMoreSuffix);
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString UnreadableNotes::ToolTip() const {
     // Plain text: a path may hold characters a tooltip would read as markup.
-    return QStringLiteral("<pre>") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
-           QStringLiteral("</pre>");
+    return QStringLiteral("<pre>") + Text().toHtmlEscaped() + QStringLiteral("</pre>");
 }

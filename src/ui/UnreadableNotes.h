@@ -21,7 +21,9 @@ class UnreadableNotes {
     bool Empty() const { return count_ == 0; }
     // How many, for the status line.
     QString Summary() const;
-    // Each path noted with its reason, and how many more there were; as plain text.
+    // Each path noted with its reason, a line each, and how many more there were.
+    QString Text() const;
+    // The same as a tooltip that shows it as plain text.
     QString ToolTip() const;
 
   private:

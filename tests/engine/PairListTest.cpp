@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,66 @@ TEST(PairList, ListedPairsAreThePairsListedWhole) {
     EXPECT_EQ(pairs[1].target->path, "/t/3");
     ASSERT_TRUE(pairs[1].kept);
     EXPECT_EQ(pairs[1].kept->verdict, DeletionVerdict::TooRecent);
+}
+
+// Pairs handed over in blocks list exactly as the same pairs one by one: the
+// same numbers (removed rows shift later ones), ids, sizes, lone and kept rows,
+// across blocks, an empty block and a Clear.
+TEST(PairList, PairsInBlocksListAsPairsOneByOne) {
+    const auto pairsFrom = [](int first, int count) {
+        std::vector<pairsift::FoundPair> pairs;
+        for (int i = first; i < first + count; ++i) {
+            pairs.push_back(pairsift::FoundPair{PathOnly("/b/" + std::to_string(i)),
+                                                static_cast<std::uint64_t>(i),
+                                                PathOnly("/t/" + std::to_string(i))});
+        }
+        return pairs;
+    };
+    const auto picture = [](const PairList& list) {
+        std::vector<std::string> rows;
+        for (std::size_t row = 0; row < list.Rows(); ++row) {
+            const std::optional<DeletionOutcome> kept = list.KeptOutcome(row);
+            rows.push_back(
+                list.Caption(row) + "|" + list.File(row).path + "|" +
+                std::to_string(list.Size(row)) + (list.Lone(row) ? "|lone" : "") +
+                (kept ? "|kept " + std::to_string(static_cast<int>(kept->verdict)) : ""));
+        }
+        for (const ListedRowKey& key : list.TargetPairs().rows) {
+            rows.push_back("id " + std::to_string(key.pair) + (key.base ? " base" : ""));
+        }
+        rows.push_back("largest " + std::to_string(list.LargestSize()));
+        return rows;
+    };
+    PairList single;
+    PairList blocks;
+    const auto add = [&](int first, int count) {
+        for (pairsift::FoundPair& pair : pairsFrom(first, count)) {
+            single.AddPair(pair.base, pair.size, pair.target);
+        }
+        blocks.AddPairs(pairsFrom(first, count));
+    };
+    const auto both = [&](const std::function<void(PairList&)>& step) {
+        step(single);
+        step(blocks);
+        EXPECT_EQ(picture(blocks), picture(single));
+    };
+    add(1, 3);
+    both([](PairList& list) {
+        const BatchTargets targets = list.TargetPairs();
+        list.ApplyOutcomes(targets.rows, Outcomes{DeletionOutcome{DeletionVerdict::TooRecent},
+                                                  DeletionOutcome{DeletionVerdict::Deleted}});
+    });
+    both([](PairList& list) { list.RemoveRow(0); });  // /b/1
+    add(4, 0);
+    add(4, 3);
+    both([](PairList& list) { list.RemoveRow(3); });  // /b/4
+    add(7, 2);
+    ASSERT_EQ(picture(blocks), picture(single));
+    EXPECT_EQ(blocks.Caption(blocks.Rows() - 4), "6");  // pair 7, three rows gone before it
+    both([](PairList& list) { list.Clear(); });
+    add(9, 2);
+    EXPECT_EQ(picture(blocks), picture(single));
+    EXPECT_EQ(blocks.Caption(2), "2");
 }
 
 }  // namespace

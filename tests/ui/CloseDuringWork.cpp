@@ -2,8 +2,10 @@
 // main window as a user would and closes it while the work runs. Its settings come
 // from the environment: PAIRSIFT_CLOSE_DURING is "check" (closed during a check),
 // "batch" (a check, then the batch delete, closed while it proves a file),
-// "stuck-check" (closed while the check waits for a request to a slow share) or
-// "stuck-stop" (stopped by Esc while it waits so, then closed);
+// "stuck-check" (closed while the check waits for a request to a slow share),
+// "stuck-stop" (stopped by Esc while it waits so, then closed) or
+// "stuck-thumbnail" (after a check, closed while a row's picture is being read
+// from a slow share);
 // PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
 // kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
 // the share's delays file, into which "600000" is written once the walk has begun,
@@ -12,12 +14,14 @@
 // thread made a file-system call on the share.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <dirent.h>
@@ -29,8 +33,10 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -48,8 +54,29 @@ const std::string& ShareRoot() {
     return root;
 }
 
-// Calls on the share by other threads, running now.
-std::atomic<int> inFlight{0};
+// When each call on the share by another thread that runs now began (0: a free
+// slot), so that a request the share holds can be told from one the system
+// answers from its cache.
+constexpr int kSlots = 256;
+std::atomic<std::int64_t> started[kSlots];
+
+std::int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Whether another thread has been waiting in a call on the share for 100 ms.
+bool HeldInShare() {
+    const std::int64_t now = Now();
+    for (const auto& slot : started) {
+        const std::int64_t since = slot.load();
+        if (since != 0 && now - since >= 100000000) {
+            return true;
+        }
+    }
+    return false;
+}
 std::atomic<int> windowCalls{0};
 
 bool OnWindowThread() {
@@ -101,9 +128,18 @@ auto Watched(const char* name, const std::function<std::string()>& path, Call ca
         }
         return call();
     }
-    inFlight.fetch_add(1);
+    std::atomic<std::int64_t>* slot = nullptr;
+    for (auto& free : started) {
+        std::int64_t none = 0;
+        if (free.compare_exchange_strong(none, Now())) {
+            slot = &free;
+            break;
+        }
+    }
     auto result = call();
-    inFlight.fetch_sub(1);
+    if (slot != nullptr) {
+        slot->store(0);
+    }
     return result;
 }
 
@@ -317,14 +353,14 @@ QString Text(QWidget& window, const char* name) {
     return window.findChild<QPushButton*>(name)->text();
 }
 
-// Once the walk has begun, the share holds every request; once one is in flight,
-// the window is stopped by Esc (and what it shows then is said) or closed.
+// Once the walk has begun, the share holds every request; once one has been held a
+// while, the window is stopped by Esc (and what it shows then is said) or closed.
 void WhileStuck(QWidget& window, bool stop) {
     const QString listing = QString::fromUtf8("폴더내 파일 목록 구성 중...");
     When([&window, listing] { return Text(window, "LStatus") == listing; },
          [&window, stop] {
              HoldTheShare();
-             When([] { return inFlight.load() > 0; },
+             When([] { return HeldInShare(); },
                   [&window, stop] {
                       if (!stop) {
                           CloseNow(window, "stuck check");
@@ -339,7 +375,7 @@ void WhileStuck(QWidget& window, bool stop) {
                           Text(window, "LStatus").toUtf8().constData(),
                           start->text().toUtf8().constData(),
                           start->hasFocus() ? "on start" : "elsewhere",
-                          inFlight.load() > 0 ? "yes" : "no",
+                          HeldInShare() ? "yes" : "no",
                           window.findChild<QPushButton*>("BDelete")->isEnabled() ? "yes" : "no");
                       CloseNow(window, "stuck stop");
                   });
@@ -363,6 +399,21 @@ void Drive(QWidget& window) {
     }
     if (during == "stuck-check" || during == "stuck-stop") {
         WhileStuck(window, during == "stuck-stop");
+        start->click();
+        return;
+    }
+    if (during == "stuck-thumbnail") {
+        auto* list = window.findChild<QTreeView*>("ListView1");
+        When([start, stop, list] { return start->text() != stop && list->model()->rowCount() > 0; },
+             [&window, list] {
+                 HoldTheShare();
+                 // The mouse rests on the first row: its tip asks for the picture.
+                 const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+                 QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+                 QApplication::sendEvent(list->viewport(), &tip);
+                 When([] { return HeldInShare(); },
+                      [&window] { CloseNow(window, "stuck thumbnail"); });
+             });
         start->click();
         return;
     }

@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "TFormHelp.h"
 #include "Widgets.h"
@@ -20,7 +21,9 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     TFormHelp help(&owner);
     EXPECT_EQ(help.objectName(), "FormHelp");
     EXPECT_EQ(help.windowTitle(), Q("도움말 & Copyright"));
-    EXPECT_EQ(help.size(), QSize(657, 870));
+    // As designed on a screen with room for it (the page; the window is only as
+    // high as the screen allows, ScreenFitTest), and not resizable.
+    EXPECT_EQ(Child<QScrollArea>(help, "ScrollArea")->widget()->width(), 657);
     EXPECT_EQ(help.minimumSize(), help.maximumSize());
     const struct {
         const char* name;
@@ -30,6 +33,7 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
         {"GroupBox1", "title", Q(" 기본 내용 ")},
         {"GroupBox3", "title", Q(" 동작 방법 ")},
         {"GroupBox5", "title", Q(" 삭제와 휴지통 ")},
+        {"GroupBox6", "title", Q(" 그 밖의 기능과 단축키 ")},
         {"GroupBox4", "title", Q(" 주의할 점 ")},
         {"GroupBox2", "title", Q(" Copyright ")},
         {"BitBtn1", "text", Q("닫기")},
@@ -72,7 +76,21 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
         EXPECT_TRUE(deleting.contains(Q(part))) << part;
     }
 
-    // Labels keep their size: long text is cut, never grows them.
+    // Stopping, undo, saving, drops, thumbnails, the unreadable list and the keys.
+    const QString more = Child<QLabel>(help, "LMore")->text();
+    for (const char* part :
+         {"'검사 중지'", "이 버튼이나 Esc 키를", "Ctrl+Z", "'일괄 삭제 되돌리기'", "'목록 저장...'",
+          "CSV 파일", "폴더를 끌어다", "두 폴더를 놓으면 둘째 폴더는 목적 폴더", "작은 그림",
+          "'읽지 못한 폴더나 파일: N개'", "Enter나 스페이스 키를 누르면",
+          "Enter: 폴더 칸에서는 검사를 시작하고", "F1: 이 도움말을 엽니다.",
+          "Delete: 목록에서만 삭제", "Shift+Delete: 파일 삭제"}) {
+        EXPECT_TRUE(more.contains(Q(part))) << part;
+    }
+    EXPECT_EQ(more.count('\n'), 14);
+    EXPECT_TRUE(more.endsWith(Q("Shift+Delete: 파일 삭제\n")));
+
+    // Labels wrap words and keep their designed size where the screen has room;
+    // on a narrower one they grow with their text (ScreenFitTest).
     for (QLabel* label :
          {Child<QLabel>(help, "L1"), Child<QLabel>(help, "LAction"), Child<QLabel>(help, "LDelete"),
           Child<QLabel>(help, "LCaution"), Child<QLabel>(help, "LCopyright")}) {

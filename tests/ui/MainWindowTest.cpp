@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -42,6 +43,7 @@
 #include "TempDir.h"
 #include "Widgets.h"
 #include "WorkEnd.h"
+#include "core/SearchTexts.h"
 
 namespace pairsift {
 namespace {
@@ -214,9 +216,8 @@ TEST_F(MainWindow, EveryNameAndNumberIsReadable) {
         EXPECT_EQ(form.size(), size);
         EXPECT_EQ(CutControls(form), std::vector<std::string>{}) << size.width();
     }
-    form.resize(600, 450);
-    EXPECT_GE(form.width(), form.minimumWidth());
-    EXPECT_GE(form.minimumWidth(), 600) << "the batch button would be cut";
+    form.resize(300, 200);
+    EXPECT_EQ(form.size(), form.minimumSize()) << "no smaller than what the controls need";
 
     // The size column fits the largest size; the name column takes the rest.
     const std::string longName = "/" + std::string(300, 'd') + "/end-of-name.jpg";
@@ -446,6 +447,42 @@ TEST_F(MainWindow, AStopKeepsTheRowsFoundAndSaysSo) {
     }
 }
 
+// A stopped check whose thread still waits for the disk: a newer check runs
+// meanwhile, and nothing the old one sends once it wakes reaches the window.
+TEST_F(MainWindow, AStoppedCheckThatWakesLateNeverReachesANewerOnesList) {
+    std::atomic<bool> wake{false};
+    std::atomic<bool> woke{false};
+    form.SetCheckRunner([&](SearchView& view, std::stop_token) {
+        while (!wake) {  // deaf to the stop, as a call hanging in the system is
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        view.ClearResults();
+        view.AddDuplicatePair(ListedFile{"/old/a.jpg", 3, {}}, 4, ListedFile{"/old/b.jpg", 3, {}});
+        view.SetStatus("old");
+        view.NoteUnreadable("/old/shut", "Permission denied");
+        woke = true;
+        return SearchOutcome::Completed;
+    });
+    ASSERT_TRUE(CheckEnds(form, [&] {
+        form.BStartClick();
+        form.StopCheck();
+    }));
+    form.SetCheckRunner([](SearchView& view, std::stop_token) {
+        view.ClearResults();
+        view.AddDuplicatePair(ListedFile{"/new/a.jpg", 3, {}}, 4, ListedFile{"/new/b.jpg", 3, {}});
+        view.SetStatus("new");
+        return SearchOutcome::Completed;
+    });
+    ASSERT_TRUE(CheckEnds(form));
+    wake = true;
+    QTRY_VERIFY_WITH_TIMEOUT(woke.load(), 20000);
+    QTest::qWait(100);  // what the old one sent, had it been let through
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(Row(0)[2].toStdString(), "/new/a.jpg");
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text().toStdString(), "new");
+    EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
+}
+
 TEST_F(MainWindow, ClosingDuringACheckStopsItAndClosesAtOnce) {
     form.SetCheckRunner(EndlessPairs);
     bool hiddenAtOnce = false;
@@ -597,6 +634,45 @@ TEST_F(MainWindow, WhatACheckCouldNotReadIsCountedAndNamed) {
     ASSERT_TRUE(CheckEnds(form));
     EXPECT_TRUE(Child<QLabel>(form, "LCompare")->text().isEmpty());
     EXPECT_TRUE(Child<QLabel>(form, "LCompare")->toolTip().isEmpty());
+}
+
+// A check that ends in a box while the walk's figure still waits to be sent: the
+// user reads the box past the check's end, and what was left out stays on show.
+TEST_F(MainWindow, AnEndInABoxLeavesWhatWasLeftOutOnShow) {
+    const struct {
+        const char* how;
+        SearchOutcome (*run)(SearchView&);
+    } endings[] = {
+        {"warned",
+         [](SearchView& view) {
+             view.Warn(texts::kNoBaseFiles);
+             return SearchOutcome::Warned;
+         }},
+        {"failed", [](SearchView&) -> SearchOutcome { throw std::runtime_error("failed"); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        form.SetCheckRunner([run = ending.run](SearchView& view, std::stop_token) {
+            view.SetStatus(texts::kStatusListing);
+            view.RepaintWindow();
+            view.NoteUnreadable("/b/shut", "Permission denied");
+            view.ShowListedCount(3);
+            return run(view);
+        });
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && !form.Searching()) {
+                box->accept();
+            }
+        });
+        reader.start(5);
+        ASSERT_TRUE(CheckEnds(form));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 20000);
+        QTest::qWait(50);
+        EXPECT_EQ(Child<QLabel>(form, "LCompare")->text().toStdString(),
+                  "읽지 못한 폴더나 파일: 1개");
+    }
 }
 
 // A file a deletion cut short left under a private name goes back under its own

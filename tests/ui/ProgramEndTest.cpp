@@ -202,5 +202,32 @@ TEST(ProgramEnd, AStopOrACloseWhileTheShareHoldsARequestIsAnsweredAtOnce) {
     }
 }
 
+// A row's picture read from a share that then holds every request: a close ends
+// the program without waiting for the read.
+TEST(ProgramEnd, ACloseWhileARowsPictureIsReadFromAHeldShareEndsAtOnce) {
+    TempDir dir;
+    const std::string bytes = test::PatternBytes(1000, 7);
+    dir.Write("source/b/a.jpg", bytes);
+    dir.Write("source/t/a.jpg", bytes);
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string point = dir / "share";
+    const std::string output = dir / "thumbnail.out";
+    bool leftFirst = false;
+    const std::optional<int> status = RunToItsEnd(
+        {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + PAIRSIFT_CLOSE_HOOK,
+         "PAIRSIFT_CLOSE_DURING=stuck-thumbnail", "PAIRSIFT_CLOSE_BASE=" + point + "/b",
+         "PAIRSIFT_CLOSE_TARGET=" + point + "/t", "PAIRSIFT_CLOSE_SHARE=" + point,
+         "PAIRSIFT_CLOSE_HOLD=" + point + ".delays", "XDG_DATA_HOME=" + dir / "data"},
+        output, [&] { share.SetDelays("0"); }, &leftFirst);
+    const std::string said = test::Slurp(output);
+    EXPECT_EQ(status, std::optional<int>(0)) << said;
+    EXPECT_TRUE(leftFirst) << "it waited for the share to answer\n" << said;
+    EXPECT_NE(said.find("closed during the stuck thumbnail"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace pairsift

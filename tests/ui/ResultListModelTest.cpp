@@ -100,4 +100,36 @@ TEST(ResultListModel, DeferredRowsArriveAtOnceAndKeepTheirNumbers) {
     EXPECT_EQ(model.rowCount(), 10);
 }
 
+// A block of pairs reaches views as one insertion of all its rows, not a row at a
+// time; an empty block tells them nothing; while deferring, blocks wait for Flush.
+TEST(ResultListModel, ABlockOfPairsArrivesInOneInsertion) {
+    const auto block = [](int first, int count) {
+        std::vector<pairsift::FoundPair> pairs;
+        for (int i = first; i < first + count; ++i) {
+            pairs.push_back(pairsift::FoundPair{PathOnly("/b/" + std::to_string(i)), 1,
+                                                PathOnly("/t/" + std::to_string(i))});
+        }
+        return pairs;
+    };
+    ResultListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.AddPairs(block(1, 3));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 5);
+    model.AddPairs({});
+    EXPECT_EQ(inserted.count(), 1);
+    model.DeferNewRows(true);
+    model.AddPairs(block(4, 2));
+    model.AddPairs(block(6, 1));
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(model.RowsAdded(), 12);
+    model.Flush();
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 6);
+    EXPECT_EQ(inserted[1][2].toInt(), 11);
+    EXPECT_EQ(model.Caption(10), "6");
+    EXPECT_EQ(model.Path(11), "/t/6");
+}
+
 }  // namespace

@@ -9,19 +9,53 @@
 
 namespace pairsift {
 
-void PairList::AddPair(const ListedFile& base, std::uint64_t size, const ListedFile& target) {
+void PairList::CheckRoom() const {
     // A view counts rows in an int.
     if (pairs_.size() >= std::numeric_limits<std::uint32_t>::max() ||
         rows_.size() + 2 > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw std::length_error("the result list is full");
     }
+}
+
+void PairList::Append(ListedFile&& base, std::uint64_t size, ListedFile&& target) {
     // Counted after the base row is appended, so removed rows shift later numbers.
     const std::size_t number = (rows_.size() + 1) / 2 + 1;  // below 2^31: rows are an int
     const auto pair = static_cast<std::uint32_t>(pairs_.size());
-    pairs_.push_back(Pair{base, target, size});
+    pairs_.push_back(Pair{std::move(base), std::move(target), size});
     largestSize_ = std::max(largestSize_, size);
     rows_.push_back(ListedRow{nullptr, static_cast<std::uint32_t>(number), pair, true});
     rows_.push_back(ListedRow{nullptr, 0, pair, false});
+}
+
+void PairList::AddPair(const ListedFile& base, std::uint64_t size, const ListedFile& target) {
+    CheckRoom();
+    Append(ListedFile(base), size, ListedFile(target));
+}
+
+void PairList::AddPairs(std::vector<FoundPair> pairs) {
+    // Doubled until it fits, as appending one by one would: many small blocks must
+    // not move the whole list each time, and the list takes no more room than it
+    // would have pair by pair.
+    const auto makeRoom = [](auto& items, std::size_t more) {
+        const std::size_t wanted = items.size() + more;
+        if (wanted <= items.capacity()) {
+            return;
+        }
+        std::size_t capacity = std::max<std::size_t>(items.capacity(), 1);
+        while (capacity < wanted) {
+            capacity *= 2;
+        }
+        items.reserve(capacity);
+    };
+    // No more than a full list takes: the pairs beyond it only throw.
+    const auto room = static_cast<std::size_t>(std::numeric_limits<int>::max()) - rows_.size();
+    const std::size_t fitting = std::min(pairs.size(), room / 2);
+    makeRoom(pairs_, fitting);
+    makeRoom(rows_, 2 * fitting);
+    for (FoundPair& found : pairs) {
+        CheckRoom();
+        Append(std::move(found.base), found.size, std::move(found.target));
+    }
 }
 
 void PairList::Clear() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FoundPair.h"
 #include "core/ListedFile.h"
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionOutcome.h"
@@ -59,6 +60,9 @@ class PairList {
 
     // Appends a base row numbered rows / 2 + 1 and its target row.
     void AddPair(const ListedFile& base, std::uint64_t size, const ListedFile& target);
+    // Appends each pair in order as AddPair does, the room for all of them made at
+    // once. A list that cannot take them all keeps those that fit and throws.
+    void AddPairs(std::vector<FoundPair> pairs);
     std::size_t Rows() const { return rows_.size(); }
     void Clear();
     // Removes the row; returns its partner row's place if that is listed, as it
@@ -107,6 +111,10 @@ class PairList {
         std::uint64_t size = 0;
         std::uint8_t rowsListed = 2;
     };
+
+    // Throws unless two more rows fit.
+    void CheckRoom() const;
+    void Append(ListedFile&& base, std::uint64_t size, ListedFile&& target);
 
     std::uint64_t PairIdOf(const ListedRow& row) const { return firstPairId_ + row.pair; }
     // The pair's place in pairs_, if it is still in this list.
