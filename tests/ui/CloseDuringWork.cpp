@@ -5,7 +5,8 @@
 // "stuck-check" (closed while the check waits for a request to a slow share),
 // "stuck-stop" (stopped by Esc while it waits so, then closed) or
 // "stuck-thumbnail" (after a check, closed while a row's picture is being read
-// from a slow share);
+// from a slow share) or "stuck-batch" (after a check, a batch that deletes for
+// good, closed while its compare waits for a slow share);
 // PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
 // kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
 // the share's delays file, into which "600000" is written once the walk has begun,
@@ -382,6 +383,19 @@ void WhileStuck(QWidget& window, bool stop) {
          });
 }
 
+// The batch's question is answered Yes.
+void AnswerYes() {
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+            }
+        }
+    });
+    answer->start(1);
+}
+
 void Drive(QWidget& window) {
     window.findChild<QLineEdit*>("EditStdFolder")
         ->setText(QString::fromStdString(Setting("PAIRSIFT_CLOSE_BASE")));
@@ -417,20 +431,23 @@ void Drive(QWidget& window) {
         start->click();
         return;
     }
+    if (during == "stuck-batch") {
+        window.findChild<QCheckBox*>("CBTrash")->setChecked(false);
+        When([start, stop] { return start->text() != stop; },
+             [&window] {
+                 HoldTheShare();
+                 AnswerYes();
+                 When([] { return HeldInShare(); }, [&window] { CloseNow(window, "stuck batch"); });
+                 window.findChild<QPushButton*>("BDelete")->click();
+             });
+        start->click();
+        return;
+    }
     start->click();  // the whole check, then the batch
     When([start, stop] { return start->text() != stop; },
          [&window] {
-             // The batch's question is answered Yes; the bar moves once a file is
-             // being proven.
-             auto* answer = new QTimer(qApp);
-             QObject::connect(answer, &QTimer::timeout, [] {
-                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                     if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                         yes->click();
-                     }
-                 }
-             });
-             answer->start(1);
+             // The bar moves once a file is being proven.
+             AnswerYes();
              When(
                  [&window] {
                      const auto* bar = window.findChild<QProgressBar*>();
