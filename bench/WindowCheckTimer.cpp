@@ -87,7 +87,12 @@ int TimeBatchDelete(TFormMain& form, const char* base, const char* target) {
     AnswerBoxes(form);
     QElapsedTimer timer;
     timer.start();
-    Child<QPushButton>(form, "BDelete")->click();  // returns once the batch is over
+    QEventLoop loop;
+    QObject::connect(&form, &TFormMain::BatchEnded, &loop, &QEventLoop::quit);
+    Child<QPushButton>(form, "BDelete")->click();
+    if (form.BatchRunning()) {
+        loop.exec();
+    }
     std::printf("delete phase %.3f s, %s\n", static_cast<double>(timer.nsecsElapsed()) / 1e9,
                 Child<QLabel>(form, "LStatus")->text().toUtf8().constData());
     return 0;

@@ -1,20 +1,18 @@
 #include "BatchDeletionDialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "UiTexts.h"
 
 namespace {
 
-// Fine enough that a compare of one large file moves the bar, and answers input,
-// many times over.
+// Fine enough that a compare of one large file moves the bar many times over.
 constexpr int kSteps = 1000;
-constexpr auto kAnswerInterval = std::chrono::milliseconds(30);
 
 }  // namespace
 
@@ -43,6 +41,12 @@ BatchDeletionDialog::BatchDeletionDialog(QWidget* owner, std::stop_source stop,
     layout->addWidget(text);
     layout->addWidget(bar_);
     layout->addLayout(buttons);
+    // Shown also while the batch waits for the disk and reports nothing.
+    QTimer::singleShot(showAfter_, this, [this] {
+        if (!stop_.stop_requested() && !isVisible()) {
+            show();
+        }
+    });
 }
 
 void BatchDeletionDialog::Report(std::uint64_t doneBytes, std::uint64_t totalBytes) {
@@ -54,25 +58,10 @@ void BatchDeletionDialog::Report(std::uint64_t doneBytes, std::uint64_t totalByt
             ? kSteps
             : static_cast<int>(static_cast<long double>(std::min(doneBytes, totalBytes)) /
                                static_cast<long double>(totalBytes) * kSteps);
-    // Input is answered whenever the bar moves and every few dozen milliseconds,
-    // so the window and 취소 stay alive through a compare of many gigabytes.
-    const auto now = std::chrono::steady_clock::now();
-    if (step == bar_->value() && now - lastAnswer_ < kAnswerInterval) {
-        return;
-    }
-    lastAnswer_ = now;
     bar_->setValue(step);
-    if (!isVisible() && now - started_ >= showAfter_) {
+    if (!isVisible() && std::chrono::steady_clock::now() - started_ >= showAfter_) {
         show();
     }
-    QApplication::processEvents();
-}
-
-void BatchDeletionDialog::PairDone(std::size_t index, const pairsift::DeletionOutcome& outcome) {
-    if (outcomes_.size() <= index) {
-        outcomes_.resize(index + 1);
-    }
-    outcomes_[index] = outcome;
 }
 
 void BatchDeletionDialog::reject() {

@@ -25,6 +25,7 @@
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "BatchDeletionDialog.h"
 #include "BatchDeletionRun.h"
@@ -33,6 +34,7 @@
 #include "KeptReasons.h"
 #include "ListCsvSaver.h"
 #include "MessageBoxes.h"
+#include "QueuedBatchProgress.h"
 #include "ResultListModel.h"
 #include "RunningWork.h"
 #include "TFormHelp.h"
@@ -125,8 +127,13 @@ TFormMain::~TFormMain() {
     if (checkStop_) {
         checkStop_->request_stop();
     }
-    if (checkLink_) {
-        checkLink_->Cut();
+    for (const auto& link : {checkLink_, batchLink_, undoLink_}) {
+        if (link) {
+            link->Cut();
+        }
+    }
+    if (batchStop_) {
+        batchStop_->request_stop();
     }
 }
 
@@ -185,11 +192,14 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (batchStop_) {
-        // Taken as 취소: the batch stops at once, and the window closes after it.
+        // Taken as 취소: the batch stops at its next step, the file in hand finished
+        // or put back; the program waits for that, briefly, before it ends.
         batchStop_->request_stop();
         closeRequested_ = true;
-        event->ignore();
-        return;
+        if (batchDialog_) {
+            batchDialog_->hide();
+        }
+        batchBlock_.reset();
     }
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
@@ -478,33 +488,48 @@ void TFormMain::BDeleteClick() {
 
 void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     // The rows as the user confirmed them; outcomes find their rows again by pair.
-    BatchDeletionRun batch(model_->TargetPairs(), mode);
+    auto batch = std::make_shared<BatchDeletionRun>(model_->TargetPairs(), mode);
     std::stop_source stop;
-    {
-        BatchDeletionDialog progress(this, stop);
-        const BatchInputBlock block(progress);
-        batchStop_ = stop;
-        batch.Run(progress, stop.get_token());
-        batchStop_.reset();
-        progress.hide();
-        // What was settled before a failure still shows.
-        model_->ApplyOutcomes(batch.Rows(), progress.Outcomes());
-    }
+    batchStop_ = stop;
+    batchDialog_ = std::make_unique<BatchDeletionDialog>(this, stop);
+    // Until the batch ends, or until it is cancelled: its end, the file in hand
+    // finished or put back, may wait for the disk.
+    batchBlock_ = std::make_unique<BatchInputBlock>(*batchDialog_);
+    connect(batchDialog_.get(), &QDialog::rejected, this, [this] { batchBlock_.reset(); });
+    batchLink_ = std::make_shared<WindowLink>(this);
+    auto progress = std::make_shared<QueuedBatchProgress>(batchLink_, *batchDialog_);
+    std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
+                 running = RunningWork()] {
+        {
+            const RunningWork::FileInHand inHand;
+            batch->Run(*progress, stop);
+        }
+        link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
+    }).detach();
+}
+
+void TFormMain::FinishBatch(BatchDeletionRun& batch,
+                            const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes) {
+    batchLink_->Cut();
+    batchLink_.reset();
+    batchStop_.reset();
+    batchBlock_.reset();
+    batchDialog_.reset();
+    // What was settled before a failure still shows.
+    model_->ApplyOutcomes(batch.Rows(), outcomes);
     SetUndo(batch.TakeUndo());
+    const bool leaving = std::exchange(closeRequested_, false);
     if (batch.Failure()) {
+        emit BatchEnded();
         std::rethrow_exception(batch.Failure());
     }
     SetLabelText(LStatus, batch.Status());
-    if (closeRequested_) {
-        // The user is leaving: the rows and the status are gone with the window.
-        closeRequested_ = false;
-        close();
-        return;
-    }
-    const QString notice = batch.Notice();
+    // A user who is leaving is told nothing more.
+    const QString notice = leaving ? QString() : batch.Notice();
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
     }
+    emit BatchEnded();
 }
 
 void TFormMain::SetUndo(std::optional<BatchUndo> undo) {
@@ -516,15 +541,30 @@ void TFormMain::UndoBatchClick() {
     if (Busy() || !undo_) {
         return;
     }
-    BatchUndo undo = std::move(*undo_);
+    auto undo = std::make_shared<BatchUndo>(std::move(*undo_));
     SetUndo(std::nullopt);
-    undo.Run();
+    undoLink_ = std::make_shared<WindowLink>(this);
+    std::thread([this, undo, link = undoLink_, running = RunningWork()] {
+        {
+            // The undo cannot be stopped part-way; the program's end waits for it,
+            // briefly.
+            const RunningWork::FileInHand inHand;
+            undo->Run();
+        }
+        link->Post([this, undo] { FinishUndo(*undo); });
+    }).detach();
+}
+
+void TFormMain::FinishUndo(const BatchUndo& undo) {
+    undoLink_->Cut();
+    undoLink_.reset();
     model_->BringBack(undo.RowsBack());
     SetLabelText(LStatus, undo.Status());
     const QString notice = undo.Notice();
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
     }
+    emit BatchEnded();
 }
 
 void TFormMain::SaveListClick() {

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "BatchDeletionDialog.h"
+#include "BatchDeletionRun.h"
+#include "BatchInputBlock.h"
 #include "BatchUndo.h"
 #include "CheckSession.h"
 #include "ResultListModel.h"
@@ -64,6 +67,8 @@ class TFormMain final : public QWidget {
     // Whether a check runs, as far as the window is concerned (a stopped one is
     // over here, however long its thread still waits for the disk).
     bool Searching() const { return searching_; }
+    // Whether a batch delete or an undo runs.
+    bool BatchRunning() const { return batchStop_.has_value() || undoLink_ != nullptr; }
 
     // What a check asks of the window: the request as the inputs stand now.
     pairsift::SearchRequest ReadRequest() const;
@@ -113,6 +118,8 @@ class TFormMain final : public QWidget {
   signals:
     // A check is over for the window: it ended, or it was stopped.
     void CheckEnded();
+    // A batch delete or its undo has ended, and the window shows what it did.
+    void BatchEnded();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -214,12 +221,16 @@ class TFormMain final : public QWidget {
     void RemoveRowUnselected(int row);
     // Delete for good, or move to the Trash, as the switch says.
     pairsift::DeletionMode ChosenDeletionMode() const;
-    // Applies the deletion rule to every target row listed now, with the rest of
-    // the program out of reach until it ends; then removes the rows whose file
-    // went, marks those kept, and says what happened.
+    // Applies the deletion rule, on a thread of its own, to every target row
+    // listed now, with the rest of the window out of reach until it ends or is
+    // cancelled; FinishBatch then removes the rows whose file went, marks those
+    // kept, and says what happened.
     void RunBatch(pairsift::DeletionMode mode);
-    // A check or a batch runs: nothing else may start.
-    bool Busy() const { return searching_ || batchStop_.has_value(); }
+    void FinishBatch(BatchDeletionRun& batch,
+                     const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
+    void FinishUndo(const BatchUndo& undo);
+    // A check, a batch or an undo runs: nothing else may start.
+    bool Busy() const { return searching_ || BatchRunning(); }
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     void SetLabelText(QLabel* label, const QString& text);
@@ -238,6 +249,13 @@ class TFormMain final : public QWidget {
     bool closeRequested_ = false;
     // Set while a batch delete runs: its stop.
     std::optional<std::stop_source> batchStop_;
+    // The running batch's progress window, its hold on the window's input, and its
+    // way to the window.
+    std::unique_ptr<BatchDeletionDialog> batchDialog_;
+    std::unique_ptr<BatchInputBlock> batchBlock_;
+    std::shared_ptr<WindowLink> batchLink_;
+    // The running undo's way to the window.
+    std::shared_ptr<WindowLink> undoLink_;
     // What the last batch moved to the Trash, and the rows they were listed in,
     // until another batch or check replaces the list.
     std::optional<BatchUndo> undo_;

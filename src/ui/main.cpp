@@ -13,7 +13,7 @@ namespace {
 
 // Long enough for a file's last deletion steps on a sound disk; a step that hangs
 // on a share is not waited for (the next check puts its file back).
-constexpr std::chrono::milliseconds kFileInHandWait{1000};
+constexpr std::chrono::milliseconds kFileInHandWait{800};
 
 }  // namespace
 

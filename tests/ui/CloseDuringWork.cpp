@@ -5,7 +5,8 @@
 // "stuck-check" (closed while the check waits for a request to a slow share),
 // "stuck-stop" (stopped by Esc while it waits so, then closed) or
 // "stuck-thumbnail" (after a check, closed while a row's picture is being read
-// from a slow share);
+// from a slow share) or "stuck-batch" (after a check, a batch that deletes for
+// good, closed while its compare waits for a slow share);
 // PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
 // kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
 // the share's delays file, into which "600000" is written once the walk has begun,
@@ -33,8 +34,10 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -52,8 +55,29 @@ const std::string& ShareRoot() {
     return root;
 }
 
-// Calls on the share by other threads, running now.
-std::atomic<int> inFlight{0};
+// When each call on the share by another thread that runs now began (0: a free
+// slot), so that a request the share holds can be told from one the system
+// answers from its cache.
+constexpr int kSlots = 256;
+std::atomic<std::int64_t> started[kSlots];
+
+std::int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Whether another thread has been waiting in a call on the share for 100 ms.
+bool HeldInShare() {
+    const std::int64_t now = Now();
+    for (const auto& slot : started) {
+        const std::int64_t since = slot.load();
+        if (since != 0 && now - since >= 100000000) {
+            return true;
+        }
+    }
+    return false;
+}
 std::atomic<int> windowCalls{0};
 
 bool OnWindowThread() {
@@ -105,9 +129,18 @@ auto Watched(const char* name, const std::function<std::string()>& path, Call ca
         }
         return call();
     }
-    inFlight.fetch_add(1);
+    std::atomic<std::int64_t>* slot = nullptr;
+    for (auto& free : started) {
+        std::int64_t none = 0;
+        if (free.compare_exchange_strong(none, Now())) {
+            slot = &free;
+            break;
+        }
+    }
     auto result = call();
-    inFlight.fetch_sub(1);
+    if (slot != nullptr) {
+        slot->store(0);
+    }
     return result;
 }
 
@@ -321,14 +354,14 @@ QString Text(QWidget& window, const char* name) {
     return window.findChild<QPushButton*>(name)->text();
 }
 
-// Once the walk has begun, the share holds every request; once one is in flight,
-// the window is stopped by Esc (and what it shows then is said) or closed.
+// Once the walk has begun, the share holds every request; once one has been held a
+// while, the window is stopped by Esc (and what it shows then is said) or closed.
 void WhileStuck(QWidget& window, bool stop) {
     const QString listing = QString::fromUtf8("폴더내 파일 목록 구성 중...");
     When([&window, listing] { return Text(window, "LStatus") == listing; },
          [&window, stop] {
              HoldTheShare();
-             When([] { return inFlight.load() > 0; },
+             When([] { return HeldInShare(); },
                   [&window, stop] {
                       if (!stop) {
                           CloseNow(window, "stuck check");
@@ -343,11 +376,24 @@ void WhileStuck(QWidget& window, bool stop) {
                           Text(window, "LStatus").toUtf8().constData(),
                           start->text().toUtf8().constData(),
                           start->hasFocus() ? "on start" : "elsewhere",
-                          inFlight.load() > 0 ? "yes" : "no",
+                          HeldInShare() ? "yes" : "no",
                           window.findChild<QPushButton*>("BDelete")->isEnabled() ? "yes" : "no");
                       CloseNow(window, "stuck stop");
                   });
          });
+}
+
+// The batch's question is answered Yes.
+void AnswerYes() {
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+            }
+        }
+    });
+    answer->start(1);
 }
 
 void Drive(QWidget& window) {
@@ -379,8 +425,20 @@ void Drive(QWidget& window) {
                  const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
                  QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
                  QApplication::sendEvent(list->viewport(), &tip);
-                 When([] { return inFlight.load() > 0; },
+                 When([] { return HeldInShare(); },
                       [&window] { CloseNow(window, "stuck thumbnail"); });
+             });
+        start->click();
+        return;
+    }
+    if (during == "stuck-batch") {
+        window.findChild<QCheckBox*>("CBTrash")->setChecked(false);
+        When([start, stop] { return start->text() != stop; },
+             [&window] {
+                 HoldTheShare();
+                 AnswerYes();
+                 When([] { return HeldInShare(); }, [&window] { CloseNow(window, "stuck batch"); });
+                 window.findChild<QPushButton*>("BDelete")->click();
              });
         start->click();
         return;
@@ -388,17 +446,8 @@ void Drive(QWidget& window) {
     start->click();  // the whole check, then the batch
     When([start, stop] { return start->text() != stop; },
          [&window] {
-             // The batch's question is answered Yes; the bar moves once a file is
-             // being proven.
-             auto* answer = new QTimer(qApp);
-             QObject::connect(answer, &QTimer::timeout, [] {
-                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                     if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-                         yes->click();
-                     }
-                 }
-             });
-             answer->start(1);
+             // The bar moves once a file is being proven.
+             AnswerYes();
              When(
                  [&window] {
                      const auto* bar = window.findChild<QProgressBar*>();

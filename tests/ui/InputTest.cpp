@@ -17,13 +17,13 @@
 #include <atomic>
 
 #include "BoxAnswerer.h"
-#include "CheckEnd.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Widgets.h"
+#include "WorkEnd.h"
 
 namespace pairsift {
 namespace {

@@ -33,15 +33,16 @@
 #include <thread>
 
 #include "BoxAnswerer.h"
-#include "CheckEnd.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
+#include "RunningWork.h"
 #include "ScratchDataHome.h"
 #include "SignalClose.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Widgets.h"
+#include "WorkEnd.h"
 #include "core/SearchTexts.h"
 
 namespace pairsift {
@@ -571,6 +572,12 @@ TEST_F(MainWindow, ClosingDuringACheckOrABatchEndsTheProgram) {
             poll.start(0);
             EXPECT_TRUE(QuitsOfItself([&] { Child<QPushButton>(form, "BDelete")->click(); }));
             EXPECT_FALSE(form.isVisible());
+            // As the program does before it ends: the file in hand is finished or
+            // put back. Then the batch's end reaches the window.
+            EXPECT_TRUE(RunningWork::AwaitFilesInHand(std::chrono::seconds(10)));
+            if (form.BatchRunning()) {
+                EXPECT_TRUE(test::BatchEnds(form, [] {}));
+            }
             EXPECT_TRUE(std::filesystem::exists(big) && std::filesystem::exists(bigCopy));
             for (const auto& entry : std::filesystem::directory_iterator(dir / "t")) {
                 EXPECT_FALSE(entry.path().filename().string().starts_with(".pairsift-"))

@@ -123,7 +123,7 @@ TEST(ProgramEnd, ClosingTheWindowDuringACheckOrABatchEndsIt) {
         std::string watched;
     } cases[] = {
         {"check", dir / "b", dir / "t", dir.Path()},
-        {"batch", dir / "big/b", dir / "big/t", ""},
+        {"batch", dir / "big/b", dir / "big/t", dir.Path()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.during);
@@ -217,6 +217,36 @@ TEST(ProgramEnd, ACloseWhileARowsPictureIsReadFromAHeldShareEndsAtOnce) {
     EXPECT_TRUE(leftFirst) << "it waited for the share to answer\n" << said;
     EXPECT_NE(said.find("closed during the stuck thumbnail"), std::string::npos) << said;
     EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
+}
+
+// A batch whose compare waits for a share that then holds every request: a close
+// ends the program without waiting for the read, and the files stay.
+TEST(ProgramEnd, ACloseWhileABatchWaitsForAHeldShareEndsAtOnce) {
+    TempDir dir;
+    // Compared in many blocks, the first of them held.
+    const std::string bytes = test::PatternBytes(std::size_t{8} << 20, 3);
+    const std::string base = dir.Write("source/b/a.mp4", bytes);
+    const std::string copy = dir.Write("source/t/a.mp4", bytes);
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string point = dir / "share";
+    const std::string output = dir / "batch.out";
+    bool leftFirst = false;
+    const std::optional<int> status = RunToItsEnd(
+        {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + PAIRSIFT_CLOSE_HOOK,
+         "PAIRSIFT_CLOSE_DURING=stuck-batch", "PAIRSIFT_CLOSE_BASE=" + point + "/b",
+         "PAIRSIFT_CLOSE_TARGET=" + point + "/t", "PAIRSIFT_CLOSE_SHARE=" + point,
+         "PAIRSIFT_CLOSE_HOLD=" + point + ".delays", "XDG_DATA_HOME=" + dir / "data"},
+        output, [&] { share.SetDelays("0"); }, &leftFirst);
+    const std::string said = test::Slurp(output);
+    EXPECT_EQ(status, std::optional<int>(0)) << said;
+    EXPECT_TRUE(leftFirst) << "it waited for the share to answer\n" << said;
+    EXPECT_NE(said.find("closed during the stuck batch"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
+    EXPECT_EQ(test::Slurp(base), bytes);
+    EXPECT_EQ(test::Slurp(copy), bytes);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@
 #include <functional>
 
 #include "BoxAnswerer.h"
-#include "CheckEnd.h"
 #include "CsvReader.h"
 #include "KeptReasons.h"
 #include "ListedFiles.h"
@@ -42,6 +41,7 @@
 #include "TempDir.h"
 #include "Undeletable.h"
 #include "Widgets.h"
+#include "WorkEnd.h"
 #include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
 
@@ -133,6 +133,10 @@ class ResultActions : public ::testing::Test {
         return model()->data(model()->index(RowOf(path), column), role);
     }
     QString Status() { return Child<QLabel>(form, "LStatus")->text(); }
+    // The batch-delete button, and the batch it starts to its end, if it starts one.
+    void BatchDelete() {
+        test::BatchEnds(form, [this] { Child<QPushButton>(form, "BDelete")->click(); });
+    }
 
     TempDir dir;
     // Deleting moves to the Trash by default: a scratch one.
@@ -153,7 +157,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     for (const auto& q : questions) {
         Child<QCheckBox>(form, "CBTrash")->setChecked(q.trash);
         BoxAnswerer boxes({QMessageBox::No});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
         ASSERT_EQ(boxes.seen.size(), 1U);
         EXPECT_EQ(boxes.seen[0].text, Q(q.question));
         EXPECT_EQ(boxes.seen[0].caption, Q("확인"));
@@ -167,7 +171,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
     form.ShowCounts(1, 2, 2, 8);
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
         EXPECT_EQ(boxes.seen.size(), 1U);  // nothing kept: no notice
     }
     EXPECT_EQ(Status(), Q("중복 파일 2개를 휴지통으로 옮겼습니다."));
@@ -180,7 +184,7 @@ TEST_F(ResultActions, BatchDeleteAsksThenDeletesTargetCopiesOnly) {
 
     // Only base rows left: asked, and nothing changes.
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     EXPECT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_TRUE(fs::exists(a));
@@ -199,7 +203,7 @@ TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
     EXPECT_FALSE(undo->isEnabled()) << "nothing to take back yet";
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     ASSERT_EQ(model()->rowCount(), 3);
     ASSERT_TRUE(undo->isEnabled());
@@ -211,7 +215,9 @@ TEST_F(ResultActions, ABatchMovedToTheTrashIsTakenBack) {
     dir.Write("t/z.jpg", "new");
     BoxAnswerer boxes;
     FocusList();
-    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(test::BatchEnds(form, [&] {
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    }));
     EXPECT_EQ(test::Slurp(x), "data");
     EXPECT_EQ(inode(x), xInode) << "moved back, not copied";
     EXPECT_EQ(test::Slurp(y), "data");
@@ -245,7 +251,7 @@ TEST_F(ResultActions, ACopyInTheTrashIsRemovedForGoodAndNotTakenBack) {
     AddPair(a, x);
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     EXPECT_FALSE(fs::exists(trashed) || fs::exists(dir / "data/Trash/info/w.jpg.trashinfo"));
     EXPECT_TRUE(fs::exists(dir / "data/Trash/files/x.jpg"));
@@ -255,7 +261,9 @@ TEST_F(ResultActions, ACopyInTheTrashIsRemovedForGoodAndNotTakenBack) {
     ASSERT_EQ(model()->rowCount(), 2);  // the base rows
     BoxAnswerer boxes;
     FocusList();
-    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(test::BatchEnds(form, [&] {
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+    }));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(test::Slurp(x), "data");
     EXPECT_FALSE(fs::exists(trashed));
@@ -276,7 +284,7 @@ TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
         Child<QCheckBox>(form, "CBTrash")->setChecked(false);
         dir.Write("t/y.jpg", "dat!");  // changed since the check: kept
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     const std::string saved = dir / "list.csv";
     int asked = 0;
@@ -327,7 +335,7 @@ TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
     AddTwoPairs();
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     EXPECT_FALSE(fs::exists(x) || fs::exists(y));
     EXPECT_TRUE(fs::exists(dir / "data/Trash/files/x.jpg"));
@@ -341,7 +349,7 @@ TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
     form.BListClearClick();
     AddTwoPairs();
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     EXPECT_FALSE(fs::exists(x) || fs::exists(y));
     EXPECT_FALSE(fs::exists(dir / "data/Trash/files/x.jpg.2"));  // deleted for good
     EXPECT_EQ(Status(), Q("중복 파일 2개를 삭제했습니다."));
@@ -349,7 +357,7 @@ TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
 
 TEST_F(ResultActions, BatchDeleteOnAnEmptyList) {
     BoxAnswerer boxes;
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text, Q("일괄 삭제할 파일이 없습니다."));
     EXPECT_EQ(boxes.seen[0].caption, Q("알림"));
@@ -361,7 +369,7 @@ TEST_F(ResultActions, BatchDeleteGoesByTheFirstColumnAsEdited) {
     model()->setData(model()->index(0, 0), QString(), Qt::EditRole);
     model()->setData(model()->index(3, 0), QString("keep"), Qt::EditRole);
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     // a went first (its partner x was there), then x stayed: its partner a was gone.
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(x));
@@ -388,7 +396,7 @@ TEST_F(ResultActions, BatchDeleteNoticeCountsEachKindOfKeptFile) {
         GTEST_SKIP() << "no way to make a file undeletable here";
     }
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text, Q("삭제하지 못한 파일이 1개 있습니다.\n"
                                     "내용이 같음을 확인하지 못해 남겨 둔 파일이 1개 있습니다."));
@@ -417,7 +425,7 @@ TEST_F(ResultActions, ABatchThatRemovedAnotherProgramsFileSaysSoAndStops) {
     Child<QCheckBox>(form, "CBTrash")->setChecked(false);
     const test::SwapAtRemoval other(2, outside);
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     const std::string swapped = dir / ("t/" + other.Swapped());
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text,
@@ -434,7 +442,7 @@ TEST_F(ResultActions, BatchDeleteNeverTakesTheLastCopy) {
     AddTwoPairs();
     fs::remove(a);  // the base went away after the check
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     EXPECT_TRUE(fs::exists(x) && fs::exists(y));
     EXPECT_EQ(model()->rowCount(), 4);
     ASSERT_EQ(boxes.seen.size(), 2U);
@@ -445,7 +453,7 @@ TEST_F(ResultActions, BatchDeleteKeepsTheSelectionOfOtherRows) {
     AddTwoPairs();
     Select(2);  // the base row of pair 2
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     ASSERT_EQ(model()->rowCount(), 2);
     const QModelIndexList selected =
         Child<QTreeView>(form, "ListView1")->selectionModel()->selectedRows();
@@ -508,7 +516,7 @@ TEST_F(ResultActions, ABatchTakesNoInputUntilItEnds) {
     });
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
         EXPECT_EQ(boxes.seen.size(), 1U);
     }
     ASSERT_TRUE(during.done);
@@ -535,7 +543,7 @@ TEST_F(ResultActions, ABatchFindsItsRowsByPairWhenTheListChangedMeanwhile) {
         return true;
     });
     BoxAnswerer boxes({QMessageBox::Yes});
-    Child<QPushButton>(form, "BDelete")->click();
+    BatchDelete();
     ASSERT_TRUE(during.done);
     EXPECT_TRUE(fs::exists(z)) << "never confirmed for deleting";
     EXPECT_FALSE(fs::exists(x) || fs::exists(y));  // the rows confirmed
@@ -577,7 +585,7 @@ TEST_F(ResultActions, KeptAndLoneRowsShowWhatHappened) {
     ASSERT_TRUE(undeletable.Active());
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -620,7 +628,7 @@ TEST_F(ResultActions, KeptAndLoneRowsShowWhatHappened) {
         .put('q');
     {
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
     }
     EXPECT_EQ(RowOf(cases[0].target), -1);
     EXPECT_FALSE(fs::exists(cases[0].target));
@@ -673,7 +681,7 @@ TEST_F(ResultActions, CancellingStopsAtOnceAndKeepsTheFileInHand) {
             return false;
         });
         BoxAnswerer boxes({QMessageBox::Yes});
-        Child<QPushButton>(form, "BDelete")->click();
+        BatchDelete();
         EXPECT_TRUE(fs::exists(bigCopy) && fs::exists(smallCopy));
         ASSERT_TRUE(stopped);
         EXPECT_FALSE(reappeared);

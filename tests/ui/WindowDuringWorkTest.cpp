@@ -1,9 +1,11 @@
-// The window while a check runs on its own thread: it answers at once whatever
-// the disk does, and what the user does meanwhile still counts.
+// The window while a check or a batch runs on its own thread: it answers at once
+// whatever the disk does, and what the user does meanwhile still counts.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -16,14 +18,16 @@
 #include <system_error>
 #include <thread>
 
-#include "CheckEnd.h"
+#include "BoxAnswerer.h"
 #include "HangGuard.h"
+#include "ListedFiles.h"
 #include "ResultListModel.h"
 #include "SlowShare.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
 #include "TempDir.h"
 #include "Widgets.h"
+#include "WorkEnd.h"
 #include "check/FindDuplicates.h"
 
 namespace pairsift {
@@ -52,7 +56,7 @@ int OpenBelow(const std::string& folder) {
     return count;
 }
 
-class WindowDuringCheck : public ::testing::Test {
+class WindowDuringWork : public ::testing::Test {
   protected:
     void SetUp() override {
         form.show();
@@ -65,7 +69,7 @@ class WindowDuringCheck : public ::testing::Test {
 // A share that stops answering in the middle of the walk: the walk's figure has
 // shown, Esc shows the stopped state at once while the check's thread still
 // waits in the share, and nothing that thread does afterwards reaches the window.
-TEST_F(WindowDuringCheck, EscStopsAtOnceWhileTheShareHoldsARequest) {
+TEST_F(WindowDuringWork, EscStopsAtOnceWhileTheShareHoldsARequest) {
     TempDir dir;
     test::WriteTreesToServe(dir);
     // Slow enough that the walk of 80 folders takes seconds.
@@ -117,7 +121,7 @@ TEST_F(WindowDuringCheck, EscStopsAtOnceWhileTheShareHoldsARequest) {
 }
 
 // The switch is read by the pairing as it stands, not as it stood at the start.
-TEST_F(WindowDuringCheck, TheSameExtensionSwitchFlippedDuringACheckTakesEffect) {
+TEST_F(WindowDuringWork, TheSameExtensionSwitchFlippedDuringACheckTakesEffect) {
     TempDir dir;
     dir.Write("b/a.jpg", "same bytes");
     dir.Write("t/a.png", "same bytes");
@@ -151,7 +155,7 @@ TEST_F(WindowDuringCheck, TheSameExtensionSwitchFlippedDuringACheckTakesEffect) 
 }
 
 // The help window opens during a check, and the check goes on behind it.
-TEST_F(WindowDuringCheck, TheHelpWindowOpensDuringACheckWithoutHoldingIt) {
+TEST_F(WindowDuringWork, TheHelpWindowOpensDuringACheckWithoutHoldingIt) {
     std::atomic<bool> helpOpen{false};
     form.SetCheckRunner([&](SearchView& view, std::stop_token stop) {
         while (!helpOpen && !stop.stop_requested()) {
@@ -178,6 +182,65 @@ TEST_F(WindowDuringCheck, TheHelpWindowOpensDuringACheckWithoutHoldingIt) {
     EXPECT_TRUE(helpOpen);
     EXPECT_TRUE(endedBehindIt);
     EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+}
+
+// 취소 is answered at once while the batch waits for a share that holds its read:
+// the progress window goes and the main window takes input again; the batch
+// ends once the share answers, and keeps the file it had in hand.
+TEST_F(WindowDuringWork, CancellingABatchWhileTheShareHoldsAReadIsAnsweredAtOnce) {
+    TempDir dir;
+    // Compared in many blocks: the stop is seen at the block after the held read.
+    constexpr std::size_t kSize = std::size_t{8} << 20;
+    dir.Write("source/b/a.jpg", test::PatternBytes(kSize, 1));
+    dir.Write("source/t/x.jpg", test::PatternBytes(kSize, 1));
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string root = std::filesystem::canonical(dir / "share").string() + "/";
+    form.AddDuplicatePair(test::ListedUnder(root, root + "b/a.jpg"), kSize,
+                          test::ListedUnder(root, root + "t/x.jpg"));
+    // Deleted for good: a share has no Trash, and the question of one would come
+    // before any read.
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+    ASSERT_TRUE(share.SetDelays("read=600000"));
+    QSignalSpy ended(&form, &TFormMain::BatchEnded);
+    QPointer<QDialog> progress;
+    test::BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    ASSERT_TRUE(form.BatchRunning());
+    // The progress window shows, though the held read reports nothing.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            progress = form.findChild<QDialog*>("BatchDeleteProgress");
+            return progress != nullptr && progress->isVisible();
+        },
+        20000));
+    for (auto* button : progress->findChildren<QPushButton*>()) {
+        if (button->text() == Q("취소")) {
+            button->click();
+        }
+    }
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(ended.count(), 0) << "the read is still held";
+    // The main window takes input again.
+    auto* edit = Child<QLineEdit>(form, "EditUserExt");
+    edit->clear();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTest::keyClicks(edit, "png");
+    EXPECT_EQ(edit->text(), QStringLiteral("png"));
+
+    ASSERT_TRUE(share.SetDelays("0"));
+    ASSERT_TRUE(ended.wait(20000));
+    guard.Dismiss();
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_FALSE(form.BatchRunning());
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2) << "the file in hand is kept";
+    EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
 }
 
 }  // namespace
