@@ -1,6 +1,7 @@
 // The window while a check or a batch runs on its own thread: it answers at once
 // whatever the disk does, and what the user does meanwhile still counts.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -241,6 +245,68 @@ TEST_F(WindowDuringWork, CancellingABatchWhileTheShareHoldsAReadIsAnsweredAtOnce
     EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
+}
+
+// A single deletion and the list's saving wait for the share on a thread of their
+// own: the window takes input meanwhile, and each says what happened once the
+// share answers (it is read-only: neither can be done).
+TEST_F(WindowDuringWork, ASingleDeletionOrASaveOnAHeldShareLeavesTheWindowAnswering) {
+    TempDir dir;
+    dir.Write("source/b/a.jpg", test::PatternBytes(100000, 1));
+    dir.Write("source/t/x.jpg", test::PatternBytes(100000, 1));
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string root = std::filesystem::canonical(dir / "share").string() + "/";
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    form.SetSavePicker(
+        [&] { return std::optional<QString>(QString::fromStdString(root + "list.csv")); });
+    const struct {
+        const char* what;
+        const char* held;  // the request the errand waits in
+        std::function<void()> start;
+        const char* notice;
+    } errands[] = {
+        {"Shift+Del", "read=600000",
+         [&] {
+             form.findChild<QTreeView*>("ListView1")
+                 ->setCurrentIndex(form.ResultModel()->index(1, 0));
+             Child<QAction>(form, "N1")->trigger();
+         },
+         "파일을 삭제하지 못했습니다.\nx.jpg: "},
+        {"save", "lookup=600000", [&] { Child<QAction>(form, "NSaveList")->trigger(); },
+         "목록을 저장하지 못했습니다: "},
+    };
+    for (const auto& errand : errands) {
+        form.BListClearClick();
+        form.AddDuplicatePair(test::ListedUnder(root, root + "b/a.jpg"), 100000,
+                              test::ListedUnder(root, root + "t/x.jpg"));
+        HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+        ASSERT_TRUE(share.SetDelays(errand.held));
+        QSignalSpy ended(&form, &TFormMain::ErrandEnded);
+        test::BoxAnswerer boxes;
+        errand.start();
+        ASSERT_TRUE(form.ErrandRunning()) << errand.what;
+        // The window takes input while the share holds the request.
+        auto* edit = Child<QLineEdit>(form, "EditUserExt");
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, "png");
+        EXPECT_EQ(edit->text(), QStringLiteral("png")) << errand.what;
+        EXPECT_EQ(ended.count(), 0) << errand.what;
+
+        ASSERT_TRUE(share.SetDelays("0"));
+        ASSERT_TRUE(ended.wait(20000)) << errand.what;
+        guard.Dismiss();
+        EXPECT_FALSE(guard.Fired()) << errand.what;
+        EXPECT_FALSE(form.ErrandRunning());
+        ASSERT_EQ(boxes.seen.size(), 1U) << errand.what;
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(Q(errand.notice)))
+            << errand.what << ": " << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(form.ResultModel()->rowCount(), 2) << errand.what;
+        EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
+    }
 }
 
 }  // namespace
