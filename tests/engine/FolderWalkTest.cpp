@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,7 +25,12 @@
 #include "DeepChain.h"
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
+#include "HangGuard.h"
 #include "TempDir.h"
+#include "core/ReaderCount.h"
+#include "core/ReaderThresholds.h"
+#include "listing/FolderNode.h"
+#include "listing/FolderQueue.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -472,6 +482,49 @@ TEST(FolderWalk, ALeftoverThatCannotBePutBackIsToldWithTheSystemsReason) {
     ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
     ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
     EXPECT_EQ(*asUser, "listed shut/" + name + "\ntold shut/" + name + ": Permission denied\n");
+}
+
+// Readers are added as soon as the looks in a folder show a slow share, not once
+// 32 folders have ended: a share of a few large folders has each read by a reader
+// of its own. Here every folder holds its reader until all are read at once.
+TEST(FolderQueue, SlowLooksAddReadersBeforeAnyFolderEnds) {
+    const unsigned folders = std::max(std::thread::hardware_concurrency(), 1U) + 2;
+    if (folders > kDefaultIoThreads) {
+        GTEST_SKIP() << "as many cores as readers: there is nothing to add";
+    }
+    FolderNode top;
+    for (unsigned i = 0; i < folders; ++i) {
+        top.children.push_back(std::make_unique<FolderNode>());
+        top.children.back()->parent = &top;
+    }
+    std::mutex mutex;
+    std::condition_variable allIn;
+    unsigned inside = 0;
+    bool letGo = false;
+    test::HangGuard guard(std::chrono::seconds(10), [&] {
+        const std::lock_guard lock(mutex);
+        letGo = true;
+        allIn.notify_all();
+    });
+    const std::function<void()> tick;
+    const std::stop_token stop;
+    FolderQueue queue(
+        [&](const FolderQueue::Job&, const std::stop_token&, ReaderCount::Tally* tally) {
+            ASSERT_NE(tally, nullptr);
+            for (unsigned step = 0; step < kStepsJudged; ++step) {
+                tally->Step(kSlowFolderUnit * kStatsPerStep * 10, kStatsPerStep);
+            }
+            std::unique_lock lock(mutex);
+            ++inside;
+            allIn.notify_all();
+            allIn.wait(lock, [&] { return inside == folders || letGo; });
+        },
+        tick, stop);
+    queue.Schedule(top, {});
+    queue.Drain(kDefaultIoThreads);
+    guard.Dismiss();
+    EXPECT_FALSE(guard.Fired()) << "no reader was added while the first folders were read";
+    EXPECT_EQ(inside, folders);
 }
 
 }  // namespace

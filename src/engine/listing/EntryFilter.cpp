@@ -33,10 +33,13 @@ bool EntryFilter::Skips(const FolderNode& node, int fd) const {
     return false;
 }
 
-std::uint64_t EntryFilter::Sift(FolderNode& node, int fd) const {
+void EntryFilter::LeaveOut(FolderNode& node) const {
     if (options_.exclude != nullptr && !options_.exclude->Empty()) {
         Exclude(node);
     }
+}
+
+std::uint64_t EntryFilter::Sift(FolderNode& node, int fd) const {
     std::optional<bool> mountRoot;   // asked only of a folder holding a Trash name
     std::optional<bool> homeLayout;  // asked only of a folder holding a "Trash"
     std::uint64_t files = 0;
@@ -94,6 +97,7 @@ void EntryFilter::Exclude(FolderNode& node) const {
         }
         if (options_.exclude->Excludes(entry.name, below)) {
             entry.kind = platform::EntryKind::Other;
+            entry.unseen = false;
             entry.error = 0;  // left out by choice: nothing to tell of
         }
     }

@@ -18,9 +18,13 @@ class EntryFilter {
     // walk was told of or a link leads into, or a folder inside itself (a loop).
     bool Skips(const FolderNode& node, int fd) const;
 
-    // For the sorted entries of the folder open at fd: marks those left out as
-    // neither listed nor entered, adds a child node per subfolder to walk, and
-    // returns how many regular files it keeps.
+    // Marks the entries the user's exclude rules leave out as neither listed nor
+    // entered, before they are looked at.
+    void LeaveOut(FolderNode& node) const;
+
+    // For the sorted entries of the folder open at fd, once looked at: marks the
+    // Trash folders as neither listed nor entered, adds a child node per subfolder
+    // to walk, and returns how many regular files it keeps.
     std::uint64_t Sift(FolderNode& node, int fd) const;
 
   private:

@@ -70,7 +70,7 @@ void FolderQueue::DrainHere() {
         }
         Job job = std::move(jobs_.back());
         jobs_.pop_back();
-        run_(job, stop_);
+        run_(job, stop_, nullptr);
     }
     ThrowIfStopped();
 }
@@ -102,7 +102,7 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         ++busy_;
         lock.unlock();
         const auto began = std::chrono::steady_clock::now();
-        run_(job, stop);  // a failure ends the pool, and so the walk
+        run_(job, stop, &tally);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
         tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
         job.parent.reset();

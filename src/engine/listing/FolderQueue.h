@@ -21,8 +21,10 @@ class FolderQueue {
         FolderNode* node;
         SharedFd parent;  // empty: reach the folder from its nearest ancestor still open
     };
-    // Opens and reads one job's folder, queueing its subfolders; called by any reader.
-    using Run = std::function<void(const Job& job, const std::stop_token& stop)>;
+    // Opens and reads one job's folder, queueing its subfolders; called by any
+    // reader, with its tally where readers may be added.
+    using Run =
+        std::function<void(const Job& job, const std::stop_token& stop, ReaderCount::Tally* tally)>;
 
     // tick and stop as the walk has them.
     FolderQueue(Run run, const std::function<void()>& tick, const std::stop_token& stop)

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
+#include "core/ReaderThresholds.h"
 #include "listing/LeftoverRecovery.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
 
-int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop) const {
+int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
+                       ReaderCount::Tally* tally) const {
     node.entries.clear();
     node.children.clear();
     node.leftovers.clear();
@@ -29,11 +33,49 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop) co
     LeftoverRecovery::PutBack(node, fd);
     std::sort(node.entries.begin(), node.entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
+    // What the user left out is never looked at: on a share each look is a request.
+    filter_.LeaveOut(node);
+    const int looked = LookAtEntries(node, fd, stop, tally);
+    if (node.error == 0) {
+        node.error = looked;
+    }
     const std::uint64_t files = filter_.Sift(node, fd);
     if (options_.filesRead != nullptr) {
         options_.filesRead->fetch_add(files, std::memory_order_relaxed);
     }
     return node.error;
+}
+
+int FolderReader::LookAtEntries(FolderNode& node, int fd, const std::stop_token& stop,
+                                ReaderCount::Tally* tally) const {
+    using Clock = std::chrono::steady_clock;
+    const bool timed = tally != nullptr && tally->Timing();
+    Clock::time_point stepBegan = timed ? Clock::now() : Clock::time_point{};
+    std::size_t inStep = 0;
+    int error = 0;
+    for (auto& entry : node.entries) {
+        if (!entry.unseen) {
+            continue;
+        }
+        // On a slow share each look is a request of its own.
+        if (error != 0 || stop.stop_requested()) {
+            error = ECANCELED;
+            entry.unseen = false;
+            entry.kind = platform::EntryKind::Other;  // neither listed nor entered
+            continue;
+        }
+        platform::LookAtEntry(fd, options_.followLinks, entry);
+        if (timed && ++inStep == kStatsPerStep) {
+            const Clock::time_point now = Clock::now();
+            tally->Step(now - stepBegan, inStep);
+            stepBegan = now;
+            inStep = 0;
+        }
+    }
+    if (timed && inStep > 0) {
+        tally->Step(Clock::now() - stepBegan, inStep);
+    }
+    return error;
 }
 
 }  // namespace pairsift

@@ -2,6 +2,7 @@
 
 #include <stop_token>
 
+#include "core/ReaderCount.h"
 #include "listing/EntryFilter.h"
 #include "listing/FolderNode.h"
 #include "listing/FolderWalk.h"
@@ -10,16 +11,24 @@ namespace pairsift {
 
 // Reads one open folder into its node, on any reader: identifies it, lists its
 // entries unless the walk does not enter it, puts back the leftovers of ours,
-// and sifts the entries in byte order of their names.
+// looks at the entries in byte order of their names that the walk may take, and
+// sifts them.
 class FolderReader {
   public:
     explicit FolderReader(const WalkOptions& options) : options_(options), filter_(options) {}
 
     // Returns the errno that ended the listing early, or 0; what was read before
-    // stays in the node. Read again, a node starts afresh.
-    int Read(FolderNode& node, int fd, const std::stop_token& stop) const;
+    // stays in the node. Read again, a node starts afresh. tally, where given,
+    // hears how long the looks take.
+    int Read(FolderNode& node, int fd, const std::stop_token& stop,
+             ReaderCount::Tally* tally = nullptr) const;
 
   private:
+    // Looks at each unseen entry: ECANCELED once stop is requested, the entries
+    // not yet seen then taken as neither files nor folders.
+    int LookAtEntries(FolderNode& node, int fd, const std::stop_token& stop,
+                      ReaderCount::Tally* tally) const;
+
     const WalkOptions& options_;
     EntryFilter filter_;
 };

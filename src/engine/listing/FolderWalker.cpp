@@ -14,7 +14,8 @@ FolderWalker::FolderWalker(FileListing& list, const std::function<void()>& tick,
       options_(options),
       budget_(options.maxOpenFolders, options.ioThreads),
       reader_(options),
-      queue_([this](const FolderQueue::Job& job, const std::stop_token& stop) { Run(job, stop); },
+      queue_([this](const FolderQueue::Job& job, const std::stop_token& stop,
+                    ReaderCount::Tally* tally) { Run(job, stop, tally); },
              tick, options.stop) {}
 
 void FolderWalker::Walk(const std::string& root) {
@@ -57,7 +58,8 @@ void FolderWalker::ReadRoot(FolderNode& top, int fd) const {
     }
 }
 
-void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop) {
+void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop,
+                       ReaderCount::Tally* tally) {
     FolderNode& node = *job.node;
     platform::UniqueFd fd;
     int error = 0;
@@ -68,7 +70,7 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop)
         error = opened.error();
         fd = std::move(opened).value_or({});
         if (fd) {
-            error = reader_.Read(node, fd.Get(), stop);
+            error = reader_.Read(node, fd.Get(), stop, tally);
             if (!node.entries.empty()) {
                 break;  // what a listing that failed part-way read is kept
             }
