@@ -5,12 +5,34 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "core/ReaderThresholds.h"
 #include "listing/LeftoverRecovery.h"
 #include "platform/Platform.h"
 
 namespace pairsift {
+namespace {
+
+// In byte order of the names, each entry moved once: a sort of the entries
+// themselves would move each of their many bytes a dozen times in a large folder.
+void SortByName(std::vector<platform::DirectoryEntry>& entries) {
+    std::vector<std::uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::sort(order.begin(), order.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+        return entries[a].name < entries[b].name;
+    });
+    std::vector<platform::DirectoryEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::uint32_t i : order) {
+        sorted.push_back(std::move(entries[i]));
+    }
+    entries.swap(sorted);
+}
+
+}  // namespace
 
 int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
                        ReaderCount::Tally* tally) const {
@@ -31,8 +53,7 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
     }
     node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop).error();
     LeftoverRecovery::PutBack(node, fd);
-    std::sort(node.entries.begin(), node.entries.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
+    SortByName(node.entries);
     // What the user left out is never looked at: on a share each look is a request.
     filter_.LeaveOut(node);
     const int looked = LookAtEntries(node, fd, stop, tally);
