@@ -26,11 +26,12 @@
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
 #include "HangGuard.h"
+#include "SlowShare.h"
 #include "TempDir.h"
-#include "core/ReaderCount.h"
 #include "core/ReaderThresholds.h"
 #include "listing/FolderNode.h"
 #include "listing/FolderQueue.h"
+#include "listing/LookLane.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -486,14 +487,23 @@ TEST(FolderWalk, ALeftoverThatCannotBePutBackIsToldWithTheSystemsReason) {
 
 // Readers are added as soon as the looks in a folder show a slow share, not once
 // 32 folders have ended: a share of a few large folders has each read by a reader
-// of its own. Here every folder holds its reader until all are read at once.
+// of its own. Here every job looks at a folder of the share and then holds its
+// reader until all jobs run at once.
 TEST(FolderQueue, SlowLooksAddReadersBeforeAnyFolderEnds) {
-    const unsigned folders = std::max(std::thread::hardware_concurrency(), 1U) + 2;
-    if (folders > kDefaultIoThreads) {
+    const unsigned jobs = std::max(std::thread::hardware_concurrency(), 1U) + 2;
+    if (jobs > kDefaultIoThreads) {
         GTEST_SKIP() << "as many cores as readers: there is nothing to add";
     }
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        dir.Write("tree/" + std::to_string(i) + ".jpg", "x");
+    }
+    const test::SlowShare share(dir / "tree", dir / "share", 5);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
     FolderNode top;
-    for (unsigned i = 0; i < folders; ++i) {
+    for (unsigned i = 0; i < jobs; ++i) {
         top.children.push_back(std::make_unique<FolderNode>());
         top.children.back()->parent = &top;
     }
@@ -509,22 +519,24 @@ TEST(FolderQueue, SlowLooksAddReadersBeforeAnyFolderEnds) {
     const std::function<void()> tick;
     const std::stop_token stop;
     FolderQueue queue(
-        [&](const FolderQueue::Job&, const std::stop_token&, ReaderCount::Tally* tally) {
-            ASSERT_NE(tally, nullptr);
-            for (unsigned step = 0; step < kStepsJudged; ++step) {
-                tally->Step(kSlowFolderUnit * kStatsPerStep * 10, kStatsPerStep);
-            }
+        [&](const FolderQueue::Job&, const std::stop_token& readerStop, LookLane& lane) {
+            const auto folder = platform::OpenFolder(dir / "share");
+            ASSERT_TRUE(folder) << folder.error();
+            std::vector<platform::DirectoryEntry> entries;
+            ASSERT_EQ(platform::ReadDirectory(folder->Get(), false, entries, readerStop).error(),
+                      0);
+            EXPECT_EQ(lane.LookAt(entries, folder->Get(), false, readerStop), 0);
             std::unique_lock lock(mutex);
             ++inside;
             allIn.notify_all();
-            allIn.wait(lock, [&] { return inside == folders || letGo; });
+            allIn.wait(lock, [&] { return inside == jobs || letGo; });
         },
         tick, stop);
     queue.Schedule(top, {});
     queue.Drain(kDefaultIoThreads);
     guard.Dismiss();
     EXPECT_FALSE(guard.Fired()) << "no reader was added while the first folders were read";
-    EXPECT_EQ(inside, folders);
+    EXPECT_EQ(inside, jobs);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class ReaderCount {
 
         // Whether steps are still worth timing: readers could be added and have not been.
         bool Timing() const { return count_.Judging(); }
+        // Whether jobs or steps showed that they wait on the device.
+        bool DeviceWaits() const { return count_.DeviceWaits(); }
         // One step within a job, units units of work that took took: the device is
         // waited for once most of the last kStepsJudged steps were slow, however few
         // jobs have ended.

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
 
-#include "core/ReaderThresholds.h"
 #include "listing/LeftoverRecovery.h"
 #include "platform/Platform.h"
 
@@ -35,7 +33,7 @@ void SortByName(std::vector<platform::DirectoryEntry>& entries) {
 }  // namespace
 
 int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
-                       ReaderCount::Tally* tally) const {
+                       LookLane& lane) const {
     node.entries.clear();
     node.children.clear();
     node.leftovers.clear();
@@ -56,7 +54,7 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
     SortByName(node.entries);
     // What the user left out is never looked at: on a share each look is a request.
     filter_.LeaveOut(node);
-    const int looked = LookAtEntries(node, fd, stop, tally);
+    const int looked = lane.LookAt(node.entries, fd, options_.followLinks, stop);
     if (node.error == 0) {
         node.error = looked;
     }
@@ -65,38 +63,6 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
         options_.filesRead->fetch_add(files, std::memory_order_relaxed);
     }
     return node.error;
-}
-
-int FolderReader::LookAtEntries(FolderNode& node, int fd, const std::stop_token& stop,
-                                ReaderCount::Tally* tally) const {
-    using Clock = std::chrono::steady_clock;
-    const bool timed = tally != nullptr && tally->Timing();
-    Clock::time_point stepBegan = timed ? Clock::now() : Clock::time_point{};
-    std::size_t inStep = 0;
-    int error = 0;
-    for (auto& entry : node.entries) {
-        if (!entry.unseen) {
-            continue;
-        }
-        // On a slow share each look is a request of its own.
-        if (error != 0 || stop.stop_requested()) {
-            error = ECANCELED;
-            entry.unseen = false;
-            entry.kind = platform::EntryKind::Other;  // neither listed nor entered
-            continue;
-        }
-        platform::LookAtEntry(fd, options_.followLinks, entry);
-        if (timed && ++inStep == kStatsPerStep) {
-            const Clock::time_point now = Clock::now();
-            tally->Step(now - stepBegan, inStep);
-            stepBegan = now;
-            inStep = 0;
-        }
-    }
-    if (timed && inStep > 0) {
-        tally->Step(Clock::now() - stepBegan, inStep);
-    }
-    return error;
 }
 
 }  // namespace pairsift

@@ -2,10 +2,10 @@
 
 #include <stop_token>
 
-#include "core/ReaderCount.h"
 #include "listing/EntryFilter.h"
 #include "listing/FolderNode.h"
 #include "listing/FolderWalk.h"
+#include "listing/LookLane.h"
 
 namespace pairsift {
 
@@ -18,17 +18,11 @@ class FolderReader {
     explicit FolderReader(const WalkOptions& options) : options_(options), filter_(options) {}
 
     // Returns the errno that ended the listing early, or 0; what was read before
-    // stays in the node. Read again, a node starts afresh. tally, where given,
-    // hears how long the looks take.
-    int Read(FolderNode& node, int fd, const std::stop_token& stop,
-             ReaderCount::Tally* tally = nullptr) const;
+    // stays in the node. Read again, a node starts afresh. The entries are looked
+    // at through the reader's lane.
+    int Read(FolderNode& node, int fd, const std::stop_token& stop, LookLane& lane) const;
 
   private:
-    // Looks at each unseen entry: ECANCELED once stop is requested, the entries
-    // not yet seen then taken as neither files nor folders.
-    int LookAtEntries(FolderNode& node, int fd, const std::stop_token& stop,
-                      ReaderCount::Tally* tally) const;
-
     const WalkOptions& options_;
     EntryFilter filter_;
 };

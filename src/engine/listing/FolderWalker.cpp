@@ -15,7 +15,7 @@ FolderWalker::FolderWalker(FileListing& list, const std::function<void()>& tick,
       budget_(options.maxOpenFolders, options.ioThreads),
       reader_(options),
       queue_([this](const FolderQueue::Job& job, const std::stop_token& stop,
-                    ReaderCount::Tally* tally) { Run(job, stop, tally); },
+                    LookLane& lane) { Run(job, stop, lane); },
              tick, options.stop) {}
 
 void FolderWalker::Walk(const std::string& root) {
@@ -50,16 +50,17 @@ platform::UniqueFd FolderWalker::OpenRoot(const std::string& root, int& error) c
 }
 
 void FolderWalker::ReadRoot(FolderNode& top, int fd) const {
+    // On the calling thread before the readers start: in batches where readers run.
+    LookLane lane(budget_.Readers() > 1, nullptr);
     for (int attempt = 0;
-         DescriptorBudget::Retries(reader_.Read(top, fd, options_.stop), attempt) &&
+         DescriptorBudget::Retries(reader_.Read(top, fd, options_.stop, lane), attempt) &&
          top.entries.empty();
          ++attempt) {
         DescriptorBudget::Wait(attempt);
     }
 }
 
-void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop,
-                       ReaderCount::Tally* tally) {
+void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop, LookLane& lane) {
     FolderNode& node = *job.node;
     platform::UniqueFd fd;
     int error = 0;
@@ -70,7 +71,7 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop,
         error = opened.error();
         fd = std::move(opened).value_or({});
         if (fd) {
-            error = reader_.Read(node, fd.Get(), stop, tally);
+            error = reader_.Read(node, fd.Get(), stop, lane);
             if (!node.entries.empty()) {
                 break;  // what a listing that failed part-way read is kept
             }
