@@ -31,12 +31,11 @@ inline constexpr std::size_t kStatsPerStep = 4;
 inline constexpr unsigned kStepsJudged = 8;
 inline constexpr unsigned kSlowStepsJudged = 6;
 
-// The looks at a folder's entries a reader asks of its ring at once while they
-// come from the cache: each batch costs a round of the system's threads, so the
-// larger the cheaper. A reader's first batches are smaller, doubling from
-// kFirstLookBatch, so that a slow device is seen within a few dozen looks.
+// A reader's first looks at entries, taken one at a time and timed in steps; from
+// then on, while they come from the cache, it asks its ring for up to kLookBatch
+// at once: each batch saves a system call a look, so the larger the cheaper.
+inline constexpr std::size_t kLooksJudged = kStepsJudged * kStatsPerStep;
 inline constexpr std::size_t kLookBatch = 64;
-inline constexpr std::size_t kFirstLookBatch = 4;
 
 // The samples a reader takes at a time once reads come from the cache, opened and
 // read in one request to the system: enough to spread its cost, few enough that

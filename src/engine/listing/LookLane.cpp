@@ -22,30 +22,43 @@ int LookLane::LookAt(std::vector<platform::DirectoryEntry>& entries, int fd, boo
             followLinks && !entry.link && entry.kind == platform::EntryKind::Other;
         (twoLooks ? alone : pending_).push_back(&entry);
     }
-    if (pending_.size() >= 2) {
+    // A reader's first looks are taken alone and timed: only they tell a slow
+    // device, a batch's time being as much its turn on the system's threads.
+    std::size_t first = 0;
+    if (Judging()) {
+        first = std::min(pending_.size(), kLooksJudged - lookedAlone_);
+        LookAlone(std::span(pending_).first(first), fd, followLinks, stop);
+    }
+    if (pending_.size() - first >= 2) {
         if (platform::StatRing* ring = Ring()) {
-            LookThrough(*ring, fd, followLinks, stop);
+            LookThrough(*ring, first, fd, followLinks, stop);
         }
     }
-    for (platform::DirectoryEntry* entry : pending_) {
-        if (entry->unseen) {
-            alone.push_back(entry);
+    for (std::size_t i = first; i < pending_.size(); ++i) {
+        if (pending_[i]->unseen) {
+            alone.push_back(pending_[i]);
         }
     }
     LookAlone(alone, fd, followLinks, stop);
     int error = 0;
-    for (platform::DirectoryEntry* entry : alone) {
-        if (entry->unseen) {  // stopped before its look
-            error = ECANCELED;
-            entry->unseen = false;
-            entry->kind = platform::EntryKind::Other;  // neither listed nor entered
+    for (auto* group : {&pending_, &alone}) {
+        for (platform::DirectoryEntry* entry : *group) {
+            if (entry->unseen) {  // stopped before its look
+                error = ECANCELED;
+                entry->unseen = false;
+                entry->kind = platform::EntryKind::Other;  // neither listed nor entered
+            }
         }
     }
     return error;
 }
 
+bool LookLane::Judging() const {
+    return tally_ != nullptr && tally_->Timing() && lookedAlone_ < kLooksJudged;
+}
+
 platform::StatRing* LookLane::Ring() {
-    if (!mayRing_) {
+    if (!mayRing_ || Judging()) {
         return nullptr;
     }
     if (tally_ != nullptr && tally_->DeviceWaits()) {
@@ -59,17 +72,12 @@ platform::StatRing* LookLane::Ring() {
     return ring_ ? &*ring_ : nullptr;
 }
 
-void LookLane::LookThrough(platform::StatRing& ring, int fd, bool followLinks,
+void LookLane::LookThrough(platform::StatRing& ring, std::size_t first, int fd, bool followLinks,
                            const std::stop_token& stop) {
-    using Clock = std::chrono::steady_clock;
-    for (std::size_t first = 0; first < pending_.size() && !stop.stop_requested();) {
-        const std::size_t count = std::min(batch_, pending_.size() - first);
-        const Clock::time_point began = Clock::now();
+    while (first < pending_.size() && !stop.stop_requested()) {
+        const std::size_t count = std::min<std::size_t>(ring.Most(), pending_.size() - first);
         ring.Look(fd, followLinks, std::span(pending_).subspan(first, count), stop);
-        Step(Clock::now() - began, count);
         first += count;
-        // Small at first, so that a slow device is seen within a few dozen looks.
-        batch_ = std::min(batch_ * 2, kLookBatch);
         if (ring.Refused() || Ring() == nullptr) {
             ring_.reset();
             return;  // the rest is looked at alone
@@ -77,8 +85,8 @@ void LookLane::LookThrough(platform::StatRing& ring, int fd, bool followLinks,
     }
 }
 
-void LookLane::LookAlone(std::vector<platform::DirectoryEntry*>& entries, int fd, bool followLinks,
-                         const std::stop_token& stop) {
+void LookLane::LookAlone(std::span<platform::DirectoryEntry* const> entries, int fd,
+                         bool followLinks, const std::stop_token& stop) {
     using Clock = std::chrono::steady_clock;
     const bool timed = tally_ != nullptr && tally_->Timing();
     Clock::time_point stepBegan = timed ? Clock::now() : Clock::time_point{};
@@ -89,28 +97,16 @@ void LookLane::LookAlone(std::vector<platform::DirectoryEntry*>& entries, int fd
             return;
         }
         platform::LookAtEntry(fd, followLinks, *entry);
+        ++lookedAlone_;
         if (timed && ++inStep == kStatsPerStep) {
             const Clock::time_point now = Clock::now();
-            Step(now - stepBegan, inStep);
+            tally_->Step(now - stepBegan, inStep);
             stepBegan = now;
             inStep = 0;
         }
     }
     if (timed && inStep > 0) {
-        Step(Clock::now() - stepBegan, inStep);
-    }
-}
-
-// A batch counts as a few steps at most: one that waited for a reader put aside
-// a while must not alone say that the device waits.
-void LookLane::Step(std::chrono::nanoseconds took, std::size_t looks) {
-    if (tally_ == nullptr || !tally_->Timing()) {
-        return;
-    }
-    const std::size_t steps =
-        std::clamp<std::size_t>((looks + kStatsPerStep - 1) / kStatsPerStep, 1, kStepsJudged / 2);
-    for (std::size_t k = 0; k < steps; ++k) {
-        tally_->Step(took / static_cast<long>(steps), (looks + steps - 1) / steps);
+        tally_->Step(Clock::now() - stepBegan, inStep);
     }
 }
 

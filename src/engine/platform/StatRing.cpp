@@ -16,10 +16,10 @@
 namespace pairsift::platform {
 namespace {
 
-// The system's threads that run one ring's looks at most. A stop waits for the
-// looks they hold, and a share that answers one folder's lookups one after
-// another answers them in turn.
-constexpr unsigned kWorkers = 4;
+// The system's threads that run one ring's looks at most. One: what a batch
+// saves is a system call a look, not time side by side (one thread did as well as
+// four on cached folders), and a stop then waits for one look at most.
+constexpr unsigned kWorkers = 1;
 
 // How often a batch that waits looks at its stop.
 constexpr auto kStopCheck = std::chrono::milliseconds(10);
