@@ -338,6 +338,58 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     ASSERT_EQ(list.size(), 1U);
 }
 
+// Files of a kind the caller does not want are neither looked at nor listed, nor
+// told of when they cannot be looked at; they still count as found. A link is
+// looked at whatever its name: it may lead to a folder.
+TEST(FolderWalk, FilesOfAKindNotWantedAreNeverLookedAt) {
+    TempDir dir;
+    TempDir other;
+    dir.Write("a.jpg", "a");
+    dir.Write("b.txt", "bb");
+    dir.Write("shut/c.jpg", "c");
+    dir.Write("shut/d.txt", "d");
+    other.Write("e.jpg", "e");
+    ASSERT_EQ(symlink(other.Path().c_str(), (dir / "folder.txt").c_str()), 0);
+    ASSERT_EQ(symlink("a.jpg", (dir / "file.txt").c_str()), 0);
+    for (const std::string& open : {dir.Path(), other.Path()}) {
+        std::filesystem::permissions(open, std::filesystem::perms(0755));
+    }
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0744), 0);  // listed, its entries not looked at
+    const auto asUser = test::AsUser([&] {
+        std::string text;
+        for (const bool follow : {false, true}) {
+            for (const unsigned readers : {1U, kDefaultIoThreads}) {
+                std::vector<std::string> told;
+                std::atomic<std::uint64_t> found{0};
+                WalkOptions options;
+                options.followLinks = follow;
+                options.ioThreads = readers;
+                options.filesRead = &found;
+                options.wantedFile = [](std::string_view name) { return name.ends_with(".jpg"); };
+                options.unreadable = [&](const std::string& path, LeftOut, int error) {
+                    told.push_back(path.substr(dir.Path().size()) + " " + std::to_string(error));
+                };
+                text += "follow " + std::to_string(follow) + ":";
+                for (const auto& [path, size] : Walk(dir.Path(), options)) {
+                    text += " " + path.substr(dir.Path().size());
+                }
+                for (const std::string& line : told) {
+                    text += ", told " + line;
+                }
+                text += ", found " + std::to_string(found.load()) + "\n";
+            }
+        }
+        return text;
+    });
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
+    ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
+    const std::string alone =
+        "follow 0: a.jpg, told shut/c.jpg " + std::to_string(EACCES) + ", found 3\n";
+    const std::string followed = "follow 1: a.jpg file.txt folder.txt/e.jpg, told shut/c.jpg " +
+                                 std::to_string(EACCES) + ", found 5\n";
+    EXPECT_EQ(*asUser, alone + alone + followed + followed);
+}
+
 TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {
     TempDir dir;
     const std::string odd = "bad\xff\xfe name\twith\nnewline\\.jpg";

@@ -33,10 +33,24 @@ bool EntryFilter::Skips(const FolderNode& node, int fd) const {
     return false;
 }
 
-void EntryFilter::LeaveOut(FolderNode& node) const {
+std::uint64_t EntryFilter::LeaveOut(FolderNode& node) const {
     if (options_.exclude != nullptr && !options_.exclude->Empty()) {
         Exclude(node);
     }
+    if (!options_.wantedFile) {
+        return 0;
+    }
+    std::uint64_t unwanted = 0;
+    for (auto& entry : node.entries) {
+        // Only what the listing calls a file: a link may lead to a folder.
+        if (entry.unseen && entry.kind == platform::EntryKind::RegularFile && !entry.link &&
+            !options_.wantedFile(entry.name)) {
+            entry.unseen = false;
+            entry.kind = platform::EntryKind::Other;
+            ++unwanted;
+        }
+    }
+    return unwanted;
 }
 
 std::uint64_t EntryFilter::Sift(FolderNode& node, int fd) const {

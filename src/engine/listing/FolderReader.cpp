@@ -52,13 +52,13 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
     node.error = platform::ReadDirectory(fd, options_.followLinks, node.entries, stop).error();
     LeftoverRecovery::PutBack(node, fd);
     SortByName(node.entries);
-    // What the user left out is never looked at: on a share each look is a request.
-    filter_.LeaveOut(node);
+    // What the walk leaves out is never looked at: on a share each look is a request.
+    const std::uint64_t unwanted = filter_.LeaveOut(node);
     const int looked = lane.LookAt(node.entries, fd, options_.followLinks, stop);
     if (node.error == 0) {
         node.error = looked;
     }
-    const std::uint64_t files = filter_.Sift(node, fd);
+    const std::uint64_t files = filter_.Sift(node, fd) + unwanted;
     if (options_.filesRead != nullptr) {
         options_.filesRead->fetch_add(files, std::memory_order_relaxed);
     }
