@@ -35,7 +35,7 @@ inline constexpr unsigned kSlowStepsJudged = 6;
 // then on, while they come from the cache, it asks its ring for up to kLookBatch
 // at once: each batch saves a system call a look, so the larger the cheaper.
 inline constexpr std::size_t kLooksJudged = kStepsJudged * kStatsPerStep;
-inline constexpr std::size_t kLookBatch = 64;
+inline constexpr std::size_t kLookBatch = 256;
 
 // The samples a reader takes at a time once reads come from the cache, opened and
 // read in one request to the system: enough to spread its cost, few enough that

@@ -74,11 +74,23 @@ std::optional<StatRing> StatRing::Create(unsigned most) {
         return std::nullopt;
     }
     auto state = std::make_unique<State>();
-    // Room for a batch and a cancel of each of its looks.
-    io_uring_params params{};
-    params.flags = IORING_SETUP_CQSIZE;
-    params.cq_entries = 2 * most;
-    if (io_uring_queue_init_params(most, &state->ring, &params) < 0) {
+    // The answers are taken in only when the thread waits for them, once as many
+    // as it waits for are there (Linux 6.1), or at least without a signal for
+    // each (5.19): else the system's thread wakes the reader after each look.
+    bool made = false;
+    for (const unsigned taken : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN,
+                                 unsigned{IORING_SETUP_COOP_TASKRUN}, 0U}) {
+        // Room for a batch and a cancel of each of its looks.
+        io_uring_params params{};
+        params.flags = IORING_SETUP_CQSIZE | taken;
+        params.cq_entries = 2 * most;
+        const int result = io_uring_queue_init_params(most, &state->ring, &params);
+        made = result == 0;
+        if (result != -EINVAL) {
+            break;  // made, or refused whatever the flags
+        }
+    }
+    if (!made) {
         return std::nullopt;
     }
     state->live = true;
