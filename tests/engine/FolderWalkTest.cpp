@@ -354,7 +354,7 @@ TEST(FolderWalk, FilesOfAKindNotWantedAreNeverLookedAt) {
     for (const std::string& open : {dir.Path(), other.Path()}) {
         std::filesystem::permissions(open, std::filesystem::perms(0755));
     }
-    ASSERT_EQ(chmod((dir / "shut").c_str(), 0744), 0);  // listed, its entries not looked at
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0644), 0);  // listed, its entries not looked at
     const auto asUser = test::AsUser([&] {
         std::string text;
         for (const bool follow : {false, true}) {

@@ -143,11 +143,12 @@ TEST(StatRing, LooksAsAStatWould) {
     dir.Write("shut/a.jpg", "x");
     dir.Write("shut/b.jpg", "y");
     fs::permissions(dir.Path(), fs::perms(0755));
-    ASSERT_EQ(chmod((dir / "shut").c_str(), 0744), 0);
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0644), 0);
     const auto asUser = test::AsUser([&] {
         const std::string mismatch = RingMismatch(dir / "shut/", false);
         return mismatch + (Listed(dir / "shut/", false).size() == 2 ? "" : "not listed\n");
     });
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
     ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
     EXPECT_EQ(*asUser, "");
 }
