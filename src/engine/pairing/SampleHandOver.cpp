@@ -4,7 +4,8 @@ namespace pairsift {
 
 void SampleHandOver::Await(std::size_t k, IoPool& pool, const std::function<void()>& whileWaiting) {
     awaited_.store(k, std::memory_order_seq_cst);
-    pool.Await([this, k] { return written_[k].load(std::memory_order_seq_cst); }, whileWaiting);
+    pool.Await([this, k] { return status_[k].load(std::memory_order_seq_cst) != kUnwritten; },
+               whileWaiting);
     awaited_.store(kNobody, std::memory_order_relaxed);
 }
 
