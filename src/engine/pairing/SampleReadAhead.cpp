@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "pairing/SampleReader.h"
 
@@ -27,7 +28,9 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, const SampleSides& s
 
 SampleFingerprint SampleReadAhead::Read(const SampleSides& sides, const Request& request) {
     const SampleSide& side = sides[request.Of()];
-    const std::string path = side.listing->Path(request.Entry());
+    // Kept by each thread, so that a read allocates nothing for its path.
+    thread_local std::string path;
+    side.listing->PathInto(request.Entry(), path);
     const std::uint64_t size = side.listing->Size(request.Entry());
     // Not cleared: the hash covers only the bytes a successful read wrote.
     SampleBuffer buffer;
