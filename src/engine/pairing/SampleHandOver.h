@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/IoPool.h"
 #include "pairing/SampleFingerprint.h"
@@ -14,16 +13,16 @@ namespace pairsift {
 
 // Hands each fingerprint from the thread that read it to the caller, which may be
 // waiting for it. No lock is taken unless the caller has to wait (see Publish for
-// why no wake-up is missed). An entry takes 20 bytes: the fingerprint, and one
-// word that tells whether it is written, its state and its error.
+// why no wake-up is missed). An entry takes 20 bytes, read together: one word
+// that tells whether it is written, its state and its error, and the fingerprint.
 class SampleHandOver {
   public:
-    explicit SampleHandOver(std::size_t entries)
-        : prints_(entries), status_(std::make_unique<std::atomic<std::int32_t>[]>(entries)) {}
+    explicit SampleHandOver(std::size_t entries) : entries_(std::make_unique<Entry[]>(entries)) {}
 
     // The result of entry k, published or kept; Pending before.
     SampleFingerprint Result(std::size_t k) const {
-        const std::int32_t status = status_[k].load(std::memory_order_acquire);
+        const Entry& entry = entries_[k];
+        const std::int32_t status = entry.status.load(std::memory_order_acquire);
         SampleFingerprint print;
         if (status == kReady) {
             print.state = SampleFingerprint::State::Ready;
@@ -31,19 +30,19 @@ class SampleHandOver {
             print.state = SampleFingerprint::State::Unreadable;
             print.error = status - kUnreadableBase;
         }
-        print.low = prints_[k].low;
-        print.high = prints_[k].high;
+        print.low = entry.words[0] | std::uint64_t{entry.words[1]} << 32;
+        print.high = entry.words[2] | std::uint64_t{entry.words[3]} << 32;
         return print;
     }
 
     bool Written(std::size_t k) const {
-        return status_[k].load(std::memory_order_acquire) != kUnwritten;
+        return entries_[k].status.load(std::memory_order_acquire) != kUnwritten;
     }
 
     // Writes entry k where nobody waits for it: with no readers beside the caller.
     void Keep(std::size_t k, const SampleFingerprint& print) {
-        prints_[k] = {print.low, print.high};
-        status_[k].store(StatusOf(print), std::memory_order_release);
+        Write(k, print);
+        entries_[k].status.store(StatusOf(print), std::memory_order_release);
     }
 
     // Writes entry k, on the one thread that read it. The reader stores status_[k]
@@ -57,8 +56,8 @@ class SampleHandOver {
     // takes the lock after the reader and sees the store through the lock. Either
     // way no wake-up is lost.
     void Publish(std::size_t k, const SampleFingerprint& print, IoPool& pool) {
-        prints_[k] = {print.low, print.high};
-        status_[k].store(StatusOf(print), std::memory_order_seq_cst);
+        Write(k, print);
+        entries_[k].status.store(StatusOf(print), std::memory_order_seq_cst);
         if (awaited_.load(std::memory_order_seq_cst) == k) {
             pool.WakeCaller();
         }
@@ -76,17 +75,26 @@ class SampleHandOver {
     static constexpr std::int32_t kReady = 1;
     static constexpr std::int32_t kUnreadableBase = 3;
 
-    struct Print {
-        std::uint64_t low;
-        std::uint64_t high;
+    // In 32-bit words, so that an entry takes 20 bytes rather than 24.
+    struct Entry {
+        std::atomic<std::int32_t> status{kUnwritten};
+        std::uint32_t words[4]{};  // the low half, then the high half
     };
 
     static std::int32_t StatusOf(const SampleFingerprint& print) {
         return print.Ready() ? kReady : kUnreadableBase + print.error;
     }
+    void Write(std::size_t k, const SampleFingerprint& print) {
+        std::uint32_t* words = entries_[k].words;
+        words[0] = static_cast<std::uint32_t>(print.low);
+        words[1] = static_cast<std::uint32_t>(print.low >> 32);
+        words[2] = static_cast<std::uint32_t>(print.high);
+        words[3] = static_cast<std::uint32_t>(print.high >> 32);
+    }
 
-    std::vector<Print> prints_;
-    std::unique_ptr<std::atomic<std::int32_t>[]> status_;
+    static_assert(sizeof(Entry) == 20);
+
+    std::unique_ptr<Entry[]> entries_;
     std::atomic<std::size_t> awaited_{kNobody};
 };
 
