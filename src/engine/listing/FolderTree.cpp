@@ -61,6 +61,7 @@ void FolderTree::List(bool all) {
                 at.path.resize(pathLength);
                 if (!child->children.empty()) {
                     passedOver_.push_back(std::move(child));
+                    at.stack.back().holds = true;
                 }
             }
         }
@@ -104,11 +105,21 @@ bool FolderTree::Enter(FolderNode& node, const std::string& name) {
 // Every folder below was listed or passed over: what it read can go.
 void FolderTree::Leave() {
     Listing& at = *at_;
-    FolderNode& node = *at.stack.back().node;
+    const Frame& frame = at.stack.back();
+    FolderNode& node = *frame.node;
+    const bool holds = frame.holds;
     std::vector<platform::DirectoryEntry>().swap(node.entries);
+    if (holds) {
+        for (std::unique_ptr<FolderNode>& child : node.children) {
+            if (child) {
+                passedOver_.push_back(std::move(child));
+            }
+        }
+    }
     std::vector<std::unique_ptr<FolderNode>>().swap(node.children);
     at.stack.pop_back();
     if (!at.stack.empty()) {
+        at.stack.back().holds = at.stack.back().holds || holds;
         at.path.resize(at.stack.back().pathLength);
     }
 }

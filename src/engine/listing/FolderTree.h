@@ -42,6 +42,9 @@ class FolderTree {
         std::size_t pathLength;
         std::size_t next = 0;   // its next entry
         std::size_t child = 0;  // the node of its next folder entry
+        // A folder below it was passed over: readers may still climb from below
+        // that one through this folder and those above.
+        bool holds = false;
     };
     // Where a listing stands.
     struct Listing {
@@ -62,8 +65,9 @@ class FolderTree {
 
     FolderNode top_;
     std::optional<Listing> at_;
-    // Folders read but not listed (a loop, a second way to one folder): readers
-    // may still be reading below them, so they stay until the tree goes.
+    // Folders read but not listed (a loop, a second way to one folder), and the
+    // folders above them: readers may still be reading below, climbing through
+    // them, so they stay until the tree goes, their entries let go.
     std::vector<std::unique_ptr<FolderNode>> passedOver_;
 };
 
