@@ -30,7 +30,7 @@ void FileListing::Add(Folder folder, std::string_view name, std::uint64_t size,
     const std::size_t at = names_.AppendRun(name.data(), name.size());
     records_.push_back(Record{size, identity.inode,
                               (std::uint64_t{at} << kLengthBits) | name.size(), folder,
-                              (DeviceIndexOf(identity.device) << 1) | (throughLink ? 1U : 0U)});
+                              (devices_.IndexOf(identity.device) << 1) | (throughLink ? 1U : 0U)});
 }
 
 void FileListing::Add(const ListedEntry& entry) {
@@ -70,24 +70,6 @@ ListedEntry FileListing::at(std::size_t i) const {
         throw std::out_of_range("no such file in the listing");
     }
     return (*this)[i];
-}
-
-std::uint32_t FileListing::DeviceIndexOf(std::uint64_t device) {
-    if (lastDevice_ < devices_.size() && devices_[lastDevice_] == device) {
-        return lastDevice_;
-    }
-    const auto found = deviceIndexes_.find(device);
-    if (found != deviceIndexes_.end()) {
-        lastDevice_ = found->second;
-        return lastDevice_;
-    }
-    if (devices_.size() >= (std::uint32_t{1} << 31)) {
-        throw std::length_error("too many file systems for one listing");
-    }
-    lastDevice_ = static_cast<std::uint32_t>(devices_.size());
-    devices_.push_back(device);
-    deviceIndexes_.emplace(device, lastDevice_);
-    return lastDevice_;
 }
 
 }  // namespace pairsift

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/BlockVector.h"
+#include "core/DeviceTable.h"
 #include "core/FileIdentity.h"
 #include "core/ListedEntry.h"
 
@@ -66,7 +66,7 @@ class FileListing {
 
     std::uint64_t Size(std::size_t i) const { return records_[i].size; }
     FileIdentity Identity(std::size_t i) const {
-        return {devices_[records_[i].device >> 1], records_[i].inode};
+        return {devices_.At(records_[i].device >> 1), records_[i].inode};
     }
     bool ThroughLink(std::size_t i) const { return (records_[i].device & 1) != 0; }
     std::string_view Name(std::size_t i) const {
@@ -85,7 +85,7 @@ class FileListing {
     // An identity as the listing holds it, to sort by without making each whole:
     // the device's place in a table of its own, and the inode.
     std::uint32_t DeviceIndex(std::size_t i) const { return records_[i].device >> 1; }
-    std::uint64_t Device(std::uint32_t index) const { return devices_[index]; }
+    std::uint64_t Device(std::uint32_t index) const { return devices_.At(index); }
     std::uint64_t Inode(std::size_t i) const { return records_[i].inode; }
 
     // The file whole, path made.
@@ -143,7 +143,6 @@ class FileListing {
     using Records = BlockVector<Record, 15>;
     using Names = BlockVector<char, 20>;
 
-    std::uint32_t DeviceIndexOf(std::uint64_t device);
     std::string_view FolderName(Folder folder) const {
         return std::string_view(folderNames_)
             .substr(folders_[folder].nameAt, folders_[folder].nameLength);
@@ -153,9 +152,7 @@ class FileListing {
     Names names_;
     std::vector<FolderRecord> folders_;
     std::string folderNames_;
-    std::vector<std::uint64_t> devices_;
-    std::unordered_map<std::uint64_t, std::uint32_t> deviceIndexes_;
-    std::uint32_t lastDevice_ = 0;  // where the last file's device was found
+    DeviceTable devices_;
     Folder lastByPath_ = kNoFolder;
 };
 
