@@ -135,6 +135,7 @@ TFormMain::~TFormMain() {
     if (batchStop_) {
         batchStop_->request_stop();
     }
+    undoStop_.request_stop();
 }
 
 void TFormMain::ConnectHandlers() {
@@ -200,6 +201,12 @@ void TFormMain::closeEvent(QCloseEvent* event) {
             batchDialog_->hide();
         }
         batchBlock_.reset();
+    }
+    if (undoLink_) {
+        // The file in hand goes back, the rest stay in the Trash: left at the
+        // program's end, a file could be caught under its private name.
+        undoStop_.request_stop();
+        closeRequested_ = true;
     }
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
@@ -544,12 +551,14 @@ void TFormMain::UndoBatchClick() {
     auto undo = std::make_shared<BatchUndo>(std::move(*undo_));
     SetUndo(std::nullopt);
     undoLink_ = std::make_shared<WindowLink>(this);
-    std::thread([this, undo, link = undoLink_, running = RunningWork()] {
+    undoStop_ = std::stop_source();
+    std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
+                 running = RunningWork()] {
         {
-            // The undo cannot be stopped part-way; the program's end waits for it,
-            // briefly.
+            // The user cannot stop the undo part-way; the program's end stops it
+            // after the file in hand, and waits for that, briefly.
             const RunningWork::FileInHand inHand;
-            undo->Run();
+            undo->Run(stop);
         }
         link->Post([this, undo] { FinishUndo(*undo); });
     }).detach();
@@ -560,7 +569,8 @@ void TFormMain::FinishUndo(const BatchUndo& undo) {
     undoLink_.reset();
     model_->BringBack(undo.RowsBack());
     SetLabelText(LStatus, undo.Status());
-    const QString notice = undo.Notice();
+    // A user who is leaving is told nothing more.
+    const QString notice = std::exchange(closeRequested_, false) ? QString() : undo.Notice();
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
     }

@@ -254,8 +254,10 @@ class TFormMain final : public QWidget {
     std::unique_ptr<BatchDeletionDialog> batchDialog_;
     std::unique_ptr<BatchInputBlock> batchBlock_;
     std::shared_ptr<WindowLink> batchLink_;
-    // The running undo's way to the window.
+    // The running undo's way to the window, and its stop, asked for only when the
+    // program ends.
     std::shared_ptr<WindowLink> undoLink_;
+    std::stop_source undoStop_;
     // What the last batch moved to the Trash, and the rows they were listed in,
     // until another batch or check replaces the list.
     std::optional<BatchUndo> undo_;
