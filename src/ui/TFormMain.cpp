@@ -505,14 +505,25 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     connect(batchDialog_.get(), &QDialog::rejected, this, [this] { batchBlock_.reset(); });
     batchLink_ = std::make_shared<WindowLink>(this);
     auto progress = std::make_shared<QueuedBatchProgress>(batchLink_, *batchDialog_);
-    std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
-                 running = RunningWork()] {
-        {
-            const RunningWork::FileInHand inHand;
-            batch->Run(*progress, stop);
-        }
-        link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
-    }).detach();
+    try {
+        std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
+                     running = RunningWork()] {
+            {
+                const RunningWork::FileInHand inHand;
+                batch->Run(*progress, stop);
+            }
+            link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
+        }).detach();
+    } catch (...) {
+        // No thread to be had (a task limit): nothing ran, and no batch may hold
+        // the window's input and buttons for good.
+        batchLink_->Cut();
+        batchLink_.reset();
+        batchBlock_.reset();
+        batchDialog_.reset();
+        batchStop_.reset();
+        throw;
+    }
 }
 
 void TFormMain::FinishBatch(BatchDeletionRun& batch,
@@ -552,16 +563,24 @@ void TFormMain::UndoBatchClick() {
     SetUndo(std::nullopt);
     undoLink_ = std::make_shared<WindowLink>(this);
     undoStop_ = std::stop_source();
-    std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
-                 running = RunningWork()] {
-        {
-            // The user cannot stop the undo part-way; the program's end stops it
-            // after the file in hand, and waits for that, briefly.
-            const RunningWork::FileInHand inHand;
-            undo->Run(stop);
-        }
-        link->Post([this, undo] { FinishUndo(*undo); });
-    }).detach();
+    try {
+        std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
+                     running = RunningWork()] {
+            {
+                // The user cannot stop the undo part-way; the program's end stops it
+                // after the file in hand, and waits for that, briefly.
+                const RunningWork::FileInHand inHand;
+                undo->Run(stop);
+            }
+            link->Post([this, undo] { FinishUndo(*undo); });
+        }).detach();
+    } catch (...) {
+        // No thread to be had: nothing was taken back, and the undo stays.
+        undoLink_->Cut();
+        undoLink_.reset();
+        SetUndo(std::move(*undo));
+        throw;
+    }
 }
 
 void TFormMain::FinishUndo(const BatchUndo& undo) {
