@@ -209,6 +209,15 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
     StopCheck();
+    // A box or dialog still open would keep the program on screen for it after
+    // the window has gone: each is answered as if cancelled, so nothing it asks
+    // for is done.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() && dialog != batchDialog_.get()) {
+            dialog->reject();
+        }
+    }
     QWidget::closeEvent(event);
 }
 

@@ -309,5 +309,56 @@ TEST_F(WindowDuringWork, ASingleDeletionOrASaveOnAHeldShareLeavesTheWindowAnswer
     }
 }
 
+// Closing the window (a signal, the window manager) while a box or dialog of it
+// is open answers that as cancelled: the window goes, nothing it asked is done,
+// and nothing is left on screen to hold the program.
+TEST_F(WindowDuringWork, ClosingWhileABoxIsOpenCancelsTheBox) {
+    TempDir dir;
+    const std::string a = dir.Write("b/a.jpg", "data");
+    const std::string x = dir.Write("t/x.jpg", "data");
+    const struct {
+        const char* what;
+        bool listed;
+        std::function<void()> open;
+    } boxes[] = {
+        {"notice", false, [&] { form.BDeleteClick(); }},
+        {"question", true, [&] { form.BDeleteClick(); }},
+        {"help", false, [&] { form.SpeedButton3Click(); }},
+    };
+    for (const auto& box : boxes) {
+        form.BListClearClick();
+        if (box.listed) {
+            form.AddDuplicatePair(test::ListedUnder(dir / "b/", a), 4,
+                                  test::ListedUnder(dir / "t/", x));
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        bool guardFired = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                closer.stop();
+                form.close();
+            }
+        });
+        closer.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        guard.start(10000);
+        box.open();
+        EXPECT_FALSE(guardFired) << box.what << ": the box outlived the window";
+        EXPECT_FALSE(form.isVisible()) << box.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << box.what;
+        EXPECT_FALSE(form.BatchRunning()) << box.what;
+        EXPECT_TRUE(std::filesystem::exists(x)) << box.what;
+    }
+}
+
 }  // namespace
 }  // namespace pairsift
