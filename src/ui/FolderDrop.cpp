@@ -10,22 +10,35 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "FolderProbe.h"
+
 namespace {
 
-// The folders a drop names: each local folder as it is, each local file as its
-// folder; anything not on this machine is passed by.
-QStringList DroppedFolders(const QMimeData* data) {
-    QStringList folders;
+// The local paths a drag carries; nothing on the disk is asked yet, as a drag
+// asks this at each move of the pointer.
+QStringList LocalPaths(const QMimeData* data) {
+    QStringList paths;
     if (data == nullptr || !data->hasUrls()) {
-        return folders;
+        return paths;
     }
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            continue;
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths << url.toLocalFile();
         }
-        const QFileInfo info(url.toLocalFile());
-        const QString folder = info.isDir() ? info.filePath() : info.path();
-        if (!folder.isEmpty() && !folders.contains(folder)) {
+    }
+    return paths;
+}
+
+// The folders a drop names: each local folder as it is, each local file as its
+// folder; anything not on this machine is passed by. Which is which is asked off
+// the window's thread; a name the system does not answer for in time is taken as
+// a folder, as a folder is what these edits ask for.
+QStringList DroppedFolders(const QMimeData* data) {
+    QStringList folders;
+    for (const QString& path : LocalPaths(data)) {
+        const bool file = !FolderProbe::IsFolder(path).value_or(true);
+        const QString folder = file ? QFileInfo(path).path() : path;
+        if (!folder.isEmpty() && !folders.contains(QDir::cleanPath(folder))) {
             folders << QDir::cleanPath(folder);
         }
     }
@@ -51,7 +64,7 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (DroppedFolders(drag->mimeData()).isEmpty()) {
+            if (LocalPaths(drag->mimeData()).isEmpty()) {
                 return QObject::eventFilter(watched, event);  // plain text drops as ever
             }
             drag->acceptProposedAction();

@@ -51,6 +51,12 @@ class ResultListModel final : public QAbstractTableModel {
 
     // As PairList's, with every row shown first and views told what changed.
     BatchTargets TargetPairs();
+    RowKey KeyOf(int row) const { return list_.KeyOf(static_cast<std::size_t>(row)); }
+    // Where the row is listed now; -1 when it no longer is.
+    int RowOf(const RowKey& key) const {
+        const std::optional<std::size_t> row = list_.RowOf(key);
+        return row ? static_cast<int>(*row) : -1;
+    }
     void ApplyOutcomes(const std::vector<RowKey>& rows,
                        const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
     void BringBack(const std::vector<RowKey>& rows);

@@ -31,9 +31,11 @@
 #include "BatchDeletionRun.h"
 #include "BatchInputBlock.h"
 #include "FolderDrop.h"
+#include "FolderProbe.h"
 #include "KeptReasons.h"
 #include "ListCsvSaver.h"
 #include "MessageBoxes.h"
+#include "OffWindow.h"
 #include "QueuedBatchProgress.h"
 #include "ResultListModel.h"
 #include "RunningWork.h"
@@ -63,7 +65,9 @@ std::optional<QString> PickFolder(const QString& seed) {
     // A seed that is no folder gives the home folder: with no start folder the
     // dialog would open where the last picker was, and a quick choice would put
     // the other folder's name into this edit.
-    const QString start = !seed.isEmpty() && QDir(seed).exists() ? seed : QDir::homePath();
+    // Asked off the window's thread: a seed on a share that hangs is passed by.
+    const QString start =
+        !seed.isEmpty() && FolderProbe::IsFolder(seed).value_or(false) ? seed : QDir::homePath();
     const QString chosen = QFileDialog::getExistingDirectory(
         nullptr, QString::fromUtf8(ui_texts::kPickFolder), start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
@@ -127,7 +131,7 @@ TFormMain::~TFormMain() {
     if (checkStop_) {
         checkStop_->request_stop();
     }
-    for (const auto& link : {checkLink_, batchLink_, undoLink_}) {
+    for (const auto& link : {checkLink_, batchLink_, undoLink_, errandLink_}) {
         if (link) {
             link->Cut();
         }
@@ -163,7 +167,8 @@ void TFormMain::ConnectHandlers() {
     connect(stop, &QShortcut::activated, this, &TFormMain::StopCheck);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] {
-        if (!Busy()) {
+        // As the help button: also while a check runs.
+        if (!BatchRunning()) {
             SpeedButton3Click();
         }
     });
@@ -211,6 +216,15 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
     StopCheck();
+    // A box or dialog still open would keep the program on screen for it after
+    // the window has gone: each is answered as if cancelled, so nothing it asks
+    // for is done.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() && dialog != batchDialog_.get()) {
+            dialog->reject();
+        }
+    }
     QWidget::closeEvent(event);
 }
 
@@ -601,13 +615,28 @@ void TFormMain::SaveListClick() {
         return;
     }
     const std::optional<QString> chosen = savePicker_();
-    if (!chosen) {
+    if (!chosen || Busy()) {
         return;
     }
-    const ListCsvSaver saver(model_->ListedPairs());
-    if (const std::optional<QString> failure = saver.SaveTo(*chosen)) {
-        ShowNotice(this, QString::fromUtf8(ui_texts::kListNotSavedPrefix) + *failure);
-    }
+    // The text is made from the list as it is now; the file is written off the
+    // window's thread, as a folder on a share may take its time.
+    auto saver = std::make_shared<const ListCsvSaver>(model_->ListedPairs());
+    errandLink_ = std::make_shared<WindowLink>(this);
+    RunOffWindow<std::optional<QString>>(
+        errandLink_, [saver, file = *chosen] { return saver->SaveTo(file); },
+        [this](std::optional<QString> failure) {
+            EndErrand();
+            if (failure) {
+                ShowNotice(this, QString::fromUtf8(ui_texts::kListNotSavedPrefix) + *failure);
+            }
+            emit ErrandEnded();
+        },
+        false);
+}
+
+void TFormMain::EndErrand() {
+    errandLink_->Cut();
+    errandLink_.reset();
 }
 
 int TFormMain::SelectedRow() const {
@@ -624,22 +653,38 @@ int TFormMain::SelectedRowOrNotice(const char* notice) {
 }
 
 void TFormMain::N1Click() {
-    if (batchStop_) {
+    if (batchStop_ || errandLink_) {
         return;
     }
     const int row = SelectedRowOrNotice(ui_texts::kNoFileToDelete);
     if (row < 0) {
         return;
     }
-    const pairsift::ListedFile& file = model_->File(row);
-    std::string removedInstead;
-    const pairsift::DeletionOutcome outcome =
-        pairsift::DeleteListedFile(file, ChosenDeletionMode(), &removedInstead);
-    if (!outcome.Gone()) {
-        ShowNotice(this, NotDeletedText(file.path, outcome, removedInstead));
-        return;
-    }
-    RemoveRowUnselected(row);
+    // The file and its partner as listed now; the row is found again by its key
+    // when the deletion is over, wherever the list has moved it meanwhile.
+    struct Deleted {
+        pairsift::DeletionOutcome outcome;
+        std::string removedInstead;
+    };
+    const pairsift::ListedRowKey key = model_->KeyOf(row);
+    errandLink_ = std::make_shared<WindowLink>(this);
+    RunOffWindow<Deleted>(
+        errandLink_,
+        [file = model_->File(row), mode = ChosenDeletionMode()] {
+            Deleted deleted;
+            deleted.outcome = pairsift::DeleteListedFile(file, mode, &deleted.removedInstead);
+            return deleted;
+        },
+        [this, key, path = model_->Path(row)](Deleted deleted) {
+            EndErrand();
+            if (!deleted.outcome.Gone()) {
+                ShowNotice(this, NotDeletedText(path, deleted.outcome, deleted.removedInstead));
+            } else if (const int at = model_->RowOf(key); at >= 0) {
+                RemoveRowUnselected(at);
+            }
+            emit ErrandEnded();
+        },
+        true);
 }
 
 void TFormMain::N2Click() {

@@ -69,6 +69,8 @@ class TFormMain final : public QWidget {
     bool Searching() const { return searching_; }
     // Whether a batch delete or an undo runs.
     bool BatchRunning() const { return batchStop_.has_value() || undoLink_ != nullptr; }
+    // Whether a single file's deletion or the list's saving runs.
+    bool ErrandRunning() const { return errandLink_ != nullptr; }
 
     // What a check asks of the window: the request as the inputs stand now.
     pairsift::SearchRequest ReadRequest() const;
@@ -120,10 +122,14 @@ class TFormMain final : public QWidget {
     void CheckEnded();
     // A batch delete or its undo has ended, and the window shows what it did.
     void BatchEnded();
+    // A single file's deletion or the list's saving has ended, and the window
+    // shows what it did.
+    void ErrandEnded();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -206,6 +212,11 @@ class TFormMain final : public QWidget {
     // Opens the window inside the screen's available area, at the designed size
     // where there is room; frame is the window manager's frame, guessed until known.
     void FitToScreen(const QScreen& screen, const QMargins& frame);
+    // The window manager's frame around the window, or a guess before it has one.
+    QMargins FrameMargins() const;
+    // Taken to another screen: fitted to it.
+    void FitToNewScreen(QScreen* screen);
+    bool screenWatched_ = false;
     void FitToOpeningScreen();
     // Whether the real frame was checked against the screen once it was known.
     bool frameChecked_ = false;
@@ -229,8 +240,9 @@ class TFormMain final : public QWidget {
     void FinishBatch(BatchDeletionRun& batch,
                      const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
     void FinishUndo(const BatchUndo& undo);
-    // A check, a batch or an undo runs: nothing else may start.
-    bool Busy() const { return searching_ || BatchRunning(); }
+    // A check, a batch, an undo or an errand runs: nothing else may start.
+    bool Busy() const { return searching_ || BatchRunning() || ErrandRunning(); }
+    void EndErrand();
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
     void SetLabelText(QLabel* label, const QString& text);
@@ -258,6 +270,10 @@ class TFormMain final : public QWidget {
     // program ends.
     std::shared_ptr<WindowLink> undoLink_;
     std::stop_source undoStop_;
+    // The running errand's (a single deletion, the list's saving) way to the
+    // window; one at a time, so that two deletions never prove a pair's files
+    // against each other at once.
+    std::shared_ptr<WindowLink> errandLink_;
     // What the last batch moved to the Trash, and the rows they were listed in,
     // until another batch or check replaces the list.
     std::optional<BatchUndo> undo_;

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -412,6 +413,38 @@ void TFormMain::FitToScreen(const QScreen& screen, const QMargins& frame) {
     move(fit.framePos);
 }
 
+QMargins TFormMain::FrameMargins() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner) {
+        return kGuessedFrame;  // no frame put around it yet
+    }
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!screenWatched_ && windowHandle() != nullptr) {
+        screenWatched_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &TFormMain::FitToNewScreen);
+    }
+}
+
+void TFormMain::FitToNewScreen(QScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    // The smallest size must fit this screen too, and a window larger than it
+    // gives way; where it stands is the user's.
+    const WindowFit fit =
+        FitWindow(size(), NeededClientSize(), screen->availableGeometry(), FrameMargins());
+    setMinimumSize(fit.minimum);
+    if (fit.size != size()) {
+        resize(fit.size);
+    }
+}
+
 void TFormMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // The frame is known once the window manager has put it around the window;
@@ -424,10 +457,7 @@ void TFormMain::moveEvent(QMoveEvent* event) {
     if (on == nullptr || on->availableGeometry().contains(frameGeometry())) {
         return;
     }
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    FitToScreen(*on, QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                              outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+    FitToScreen(*on, FrameMargins());
 }
 
 void TFormMain::LayoutRegions() {

@@ -127,6 +127,24 @@ TEST(PairList, IdsOfAClearedListReachNothing) {
     EXPECT_EQ(Paths(list), (Strings{"/b/new", "/b/new2", "/t/new2"}));
 }
 
+// A row's key finds it wherever the list has moved it since, and nothing once
+// it is gone or its list was cleared.
+TEST(PairList, ARowsKeyFindsItAfterTheListChanged) {
+    PairList list = ListOf(3);
+    const ListedRowKey target2 = list.KeyOf(3);
+    const ListedRowKey base3 = list.KeyOf(4);
+    list.RemoveRow(0);
+    list.AddPair(PathOnly("/b/9"), 9, PathOnly("/t/9"));
+    EXPECT_EQ(list.RowOf(target2), std::optional<std::size_t>(2));
+    EXPECT_EQ(list.RowOf(base3), std::optional<std::size_t>(3));
+    list.RemoveRow(2);
+    EXPECT_EQ(list.RowOf(target2), std::nullopt);
+    list.Clear();
+    list.AddPair(PathOnly("/b/n"), 1, PathOnly("/t/n"));
+    list.AddPair(PathOnly("/b/m"), 1, PathOnly("/t/m"));
+    EXPECT_EQ(list.RowOf(base3), std::nullopt);
+}
+
 // An undo lists its rows again next to their partners, a base row before its
 // target and with its number back; a pair with no row left comes back at the
 // end; rows still listed are passed over.

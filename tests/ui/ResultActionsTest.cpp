@@ -293,9 +293,11 @@ TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
         return asked == 1 ? std::optional<QString>()
                           : std::optional<QString>(QString::fromStdString(saved));
     });
-    Child<QAction>(form, "NSaveList")->trigger();  // cancelled: nothing written
+    EXPECT_FALSE(test::ErrandEnds(form, [&] {
+        Child<QAction>(form, "NSaveList")->trigger();
+    }));  // cancelled: nothing written
     EXPECT_FALSE(fs::exists(saved));
-    Child<QAction>(form, "NSaveList")->trigger();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { Child<QAction>(form, "NSaveList")->trigger(); }));
     // Every pair listed whole, in the list's order; x went, so its base row
     // stands alone and is no pair any more.
     const auto reason = [&](const std::string& path) {
@@ -318,7 +320,7 @@ TEST_F(ResultActions, TheListIsSavedAsCsvWithWhyRowsWereKept) {
                                         "ot\xff"
                                         "er");
     AddPair(b2, euckr);
-    Child<QAction>(form, "NSaveList")->trigger();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { Child<QAction>(form, "NSaveList")->trigger(); }));
     const std::string text = test::Slurp(saved);
     EXPECT_EQ(test::ParseCsv(text),
               (test::CsvRows{{"number", "size", "base", "target"},
@@ -342,7 +344,7 @@ TEST_F(ResultActions, DeletingGoesToTheTrashUnlessSwitchedOff) {
     EXPECT_TRUE(fs::exists(dir / "data/Trash/info/y.jpg.trashinfo"));
     // Shift+Del on the base row follows the switch too.
     Select(0);
-    Child<QAction>(form, "N1")->trigger();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { Child<QAction>(form, "N1")->trigger(); }));
     EXPECT_TRUE(fs::exists(dir / "data/Trash/files/a.jpg"));
 
     Child<QCheckBox>(form, "CBTrash")->setChecked(false);
@@ -468,7 +470,7 @@ TEST_F(ResultActions, ASingleFileThatIsNotTheListedOneStays) {
     fs::rename(dir.Write("t/incoming.jpg", "another file"), x2);  // renamed over it
     Select(1);
     BoxAnswerer single;
-    form.N1Click();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { form.N1Click(); }));
     ASSERT_EQ(single.seen.size(), 1U);
     EXPECT_EQ(single.seen[0].text,
               Q("파일을 삭제하지 못했습니다.\nx.jpg: 검사한 뒤에 파일이 바뀌었습니다."));
@@ -488,7 +490,7 @@ TEST_F(ResultActions, ASingleDeleteSaysWhyTheSystemRefused) {
     AddPair(base, far);
     Select(1);
     BoxAnswerer boxes;
-    form.N1Click();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { form.N1Click(); }));
     ASSERT_EQ(boxes.seen.size(), 1U);
     EXPECT_EQ(boxes.seen[0].text,
               Q("파일을 삭제하지 못했습니다.\nfar.jpg: 이 파일이 있는 파일 시스템에는 쓸 수 있는 "
@@ -634,7 +636,7 @@ TEST_F(ResultActions, KeptAndLoneRowsShowWhatHappened) {
     EXPECT_FALSE(fs::exists(cases[0].target));
     // And Shift+Del still deletes a kept file on the user's word.
     Select(RowOf(cases[2].target));
-    form.N1Click();
+    ASSERT_TRUE(test::ErrandEnds(form, [&] { form.N1Click(); }));
     EXPECT_FALSE(fs::exists(cases[2].target));
 }
 
@@ -711,7 +713,9 @@ TEST_F(ResultActions, DelRemovesTheRowShiftDelDeletesTheFile) {
     EXPECT_FALSE(model()->data(model()->index(1, 2), Qt::ToolTipRole).isValid());
 
     Select(0);  // a base row: the popup deletes base files too
-    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_TRUE(test::ErrandEnds(form, [&] {
+        QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Delete, Qt::ShiftModifier);
+    }));
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_EQ(model()->Path(0), a);  // the base row of pair 2 stays
@@ -736,7 +740,8 @@ TEST_F(ResultActions, RemovingARowLeavesNoRowSelected) {
         AddTwoPairs();
         FocusList();
         Select(1);  // the target row of pair 1
-        way.act(form);
+        // The deletions end on a thread of their own; removing a row ends at once.
+        test::ErrandEnds(form, [&] { way.act(form); });
         EXPECT_EQ(model()->rowCount(), 3) << way.what;
         EXPECT_TRUE(Child<QTreeView>(form, "ListView1")->selectionModel()->selectedRows().isEmpty())
             << way.what;

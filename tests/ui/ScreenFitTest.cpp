@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <string>
@@ -146,6 +147,28 @@ TEST(ScreenFit, MainWindowOpensInsideEachScreenAndNothingIsCutAtItsMinimum) {
         EXPECT_EQ(Misplaced(frame, within), std::vector<std::string>{});
         EXPECT_GE(form.minimumWidth(), c.scrolls ? 1 : Child<QWidget>(form, "BDelete")->width());
     }
+}
+
+// Taken to a smaller screen, the window fits it and so does its minimum; back on
+// the large one, nothing needs to scroll again.
+TEST(ScreenFit, MainWindowMovedToAnotherScreenFitsThatOne) {
+    QScreen* main = Screen("main 1920x1080 100%");
+    QScreen* tiny = Screen("tiny 1024x600 200%");
+    ASSERT_TRUE(main != nullptr && tiny != nullptr) << "the test screens are missing";
+    PointAt(*main);
+    TFormMain form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QSize needed = form.minimumSize();
+    for (QScreen* to : {tiny, main}) {
+        SCOPED_TRACE(to->name().toStdString());
+        form.windowHandle()->setScreen(to);
+        form.move(to->availableGeometry().topLeft());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.screen(), to);
+        ExpectInside(form, *to);
+    }
+    EXPECT_EQ(form.minimumSize(), needed);
 }
 
 TEST(ScreenFit, HelpWindowOpensInsideEachScreenWithItsNewGroup) {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -314,6 +315,119 @@ TEST_F(WindowDuringWork, ABatchOrAnUndoThatGetsNoThreadLeavesTheWindowUsable) {
     ASSERT_TRUE(test::BatchEnds(form, [&] { form.UndoBatchClick(); }));
     EXPECT_EQ(test::Slurp(copy), "data");
     EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+}
+
+// A single deletion and the list's saving wait for the share on a thread of their
+// own: the window takes input meanwhile, and each says what happened once the
+// share answers (it is read-only: neither can be done).
+TEST_F(WindowDuringWork, ASingleDeletionOrASaveOnAHeldShareLeavesTheWindowAnswering) {
+    TempDir dir;
+    dir.Write("source/b/a.jpg", test::PatternBytes(100000, 1));
+    dir.Write("source/t/x.jpg", test::PatternBytes(100000, 1));
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string root = std::filesystem::canonical(dir / "share").string() + "/";
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    form.SetSavePicker(
+        [&] { return std::optional<QString>(QString::fromStdString(root + "list.csv")); });
+    const struct {
+        const char* what;
+        const char* held;  // the request the errand waits in
+        std::function<void()> start;
+        const char* notice;
+    } errands[] = {
+        {"Shift+Del", "read=600000",
+         [&] {
+             form.findChild<QTreeView*>("ListView1")
+                 ->setCurrentIndex(form.ResultModel()->index(1, 0));
+             Child<QAction>(form, "N1")->trigger();
+         },
+         "파일을 삭제하지 못했습니다.\nx.jpg: "},
+        {"save", "lookup=600000", [&] { Child<QAction>(form, "NSaveList")->trigger(); },
+         "목록을 저장하지 못했습니다: "},
+    };
+    for (const auto& errand : errands) {
+        form.BListClearClick();
+        form.AddDuplicatePair(test::ListedUnder(root, root + "b/a.jpg"), 100000,
+                              test::ListedUnder(root, root + "t/x.jpg"));
+        HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+        ASSERT_TRUE(share.SetDelays(errand.held));
+        QSignalSpy ended(&form, &TFormMain::ErrandEnded);
+        test::BoxAnswerer boxes;
+        errand.start();
+        ASSERT_TRUE(form.ErrandRunning()) << errand.what;
+        // The window takes input while the share holds the request.
+        auto* edit = Child<QLineEdit>(form, "EditUserExt");
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, "png");
+        EXPECT_EQ(edit->text(), QStringLiteral("png")) << errand.what;
+        EXPECT_EQ(ended.count(), 0) << errand.what;
+
+        ASSERT_TRUE(share.SetDelays("0"));
+        ASSERT_TRUE(ended.wait(20000)) << errand.what;
+        guard.Dismiss();
+        EXPECT_FALSE(guard.Fired()) << errand.what;
+        EXPECT_FALSE(form.ErrandRunning());
+        ASSERT_EQ(boxes.seen.size(), 1U) << errand.what;
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(Q(errand.notice)))
+            << errand.what << ": " << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(form.ResultModel()->rowCount(), 2) << errand.what;
+        EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
+    }
+}
+
+// Closing the window (a signal, the window manager) while a box or dialog of it
+// is open answers that as cancelled: the window goes, nothing it asked is done,
+// and nothing is left on screen to hold the program.
+TEST_F(WindowDuringWork, ClosingWhileABoxIsOpenCancelsTheBox) {
+    TempDir dir;
+    const std::string a = dir.Write("b/a.jpg", "data");
+    const std::string x = dir.Write("t/x.jpg", "data");
+    const struct {
+        const char* what;
+        bool listed;
+        std::function<void()> open;
+    } boxes[] = {
+        {"notice", false, [&] { form.BDeleteClick(); }},
+        {"question", true, [&] { form.BDeleteClick(); }},
+        {"help", false, [&] { form.SpeedButton3Click(); }},
+    };
+    for (const auto& box : boxes) {
+        form.BListClearClick();
+        if (box.listed) {
+            form.AddDuplicatePair(test::ListedUnder(dir / "b/", a), 4,
+                                  test::ListedUnder(dir / "t/", x));
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        bool guardFired = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                closer.stop();
+                form.close();
+            }
+        });
+        closer.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        guard.start(10000);
+        box.open();
+        EXPECT_FALSE(guardFired) << box.what << ": the box outlived the window";
+        EXPECT_FALSE(form.isVisible()) << box.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << box.what;
+        EXPECT_FALSE(form.BatchRunning()) << box.what;
+        EXPECT_TRUE(std::filesystem::exists(x)) << box.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Waits for the window's work, which runs on threads of its own, to be over: a
-// check, or a batch delete or its undo.
+// check, a batch delete or its undo, a single deletion or the list's saving.
 #pragma once
 
 #include <QEventLoop>
@@ -51,6 +51,13 @@ inline bool CheckEnds(TFormMain& form) {
 inline bool BatchEnds(TFormMain& form, const std::function<void()>& start) {
     return WorkEnds(
         form, &TFormMain::BatchEnded, [&form] { return form.BatchRunning(); }, start);
+}
+
+// A single file's deletion or the list's saving, started by start, to its end.
+// False also when start started none (no row chosen, a dialog cancelled).
+inline bool ErrandEnds(TFormMain& form, const std::function<void()>& start) {
+    return WorkEnds(
+        form, &TFormMain::ErrandEnded, [&form] { return form.ErrandRunning(); }, start);
 }
 
 }  // namespace pairsift::test

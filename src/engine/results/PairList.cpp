@@ -91,6 +91,19 @@ std::optional<std::size_t> PairList::PlaceOf(std::uint64_t pairId) const {
     return std::nullopt;
 }
 
+std::optional<std::size_t> PairList::RowOf(const ListedRowKey& key) const {
+    const std::optional<std::size_t> place = PlaceOf(key.pair);
+    if (!place) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].pair == *place && rows_[i].isBase == key.base) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 BatchTargets PairList::TargetPairs() const {
     BatchTargets targets;
     for (const ListedRow& row : rows_) {

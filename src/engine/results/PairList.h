@@ -69,6 +69,14 @@ class PairList {
     // stands alone now.
     std::optional<std::size_t> RemoveRow(std::size_t row);
 
+    // The row as it is known across changes of the list, and where it is listed
+    // now, if it still is.
+    ListedRowKey KeyOf(std::size_t row) const {
+        const ListedRow& r = rows_.at(row);
+        return ListedRowKey{PairIdOf(r), r.isBase};
+    }
+    std::optional<std::size_t> RowOf(const ListedRowKey& key) const;
+
     // Every row whose caption is empty, as its file and its partner.
     BatchTargets TargetPairs() const;
     // What a batch did, one outcome per row of TargetPairs (none for a row it did
