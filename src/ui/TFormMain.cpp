@@ -139,6 +139,7 @@ TFormMain::~TFormMain() {
     if (batchStop_) {
         batchStop_->request_stop();
     }
+    undoStop_.request_stop();
 }
 
 void TFormMain::ConnectHandlers() {
@@ -205,6 +206,12 @@ void TFormMain::closeEvent(QCloseEvent* event) {
             batchDialog_->hide();
         }
         batchBlock_.reset();
+    }
+    if (undoLink_) {
+        // The file in hand goes back, the rest stay in the Trash: left at the
+        // program's end, a file could be caught under its private name.
+        undoStop_.request_stop();
+        closeRequested_ = true;
     }
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
@@ -512,14 +519,25 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     connect(batchDialog_.get(), &QDialog::rejected, this, [this] { batchBlock_.reset(); });
     batchLink_ = std::make_shared<WindowLink>(this);
     auto progress = std::make_shared<QueuedBatchProgress>(batchLink_, *batchDialog_);
-    std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
-                 running = RunningWork()] {
-        {
-            const RunningWork::FileInHand inHand;
-            batch->Run(*progress, stop);
-        }
-        link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
-    }).detach();
+    try {
+        std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
+                     running = RunningWork()] {
+            {
+                const RunningWork::FileInHand inHand;
+                batch->Run(*progress, stop);
+            }
+            link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
+        }).detach();
+    } catch (...) {
+        // No thread to be had (a task limit): nothing ran, and no batch may hold
+        // the window's input and buttons for good.
+        batchLink_->Cut();
+        batchLink_.reset();
+        batchBlock_.reset();
+        batchDialog_.reset();
+        batchStop_.reset();
+        throw;
+    }
 }
 
 void TFormMain::FinishBatch(BatchDeletionRun& batch,
@@ -558,15 +576,25 @@ void TFormMain::UndoBatchClick() {
     auto undo = std::make_shared<BatchUndo>(std::move(*undo_));
     SetUndo(std::nullopt);
     undoLink_ = std::make_shared<WindowLink>(this);
-    std::thread([this, undo, link = undoLink_, running = RunningWork()] {
-        {
-            // The undo cannot be stopped part-way; the program's end waits for it,
-            // briefly.
-            const RunningWork::FileInHand inHand;
-            undo->Run();
-        }
-        link->Post([this, undo] { FinishUndo(*undo); });
-    }).detach();
+    undoStop_ = std::stop_source();
+    try {
+        std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
+                     running = RunningWork()] {
+            {
+                // The user cannot stop the undo part-way; the program's end stops it
+                // after the file in hand, and waits for that, briefly.
+                const RunningWork::FileInHand inHand;
+                undo->Run(stop);
+            }
+            link->Post([this, undo] { FinishUndo(*undo); });
+        }).detach();
+    } catch (...) {
+        // No thread to be had: nothing was taken back, and the undo stays.
+        undoLink_->Cut();
+        undoLink_.reset();
+        SetUndo(std::move(*undo));
+        throw;
+    }
 }
 
 void TFormMain::FinishUndo(const BatchUndo& undo) {
@@ -574,7 +602,8 @@ void TFormMain::FinishUndo(const BatchUndo& undo) {
     undoLink_.reset();
     model_->BringBack(undo.RowsBack());
     SetLabelText(LStatus, undo.Status());
-    const QString notice = undo.Notice();
+    // A user who is leaving is told nothing more.
+    const QString notice = std::exchange(closeRequested_, false) ? QString() : undo.Notice();
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
     }

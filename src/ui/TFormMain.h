@@ -266,8 +266,10 @@ class TFormMain final : public QWidget {
     std::unique_ptr<BatchDeletionDialog> batchDialog_;
     std::unique_ptr<BatchInputBlock> batchBlock_;
     std::shared_ptr<WindowLink> batchLink_;
-    // The running undo's way to the window.
+    // The running undo's way to the window, and its stop, asked for only when the
+    // program ends.
     std::shared_ptr<WindowLink> undoLink_;
+    std::stop_source undoStop_;
     // The running errand's (a single deletion, the list's saving) way to the
     // window; one at a time, so that two deletions never prove a pair's files
     // against each other at once.

@@ -13,7 +13,11 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,11 +25,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "BoxAnswerer.h"
 #include "HangGuard.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
+#include "ScratchDataHome.h"
 #include "SlowShare.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
@@ -33,6 +39,25 @@
 #include "Widgets.h"
 #include "WorkEnd.h"
 #include "check/FindDuplicates.h"
+
+namespace pairsift::test {
+
+// While set, no thread can be started: a task limit reached.
+std::atomic<bool> refuseThreads{false};
+
+}  // namespace pairsift::test
+
+// Every thread of this process is started here first.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) noexcept {
+    if (pairsift::test::refuseThreads.load()) {
+        return EAGAIN;
+    }
+    static auto* const real =
+        reinterpret_cast<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
+            dlsym(RTLD_NEXT, "pthread_create"));
+    return real(thread, attr, start, arg);
+}
 
 namespace pairsift {
 namespace {
@@ -245,6 +270,51 @@ TEST_F(WindowDuringWork, CancellingABatchWhileTheShareHoldsAReadIsAnsweredAtOnce
     EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
     ASSERT_EQ(boxes.seen.size(), 2U);
     EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
+}
+
+// A batch or an undo that gets no thread (a task limit) fails with a box and leaves
+// the window as it was: no phantom batch holds its input or its buttons, and the
+// undo can be tried again.
+TEST_F(WindowDuringWork, ABatchOrAnUndoThatGetsNoThreadLeavesTheWindowUsable) {
+    TempDir dir;
+    const test::ScratchDataHome home(dir / "data");
+    const std::string base = dir.Write("b/a.jpg", "data");
+    const std::string copy = dir.Write("t/x.jpg", "data");
+    form.AddDuplicatePair(test::ListedUnder(dir.Path(), base), 4,
+                          test::ListedUnder(dir.Path(), copy));
+    auto* undo = Child<QAction>(form, "NUndoBatch");
+    const auto withoutThreads = [&](const std::function<void()>& act) {
+        test::refuseThreads = true;
+        EXPECT_THROW(act(), std::system_error);
+        test::refuseThreads = false;
+        EXPECT_FALSE(form.BatchRunning());
+        EXPECT_EQ(form.findChild<QDialog*>("BatchDeleteProgress"), nullptr);
+    };
+    {
+        test::BoxAnswerer boxes({QMessageBox::Yes});
+        withoutThreads([&] { form.BDeleteClick(); });
+    }
+    ASSERT_FALSE(form.BatchRunning());
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+    // The window takes input again: a click reaches the list.
+    auto* list = Child<QTreeView>(form, "ListView1");
+    list->clearSelection();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(form.ResultModel()->index(1, 2)).center());
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+
+    {
+        test::BoxAnswerer boxes({QMessageBox::Yes});
+        ASSERT_TRUE(test::BatchEnds(form, [&] { form.BDeleteClick(); }));
+    }
+    ASSERT_FALSE(std::filesystem::exists(copy));
+    ASSERT_TRUE(undo->isEnabled());
+    withoutThreads([&] { form.UndoBatchClick(); });
+    EXPECT_TRUE(undo->isEnabled()) << "the undo can be tried again";
+    ASSERT_TRUE(test::BatchEnds(form, [&] { form.UndoBatchClick(); }));
+    EXPECT_EQ(test::Slurp(copy), "data");
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
 }
 
 // A single deletion and the list's saving wait for the share on a thread of their
