@@ -362,10 +362,16 @@ void TFormMain::BStartClick() {
         std::make_shared<CheckSession>(*this, checkLink_, ReadRequest(), sameExtensionOnly_);
     // Detached: nothing ever waits for it. It holds all it uses, so a thread that
     // hangs in the system after a stop, or outlives the window, is harmless.
-    std::thread([session, runner = checkRunner_, stop = checkStop_->get_token(),
-                 running = RunningWork()] {
-        session->Run(runner, stop);
-    }).detach();
+    try {
+        std::thread([session, runner = checkRunner_, stop = checkStop_->get_token(),
+                     running = RunningWork()] {
+            session->Run(runner, stop);
+        }).detach();
+    } catch (...) {
+        // No thread to be had: the window is as it was, and the box says why.
+        ShowCheckEnd(pairsift::SearchOutcome::Completed);
+        throw;
+    }
 }
 
 void TFormMain::FinishCheck(pairsift::SearchOutcome outcome,
@@ -580,13 +586,24 @@ void TFormMain::UndoBatchClick() {
     try {
         std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
                      running = RunningWork()] {
+            std::exception_ptr failure;
             {
                 // The user cannot stop the undo part-way; the program's end stops it
                 // after the file in hand, and waits for that, briefly.
                 const RunningWork::FileInHand inHand;
-                undo->Run(stop);
+                try {
+                    undo->Run(stop);
+                } catch (...) {
+                    // What was taken back before it still shows; then the box.
+                    failure = std::current_exception();
+                }
             }
-            link->Post([this, undo] { FinishUndo(*undo); });
+            link->Post([this, undo, failure] {
+                FinishUndo(*undo);
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            });
         }).detach();
     } catch (...) {
         // No thread to be had: nothing was taken back, and the undo stays.
@@ -621,9 +638,8 @@ void TFormMain::SaveListClick() {
     // The text is made from the list as it is now; the file is written off the
     // window's thread, as a folder on a share may take its time.
     auto saver = std::make_shared<const ListCsvSaver>(model_->ListedPairs());
-    errandLink_ = std::make_shared<WindowLink>(this);
-    RunOffWindow<std::optional<QString>>(
-        errandLink_, [saver, file = *chosen] { return saver->SaveTo(file); },
+    StartErrand<std::optional<QString>>(
+        [saver, file = *chosen] { return saver->SaveTo(file); },
         [this](std::optional<QString> failure) {
             EndErrand();
             if (failure) {
@@ -667,9 +683,7 @@ void TFormMain::N1Click() {
         std::string removedInstead;
     };
     const pairsift::ListedRowKey key = model_->KeyOf(row);
-    errandLink_ = std::make_shared<WindowLink>(this);
-    RunOffWindow<Deleted>(
-        errandLink_,
+    StartErrand<Deleted>(
         [file = model_->File(row), mode = ChosenDeletionMode()] {
             Deleted deleted;
             deleted.outcome = pairsift::DeleteListedFile(file, mode, &deleted.removedInstead);

@@ -19,6 +19,7 @@
 #include "BatchInputBlock.h"
 #include "BatchUndo.h"
 #include "CheckSession.h"
+#include "OffWindow.h"
 #include "ResultListModel.h"
 #include "UnreadableNotes.h"
 #include "WindowLink.h"
@@ -242,6 +243,19 @@ class TFormMain final : public QWidget {
     void FinishUndo(const BatchUndo& undo);
     // A check, a batch, an undo or an errand runs: nothing else may start.
     bool Busy() const { return searching_ || BatchRunning() || ErrandRunning(); }
+    // Runs work off the window's thread as the errand, done with its result on
+    // the window's thread; a thread not to be had leaves no errand behind.
+    template <typename Result>
+    void StartErrand(std::function<Result()> work, std::function<void(Result)> done,
+                     bool fileInHand) {
+        errandLink_ = std::make_shared<WindowLink>(this);
+        try {
+            RunOffWindow<Result>(errandLink_, std::move(work), std::move(done), fileInHand);
+        } catch (...) {
+            EndErrand();
+            throw;
+        }
+    }
     void EndErrand();
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);

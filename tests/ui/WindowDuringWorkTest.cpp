@@ -272,10 +272,10 @@ TEST_F(WindowDuringWork, CancellingABatchWhileTheShareHoldsAReadIsAnsweredAtOnce
     EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
 }
 
-// A batch or an undo that gets no thread (a task limit) fails with a box and leaves
-// the window as it was: no phantom batch holds its input or its buttons, and the
-// undo can be tried again.
-TEST_F(WindowDuringWork, ABatchOrAnUndoThatGetsNoThreadLeavesTheWindowUsable) {
+// A check, a single deletion, a batch or an undo that gets no thread (a task
+// limit) fails with a box and leaves the window as it was: no phantom work holds its input or its
+// buttons, and the undo can be tried again.
+TEST_F(WindowDuringWork, AWorkThatGetsNoThreadLeavesTheWindowUsable) {
     TempDir dir;
     const test::ScratchDataHome home(dir / "data");
     const std::string base = dir.Write("b/a.jpg", "data");
@@ -287,9 +287,15 @@ TEST_F(WindowDuringWork, ABatchOrAnUndoThatGetsNoThreadLeavesTheWindowUsable) {
         test::refuseThreads = true;
         EXPECT_THROW(act(), std::system_error);
         test::refuseThreads = false;
-        EXPECT_FALSE(form.BatchRunning());
+        EXPECT_FALSE(form.BatchRunning() || form.Searching() || form.ErrandRunning());
         EXPECT_EQ(form.findChild<QDialog*>("BatchDeleteProgress"), nullptr);
     };
+    // A check and a single deletion, likewise.
+    withoutThreads([&] { form.BStartClick(); });
+    EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
+    Child<QTreeView>(form, "ListView1")->setCurrentIndex(form.ResultModel()->index(1, 0));
+    withoutThreads([&] { form.N1Click(); });
+    EXPECT_TRUE(std::filesystem::exists(copy));
     {
         test::BoxAnswerer boxes({QMessageBox::Yes});
         withoutThreads([&] { form.BDeleteClick(); });
@@ -428,6 +434,37 @@ TEST_F(WindowDuringWork, ClosingWhileABoxIsOpenCancelsTheBox) {
         EXPECT_FALSE(form.BatchRunning()) << box.what;
         EXPECT_TRUE(std::filesystem::exists(x)) << box.what;
     }
+}
+
+// Esc pressed in the main window before the progress window shows (a batch that
+// waits for its first read) is its 취소: the file in hand is kept.
+TEST_F(WindowDuringWork, EscBeforeTheProgressWindowShowsStopsTheBatch) {
+    TempDir dir;
+    dir.Write("source/b/a.jpg", test::PatternBytes(100000, 1));
+    dir.Write("source/t/x.jpg", test::PatternBytes(100000, 1));
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string root = std::filesystem::canonical(dir / "share").string() + "/";
+    form.AddDuplicatePair(test::ListedUnder(root, root + "b/a.jpg"), 100000,
+                          test::ListedUnder(root, root + "t/x.jpg"));
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+    ASSERT_TRUE(share.SetDelays("read=600000"));
+    QSignalSpy ended(&form, &TFormMain::BatchEnded);
+    test::BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    ASSERT_TRUE(form.BatchRunning());
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Escape);
+    ASSERT_TRUE(share.SetDelays("0"));
+    ASSERT_TRUE(ended.wait(20000));
+    guard.Dismiss();
+    EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
 }
 
 }  // namespace
