@@ -71,6 +71,7 @@ void FolderQueue::DrainHere() {
         Job job = std::move(jobs_.back());
         jobs_.pop_back();
         run_(job, stop_);
+        job.node->MarkRead();
     }
     ThrowIfStopped();
 }
@@ -105,6 +106,7 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         run_(job, stop);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
         tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
+        job.node->MarkRead();
         job.parent.reset();
         lock.lock();
         --busy_;
