@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     options.ioThreads = pairsift::kDefaultIoThreads;  // as a check walks
     pairsift::ListFilesRecursive(list, pairsift::NormalizedFolder(argv[1]), {}, options);
     std::uint64_t total = 0;
-    for (const pairsift::ListedEntry& entry : list) {
-        total += entry.size;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        total += list.Size(i);
     }
     std::printf("%zu files, %llu bytes\n", list.size(), static_cast<unsigned long long>(total));
     return 0;

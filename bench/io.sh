@@ -6,14 +6,18 @@
 #   - warm: the 100,000-file tree and a 3,000-file media tree, page cache full;
 #   - cold: the 100,000-file tree with the page cache dropped before each run (root);
 #   - share: the media tree served by slowfs answering each request after 1 ms
-#     (slowfs.c from TOOLS; skipped with a message where it is not there).
-#   bench/io.sh [warm|cold|share|all]      (default: all)
-# Set RUNS (default 7), WORK for the scratch folder, TOOLS for ../shared/tools.
+#     (slowfs.c from TOOLS; skipped with a message where it is not there);
+#   - million: a 1,000,000-file tree (about 14 GB, made once and kept in WORK),
+#     warm, with the peak memory of the check per listed file.
+# Each warm set ends with the check's peak resident memory per listed file.
+#   bench/io.sh [warm|cold|share|million|all]      (default: all but million)
+# Set RUNS (default 7; RUNS_MILLION, default 3, for the 1M tree), WORK for the
+# scratch folder, TOOLS for ../shared/tools.
 # The walk alone is timed as a check that selects nothing (it ends with a notice).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh hyperfine fuse3 libfuse3-dev pkg-config
+scripts/install-deps.sh hyperfine fuse3 libfuse3-dev pkg-config time
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRSIFT_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench --target pairsift-cli pairsift-bench-tree pairsift-bench-floor >/dev/null
 
@@ -38,8 +42,18 @@ else
   SERIAL="$FLOOR -c"
   PARALLEL="$FLOOR -c -t 8"
 fi
-[ -d "$WORK/tree-100000" ] || "$GEN" "$WORK/tree-100000" 100000 42 >/dev/null
-[ -d "$WORK/media-3000" ] || "$GEN" "$WORK/media-3000" 3000 7 --media >/dev/null
+# Made under a temporary name and renamed when whole: an interrupted run leaves
+# no half tree to be measured next time.
+make_tree() {  # make_tree NAME COUNT SEED [--media]
+  local tree=$WORK/$1
+  if [ ! -d "$tree" ]; then
+    rm -rf "$tree.part"
+    "$GEN" "$tree.part" "${@:2}" >/dev/null
+    mv "$tree.part" "$tree"
+  fi
+}
+make_tree tree-100000 100000 42
+make_tree media-3000 3000 7 --media
 
 # Median seconds of each command, from hyperfine's JSON, in the order given.
 measure() {  # measure PREPARE CMD...
@@ -79,11 +93,27 @@ run_set() {  # run_set TITLE PREPARE TREE
   row "pairsift walk (a check that selects nothing)" "$walk" "$find"
 }
 
+# The check's peak resident memory, and per file the walk lists.
+memory() {  # memory TREE
+  local tree=$1 kib files
+  kib=$(/usr/bin/time -f %M "$CLI" "${ALL[@]}" "$tree" 2>&1 >/dev/null | tail -n 1)
+  files=$(find "$tree" -type f | wc -l)
+  printf '%-46s %8.1f MB  %s bytes per listed file (%s files)\n' "pairsift-cli peak memory" \
+    "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="$kib" -v n="$files" 'BEGIN { printf "%.0f", k * 1024 / n }')" "$files"
+}
+
 if [ "$what" = warm ] || [ "$what" = all ]; then
   for tree in "$WORK/tree-100000" "$WORK/media-3000"; do
     find "$tree" -type f -exec cat {} + >/dev/null
     run_set "warm, ${tree##*/}" "" "$tree"
+    memory "$tree"
   done
+fi
+if [ "$what" = million ]; then
+  make_tree tree-1000000 1000000 42
+  RUNS=${RUNS_MILLION:-3} run_set "warm, tree-1000000" "" "$WORK/tree-1000000"
+  memory "$WORK/tree-1000000"
 fi
 if [ "$what" = cold ] || [ "$what" = all ]; then
   run_set "cold, tree-100000" "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'" "$WORK/tree-100000"

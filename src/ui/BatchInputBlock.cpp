@@ -1,7 +1,9 @@
 #include "BatchInputBlock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -59,6 +61,13 @@ BatchInputBlock::~BatchInputBlock() {
 
 bool BatchInputBlock::eventFilter(QObject* watched, QEvent* event) {
     if (IsUserInput(event->type()) && !Reaches(watched)) {
+        // Esc anywhere is the open window's 취소, also before it shows: a stop
+        // must be answered at once.
+        auto* dialog = qobject_cast<QDialog*>(open_.data());
+        if (event->type() == QEvent::KeyPress && dialog != nullptr &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            dialog->reject();
+        }
         // Swallowed. A drag is refused; anything else counts as handled, so that
         // nothing passes it on (an accepted shortcut override fires no shortcut).
         const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;

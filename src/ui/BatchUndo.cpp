@@ -11,8 +11,9 @@ BatchUndo::BatchUndo(std::vector<pairsift::TrashedFile> files,
                      std::vector<pairsift::ListedRowKey> rows)
     : files_(std::move(files)), rows_(std::move(rows)) {}
 
-void BatchUndo::Run() {
-    const std::vector<pairsift::RestoreOutcome> outcomes = pairsift::RestoreFromTrash(files_);
+void BatchUndo::Run(std::stop_token stop) {
+    const std::vector<pairsift::RestoreOutcome> outcomes =
+        pairsift::RestoreFromTrash(files_, std::move(stop));
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const pairsift::RestoreOutcome& outcome = outcomes[i];
         if (outcome.verdict == pairsift::RestoreVerdict::Restored) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <stop_token>
 #include <vector>
 
 #include "results/PairList.h"
@@ -16,8 +17,9 @@ class BatchUndo {
     // files[k] was listed in rows[k].
     BatchUndo(std::vector<pairsift::TrashedFile> files, std::vector<pairsift::ListedRowKey> rows);
 
-    // Puts each file back that can go back; once.
-    void Run();
+    // Puts each file back that can go back; once. A stop (the program's end) lets
+    // the file in hand go back and leaves the rest in the Trash.
+    void Run(std::stop_token stop);
 
     // The rows of the files put back, to be listed again.
     const std::vector<pairsift::ListedRowKey>& RowsBack() const { return back_; }

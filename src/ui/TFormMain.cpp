@@ -139,6 +139,7 @@ TFormMain::~TFormMain() {
     if (batchStop_) {
         batchStop_->request_stop();
     }
+    undoStop_.request_stop();
 }
 
 void TFormMain::ConnectHandlers() {
@@ -206,9 +207,24 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         }
         batchBlock_.reset();
     }
+    if (undoLink_) {
+        // The file in hand goes back, the rest stay in the Trash: left at the
+        // program's end, a file could be caught under its private name.
+        undoStop_.request_stop();
+        closeRequested_ = true;
+    }
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
     StopCheck();
+    // A box or dialog still open would keep the program on screen for it after
+    // the window has gone: each is answered as if cancelled, so nothing it asks
+    // for is done.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() && dialog != batchDialog_.get()) {
+            dialog->reject();
+        }
+    }
     QWidget::closeEvent(event);
 }
 
@@ -346,10 +362,16 @@ void TFormMain::BStartClick() {
         std::make_shared<CheckSession>(*this, checkLink_, ReadRequest(), sameExtensionOnly_);
     // Detached: nothing ever waits for it. It holds all it uses, so a thread that
     // hangs in the system after a stop, or outlives the window, is harmless.
-    std::thread([session, runner = checkRunner_, stop = checkStop_->get_token(),
-                 running = RunningWork()] {
-        session->Run(runner, stop);
-    }).detach();
+    try {
+        std::thread([session, runner = checkRunner_, stop = checkStop_->get_token(),
+                     running = RunningWork()] {
+            session->Run(runner, stop);
+        }).detach();
+    } catch (...) {
+        // No thread to be had: the window is as it was, and the box says why.
+        ShowCheckEnd(pairsift::SearchOutcome::Completed);
+        throw;
+    }
 }
 
 void TFormMain::FinishCheck(pairsift::SearchOutcome outcome,
@@ -503,14 +525,25 @@ void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     connect(batchDialog_.get(), &QDialog::rejected, this, [this] { batchBlock_.reset(); });
     batchLink_ = std::make_shared<WindowLink>(this);
     auto progress = std::make_shared<QueuedBatchProgress>(batchLink_, *batchDialog_);
-    std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
-                 running = RunningWork()] {
-        {
-            const RunningWork::FileInHand inHand;
-            batch->Run(*progress, stop);
-        }
-        link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
-    }).detach();
+    try {
+        std::thread([this, batch, progress, link = batchLink_, stop = stop.get_token(),
+                     running = RunningWork()] {
+            {
+                const RunningWork::FileInHand inHand;
+                batch->Run(*progress, stop);
+            }
+            link->Post([this, batch, progress] { FinishBatch(*batch, progress->Outcomes()); });
+        }).detach();
+    } catch (...) {
+        // No thread to be had (a task limit): nothing ran, and no batch may hold
+        // the window's input and buttons for good.
+        batchLink_->Cut();
+        batchLink_.reset();
+        batchBlock_.reset();
+        batchDialog_.reset();
+        batchStop_.reset();
+        throw;
+    }
 }
 
 void TFormMain::FinishBatch(BatchDeletionRun& batch,
@@ -549,15 +582,36 @@ void TFormMain::UndoBatchClick() {
     auto undo = std::make_shared<BatchUndo>(std::move(*undo_));
     SetUndo(std::nullopt);
     undoLink_ = std::make_shared<WindowLink>(this);
-    std::thread([this, undo, link = undoLink_, running = RunningWork()] {
-        {
-            // The undo cannot be stopped part-way; the program's end waits for it,
-            // briefly.
-            const RunningWork::FileInHand inHand;
-            undo->Run();
-        }
-        link->Post([this, undo] { FinishUndo(*undo); });
-    }).detach();
+    undoStop_ = std::stop_source();
+    try {
+        std::thread([this, undo, link = undoLink_, stop = undoStop_.get_token(),
+                     running = RunningWork()] {
+            std::exception_ptr failure;
+            {
+                // The user cannot stop the undo part-way; the program's end stops it
+                // after the file in hand, and waits for that, briefly.
+                const RunningWork::FileInHand inHand;
+                try {
+                    undo->Run(stop);
+                } catch (...) {
+                    // What was taken back before it still shows; then the box.
+                    failure = std::current_exception();
+                }
+            }
+            link->Post([this, undo, failure] {
+                FinishUndo(*undo);
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            });
+        }).detach();
+    } catch (...) {
+        // No thread to be had: nothing was taken back, and the undo stays.
+        undoLink_->Cut();
+        undoLink_.reset();
+        SetUndo(std::move(*undo));
+        throw;
+    }
 }
 
 void TFormMain::FinishUndo(const BatchUndo& undo) {
@@ -565,7 +619,8 @@ void TFormMain::FinishUndo(const BatchUndo& undo) {
     undoLink_.reset();
     model_->BringBack(undo.RowsBack());
     SetLabelText(LStatus, undo.Status());
-    const QString notice = undo.Notice();
+    // A user who is leaving is told nothing more.
+    const QString notice = std::exchange(closeRequested_, false) ? QString() : undo.Notice();
     if (!notice.isEmpty()) {
         ShowNotice(this, notice);
     }
@@ -583,9 +638,8 @@ void TFormMain::SaveListClick() {
     // The text is made from the list as it is now; the file is written off the
     // window's thread, as a folder on a share may take its time.
     auto saver = std::make_shared<const ListCsvSaver>(model_->ListedPairs());
-    errandLink_ = std::make_shared<WindowLink>(this);
-    RunOffWindow<std::optional<QString>>(
-        errandLink_, [saver, file = *chosen] { return saver->SaveTo(file); },
+    StartErrand<std::optional<QString>>(
+        [saver, file = *chosen] { return saver->SaveTo(file); },
         [this](std::optional<QString> failure) {
             EndErrand();
             if (failure) {
@@ -629,9 +683,7 @@ void TFormMain::N1Click() {
         std::string removedInstead;
     };
     const pairsift::ListedRowKey key = model_->KeyOf(row);
-    errandLink_ = std::make_shared<WindowLink>(this);
-    RunOffWindow<Deleted>(
-        errandLink_,
+    StartErrand<Deleted>(
         [file = model_->File(row), mode = ChosenDeletionMode()] {
             Deleted deleted;
             deleted.outcome = pairsift::DeleteListedFile(file, mode, &deleted.removedInstead);

@@ -19,6 +19,7 @@
 #include "BatchInputBlock.h"
 #include "BatchUndo.h"
 #include "CheckSession.h"
+#include "OffWindow.h"
 #include "ResultListModel.h"
 #include "UnreadableNotes.h"
 #include "WindowLink.h"
@@ -242,6 +243,19 @@ class TFormMain final : public QWidget {
     void FinishUndo(const BatchUndo& undo);
     // A check, a batch, an undo or an errand runs: nothing else may start.
     bool Busy() const { return searching_ || BatchRunning() || ErrandRunning(); }
+    // Runs work off the window's thread as the errand, done with its result on
+    // the window's thread; a thread not to be had leaves no errand behind.
+    template <typename Result>
+    void StartErrand(std::function<Result()> work, std::function<void(Result)> done,
+                     bool fileInHand) {
+        errandLink_ = std::make_shared<WindowLink>(this);
+        try {
+            RunOffWindow<Result>(errandLink_, std::move(work), std::move(done), fileInHand);
+        } catch (...) {
+            EndErrand();
+            throw;
+        }
+    }
     void EndErrand();
     // The selected row, or -1 after telling the user there is none.
     int SelectedRowOrNotice(const char* notice);
@@ -266,8 +280,10 @@ class TFormMain final : public QWidget {
     std::unique_ptr<BatchDeletionDialog> batchDialog_;
     std::unique_ptr<BatchInputBlock> batchBlock_;
     std::shared_ptr<WindowLink> batchLink_;
-    // The running undo's way to the window.
+    // The running undo's way to the window, and its stop, asked for only when the
+    // program ends.
     std::shared_ptr<WindowLink> undoLink_;
+    std::stop_source undoStop_;
     // The running errand's (a single deletion, the list's saving) way to the
     // window; one at a time, so that two deletions never prove a pair's files
     // against each other at once.

@@ -14,11 +14,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>

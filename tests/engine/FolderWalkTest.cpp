@@ -26,6 +26,7 @@
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
 #include "HangGuard.h"
+#include "ScratchMount.h"
 #include "SlowShare.h"
 #include "TempDir.h"
 #include "core/ReaderThresholds.h"
@@ -213,6 +214,35 @@ TEST(FolderWalk, AnyReadersAndFewFoldersOpenGiveTheSameListing) {
             options.followLinks = true;
             EXPECT_EQ(Walk(dir.Path(), options), followed) << readers << " readers, " << open;
         }
+    }
+}
+
+// The listing takes each folder, and lets it go, while readers may still be
+// reading below the folders after it. A folder a bind mount shows a second time
+// is listed once, under its first name, and the listing passes its second by
+// while readers are still reading below it: they must find it, and the folders
+// above it, there.
+TEST(FolderWalk, AFolderABindMountShowsTwiceIsListedOnceWhateverTheReaders) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            dir.Write("tree/w/x/a/" + std::to_string(i) + "/" + std::to_string(k) + "/f.jpg", "x");
+        }
+    }
+    dir.Write("tree/z/f.jpg", "z");
+    dir.MakeDir("tree/w/x/b");
+    const auto bind = test::ScratchMount::Bind(dir / "tree/w/x/a", dir / "tree/w/x/b");
+    if (!bind.Mounted()) {
+        GTEST_SKIP() << bind.Why();
+    }
+    const Listing once = Walk(dir / "tree/");
+    ASSERT_EQ(once.size(), 161U);
+    EXPECT_EQ(once.front().first, dir / "tree/w/x/a/0/0/f.jpg");
+    EXPECT_EQ(once.back().first, dir / "tree/z/f.jpg");
+    for (int round = 0; round < 10; ++round) {
+        WalkOptions options;
+        options.ioThreads = 8;
+        ASSERT_EQ(Walk(dir / "tree/", options), once) << "round " << round;
     }
 }
 

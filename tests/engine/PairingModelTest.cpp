@@ -9,18 +9,21 @@
 #include <set>
 #include <vector>
 
+#include "FakeTree.h"
 #include "RecordingView.h"
 #include "TempDir.h"
 #include "Tuning.h"
 #include "check/FindDuplicates.h"
 #include "listing/FolderWalk.h"
 #include "listing/WantedExtensions.h"
+#include "pairing/DuplicatePairing.h"
 #include "pairing/SampleReader.h"
 #include "text/TextUtils.h"
 
 namespace pairsift {
 namespace {
 
+using test::FakeTree;
 using test::PatternBytes;
 using test::RecordingView;
 using test::ReportedPair;
@@ -185,6 +188,84 @@ TEST(PairingModel, ManyReadersShowWhatOneShowsOnALargeTreeWithHardLinks) {
         ASSERT_EQ(FindDuplicates(many, Tuning(std::chrono::hours(1), readers)),
                   SearchOutcome::Completed);
         EXPECT_EQ(many.calls, one.calls) << readers << " readers";
+    }
+}
+
+// Files enough to fill many blocks of the listing, fewer where sanitizers slow
+// every step tenfold.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PAIRSIFT_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PAIRSIFT_SANITIZED
+#endif
+#ifdef PAIRSIFT_SANITIZED
+constexpr std::uint64_t kFakeFiles = 100000;
+#else
+constexpr std::uint64_t kFakeFiles = 1000000;
+#endif
+
+// A million files of a walk that exists in memory alone, through the real
+// listing, selection and pairing: every path and size comes back as walked and
+// selected, in order, and the pairs are the model's, for one reader and eight.
+TEST(PairingModel, AFakeWalkOfAMillionFilesPairsAsItsModelSays) {
+    const FakeTree tree(kFakeFiles);
+    const std::string root = "/fake tree/";
+    FileListing listing;
+    tree.Walk(listing, root);
+    const SearchRequest request;  // no audio, nor .txt: a fifth of the files left out
+    const KTStringList wanted = BuildWantedExtensions(request);
+    const auto isWanted = [&wanted](std::string_view name, std::uint64_t) {
+        return IsWantedExt(ExtensionOf(name), wanted);
+    };
+    std::vector<std::string> kept;  // the model's selection
+    std::size_t at = 0;
+    std::size_t mismatches = 0;
+    std::string path;
+    tree.ForEachFile(
+        root, [&](const std::string& file, std::uint64_t size, const FileIdentity& identity) {
+            listing.PathInto(at, path);
+            mismatches += path != file || listing.Size(at) != size ||
+                          listing.Identity(at) != identity || listing.ThroughLink(at);
+            ++at;
+            if (isWanted(file, size)) {
+                kept.push_back(file);
+            }
+        });
+    ASSERT_EQ(at, tree.Files());
+    ASSERT_EQ(listing.size(), tree.Files());
+    EXPECT_EQ(mismatches, 0U);
+
+    const FileListing selection = SelectWanted(listing, wanted);
+    ASSERT_EQ(selection.size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        selection.PathInto(k, path);
+        ASSERT_EQ(path, kept[k]) << k;
+    }
+
+    const std::vector<ReportedPair> expected = tree.Pairs(root, isWanted);
+    ASSERT_GT(expected.size(), tree.Files() / 20);
+    std::vector<std::string> oneReader;
+    for (const unsigned readers : {1U, 8U}) {
+        RecordingView view;
+        YieldPacer pacer(view, std::chrono::hours(1));
+        PairingOptions options;
+        options.baseRootLength = static_cast<std::uint32_t>(root.size());
+        options.targetRootLength = options.baseRootLength;
+        options.ioThreads = readers;
+        options.readSample = [&tree](const FileListing& list, std::uint32_t entry) {
+            return tree.Print(list, entry);
+        };
+        PairDuplicates(view, pacer, selection, selection, options);
+        EXPECT_TRUE(view.pairs == expected) << readers << " readers: " << view.pairs.size()
+                                            << " pairs, " << expected.size() << " expected";
+        if (readers == 1) {
+            oneReader = std::move(view.calls);
+        } else {
+            EXPECT_TRUE(view.calls == oneReader) << readers << " readers";
+        }
     }
 }
 

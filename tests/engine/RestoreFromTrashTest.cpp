@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,24 @@ TEST(RestoreFromTrash, ABatchInTheTrashGoesBackWhereItWas) {
             EXPECT_EQ(again.verdict, RestoreVerdict::GoneFromTrash) << where;
         }
     }
+}
+
+// A stop asked for while a file goes back (the program ends) lets that file finish
+// and begins no other: none is caught halfway, the rest stay in the Trash.
+TEST(RestoreFromTrash, AStopLetsTheFileInHandGoBackAndBeginsNoOther) {
+    TrashedBatch s(false, {"x.jpg", "y.jpg"});
+    ASSERT_EQ(s.result.trashed.size(), 2U);
+    std::stop_source stop;
+    test::beforeRenames.push_back([&] { stop.request_stop(); });
+    const std::vector<RestoreOutcome> outcomes =
+        RestoreFromTrash(s.result.trashed, stop.get_token());
+    test::beforeRenames.clear();
+    ASSERT_EQ(outcomes.size(), 1U);
+    EXPECT_EQ(outcomes[0].verdict, RestoreVerdict::Restored);
+    EXPECT_EQ(Slurp(s.targets[0]), kBytes);
+    EXPECT_FALSE(fs::exists(s.trash + "/info/x.jpg.trashinfo"));
+    EXPECT_FALSE(fs::exists(s.targets[1]));
+    ExpectLeft(s.trash, s.result.trashed[1], Left::Untouched, "y.jpg");
 }
 
 // A delete mode that leaves nothing in the Trash leaves nothing to take back.

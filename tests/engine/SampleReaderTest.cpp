@@ -417,24 +417,31 @@ TEST(SampleRing, ReadsABatchAsEachFileAloneWouldGiveIt) {
 // file read alone gives, whoever reads it and however many threads run.
 TEST(SampleReadAhead, EachEntryGetsWhatItsFileReadAloneGives) {
     const RingFixture fixture;
+    // The files read without links followed on the base side, the others on the
+    // target side.
+    FileListing listings[2];
     std::vector<SampleReadAhead::Request> plan;
     for (int copy = 0; copy < 60; ++copy) {  // past the first judged batch
         for (const auto& file : fixture.files) {
-            plan.push_back({&file.path, file.listed,
-                            static_cast<std::uint32_t>(fixture.root.size()), file.followLinks,
-                            fixture.held.Get()});
+            const auto side = file.followLinks ? SampleRequest::kTarget : SampleRequest::kBase;
+            plan.emplace_back(side, static_cast<std::uint32_t>(listings[side].size()));
+            listings[side].Add(ListedEntry{file.path, file.listed, {}, false});
         }
     }
+    const auto rootLength = static_cast<std::uint32_t>(fixture.root.size());
+    const SampleSides sides{SampleSide{&listings[0], rootLength, false, fixture.held.Get()},
+                            SampleSide{&listings[1], rootLength, true, fixture.held.Get()}};
     for (const unsigned threads : {2U, 8U}) {
         SampleReadAhead::Options options;
         options.ioThreads = threads;
-        SampleReadAhead reads(plan, std::move(options));
+        SampleReadAhead reads(plan, sides, std::move(options));
         for (std::size_t k = 0; k < plan.size(); ++k) {
             const SampleFingerprint got = reads.Take(k, [] {});
-            const SampleFingerprint alone = SampleReadAhead::Read(plan[k]);
-            ASSERT_EQ(got.state, alone.state) << *plan[k].path << " " << threads;
-            ASSERT_EQ(got.error, alone.error) << *plan[k].path;
-            ASSERT_TRUE(got == alone) << *plan[k].path;
+            const SampleFingerprint alone = SampleReadAhead::Read(sides, plan[k]);
+            const std::string path = listings[plan[k].Of()].Path(plan[k].Entry());
+            ASSERT_EQ(got.state, alone.state) << path << " " << threads;
+            ASSERT_EQ(got.error, alone.error) << path;
+            ASSERT_TRUE(got == alone) << path;
         }
         reads.Finish();
     }
@@ -467,13 +474,12 @@ TEST(SampleSchedule, HandsOutEachEntryOnceInBatchesOnlyWhereTheyAreWanted) {
     EXPECT_EQ(unbatched.Next(true, false).count, 0U);
 }
 
-// A plan of n entries whose fake reads give each entry its index as fingerprint.
-std::vector<SampleReadAhead::Request> FakePlan(std::size_t n, const std::string& path) {
-    return std::vector<SampleReadAhead::Request>(n, SampleReadAhead::Request{&path, 1});
+// A plan of n entries for fake reads: each asks for the first file of the base side.
+std::vector<SampleReadAhead::Request> FakePlan(std::size_t n) {
+    return std::vector<SampleReadAhead::Request>(n, {SampleRequest::kBase, 0});
 }
 
 TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
-    const std::string path = "unused";
     for (const bool taken : {true, false}) {
         std::atomic<std::size_t> reads{0};
         SampleReadAhead::Options options;
@@ -484,7 +490,7 @@ TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
             }
             return SampleFingerprint{SampleFingerprint::State::Ready, 0, 1, 2};
         };
-        SampleReadAhead reads100(FakePlan(100, path), std::move(options));
+        SampleReadAhead reads100(FakePlan(100), {}, std::move(options));
         try {
             // The caller asks for every entry, or only for the first few, so the
             // failure is met at the end.
@@ -504,11 +510,11 @@ TEST(SampleReadAhead, AReadThatThrowsOnAnIoThreadReachesTheCaller) {
     }
 }
 
-// Entry k asks for size k, so a fake read can tell which entry it serves.
-std::vector<SampleReadAhead::Request> IndexedPlan(std::size_t n, const std::string& path) {
+// Entry k asks for file k, so a fake read can tell which entry it serves.
+std::vector<SampleReadAhead::Request> IndexedPlan(std::size_t n) {
     std::vector<SampleReadAhead::Request> plan;
     for (std::size_t k = 0; k < n; ++k) {
-        plan.push_back({&path, k});
+        plan.emplace_back(SampleRequest::kBase, static_cast<std::uint32_t>(k));
     }
     return plan;
 }
@@ -522,7 +528,6 @@ TEST(SampleReadAhead, NoWakeUpIsMissed) {
     if (cores < 2) {
         GTEST_SKIP() << "one core: no readers run beside the caller";
     }
-    const std::string path = "unused";
     constexpr std::size_t kEntries = 20000;
     const auto caller = std::this_thread::get_id();
     for (int round = 0; round < 5; ++round) {
@@ -532,9 +537,9 @@ TEST(SampleReadAhead, NoWakeUpIsMissed) {
         options.answerEvery = std::chrono::seconds(10);
         options.read = [&](const SampleReadAhead::Request& request) {
             byCaller += std::this_thread::get_id() == caller ? 1 : 0;
-            return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.size, 7};
+            return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.Entry(), 7};
         };
-        SampleReadAhead reads(IndexedPlan(kEntries, path), std::move(options));
+        SampleReadAhead reads(IndexedPlan(kEntries), {}, std::move(options));
         int waited = 0;
         for (std::size_t k = 0; k < kEntries; ++k) {
             ASSERT_EQ(reads.Take(k, [&] { ++waited; }).low, k);
@@ -548,7 +553,6 @@ TEST(SampleReadAhead, NoWakeUpIsMissed) {
 // Once reads are judged cached, a caller that would wait reads the next entries
 // itself: every entry is read once and keeps its own result, whoever read it.
 TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
-    const std::string path = "unused";
     constexpr std::size_t kEntries = 5000;
     const auto caller = std::this_thread::get_id();
     std::atomic<int> byCaller{0};
@@ -556,7 +560,7 @@ TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
     SampleReadAhead::Options options;
     options.ioThreads = 64;
     options.read = [&](const SampleReadAhead::Request& request) {
-        timesRead[request.size] += 1;
+        timesRead[request.Entry()] += 1;
         if (std::this_thread::get_id() == caller) {
             ++byCaller;
         } else {
@@ -566,9 +570,9 @@ TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
             while (std::chrono::steady_clock::now() < until) {
             }
         }
-        return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.size, 7};
+        return SampleFingerprint{SampleFingerprint::State::Ready, 0, request.Entry(), 7};
     };
-    SampleReadAhead reads(IndexedPlan(kEntries, path), std::move(options));
+    SampleReadAhead reads(IndexedPlan(kEntries), {}, std::move(options));
     for (std::size_t k = 0; k < kEntries; ++k) {
         ASSERT_EQ(reads.Take(k, [] {}).low, k);
     }
@@ -583,7 +587,7 @@ TEST(SampleReadAhead, TheCallerReadsBesideTheReadersAndEachEntryKeepsItsOwn) {
 // instead, even where its path names a real file.
 TEST(SampleReadAhead, AReadPutInIsWhatEveryEntryGets) {
     const TempDir dir;
-    const std::string path = dir.Write("real", "x");
+    const FileListing real{{dir.Write("real", "x"), 1, {}, false}};
     constexpr std::size_t kEntries = 2000;
     std::atomic<std::size_t> reads{0};
     SampleReadAhead::Options options;
@@ -592,7 +596,8 @@ TEST(SampleReadAhead, AReadPutInIsWhatEveryEntryGets) {
         ++reads;
         return SampleFingerprint{SampleFingerprint::State::Ready, 0, 5, 7};
     };
-    SampleReadAhead ahead(FakePlan(kEntries, path), std::move(options));
+    SampleReadAhead ahead(FakePlan(kEntries), SampleSides{SampleSide{&real}, SampleSide{&real}},
+                          std::move(options));
     for (std::size_t k = 0; k < kEntries; ++k) {
         ASSERT_EQ(ahead.Take(k, [] {}).low, 5U) << k;
     }

@@ -6,13 +6,16 @@
 // "stuck-stop" (stopped by Esc while it waits so, then closed) or
 // "stuck-thumbnail" (after a check, closed while a row's picture is being read
 // from a slow share) or "stuck-batch" (after a check, a batch that deletes for
-// good, closed while its compare waits for a slow share);
+// good, closed while its compare waits for a slow share) or "undo" (a check, a
+// batch to the Trash and its undo, closed while the undo takes files back over a
+// slow disk: each file rests 150 ms under its private name on the way);
 // PAIRSIFT_CLOSE_BASE and PAIRSIFT_CLOSE_TARGET are the folders. For the stuck
 // kinds, PAIRSIFT_CLOSE_SHARE is the share's mount point and PAIRSIFT_CLOSE_HOLD
 // the share's delays file, into which "600000" is written once the walk has begun,
 // so that the requests then in flight hang. It says on stderr when it closed the
 // window, what the window showed after a stop, and each time the window's own
 // thread made a file-system call on the share.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
@@ -33,6 +36,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +44,8 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -143,6 +149,9 @@ auto Watched(const char* name, const std::function<std::string()>& path, Call ca
     }
     return result;
 }
+
+// Set once the undo has moved its first file to a private name.
+std::atomic<bool> restoring{false};
 
 template <typename F>
 F* Real(const char* name) {
@@ -303,6 +312,18 @@ ssize_t pread64(int fd, void* buf, size_t size, off64_t offset) {
         "pread64", [&] { return FdPath(fd); }, [&] { return real(fd, buf, size, offset); });
 }
 
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    PAIRSIFT_REAL(renameat2);
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    static const bool slowUndo = Setting("PAIRSIFT_CLOSE_DURING") == "undo";
+    if (slowUndo && result == 0 && std::string_view(to).starts_with(".pairsift-restoring-")) {
+        // A slow disk: the file rests under its private name for a while.
+        restoring = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return result;
+}
+
 }  // extern "C"
 
 namespace {
@@ -438,6 +459,22 @@ void Drive(QWidget& window) {
                  HoldTheShare();
                  AnswerYes();
                  When([] { return HeldInShare(); }, [&window] { CloseNow(window, "stuck batch"); });
+                 window.findChild<QPushButton*>("BDelete")->click();
+             });
+        start->click();
+        return;
+    }
+    if (during == "undo") {
+        When([start, stop] { return start->text() != stop; },
+             [&window] {
+                 AnswerYes();
+                 auto* undo = window.findChild<QAction*>("NUndoBatch");
+                 When([undo] { return undo->isEnabled(); },
+                      [&window, undo] {
+                          When([] { return restoring.load(); },
+                               [&window] { CloseNow(window, "undo"); });
+                          undo->trigger();
+                      });
                  window.findChild<QPushButton*>("BDelete")->click();
              });
         start->click();

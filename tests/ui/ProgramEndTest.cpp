@@ -249,5 +249,49 @@ TEST(ProgramEnd, ACloseWhileABatchWaitsForAHeldShareEndsAtOnce) {
     EXPECT_EQ(test::Slurp(copy), bytes);
 }
 
+// An undo closed while it takes files back over a slow disk: the program ends
+// once the file in hand is back, and every copy is either at its name or in the
+// Trash with its .trashinfo, none hidden under a private name.
+TEST(ProgramEnd, ACloseDuringAnUndoLeavesEachFileAtItsNameOrInTheTrash) {
+    TempDir dir;
+    constexpr int kCopies = 20;
+    for (int i = 0; i < kCopies; ++i) {
+        const std::string bytes =
+            test::PatternBytes(100 + static_cast<std::size_t>(i), static_cast<std::uint32_t>(i));
+        dir.Write("b/" + std::to_string(i) + ".jpg", bytes);
+        dir.Write("t/" + std::to_string(i) + ".jpg", bytes);
+    }
+    const std::string output = dir / "undo.out";
+    const std::optional<int> status =
+        RunToItsEnd({"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + PAIRSIFT_CLOSE_HOOK,
+                     "PAIRSIFT_CLOSE_DURING=undo", "PAIRSIFT_CLOSE_BASE=" + dir / "b",
+                     "PAIRSIFT_CLOSE_TARGET=" + dir / "t", "PAIRSIFT_CLOSE_SHARE=" + dir.Path(),
+                     "XDG_DATA_HOME=" + dir / "data"},
+                    output);
+    const std::string said = test::Slurp(output);
+    EXPECT_EQ(status, std::optional<int>(0)) << said;
+    ASSERT_NE(said.find("closed during the undo"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the window's thread touched the share"), std::string::npos) << said;
+    int back = 0;
+    int trashed = 0;
+    for (int i = 0; i < kCopies; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        SCOPED_TRACE(name);
+        const bool atName = fs::exists(dir / ("t/" + name));
+        const bool inTrash = fs::exists(dir / ("data/Trash/files/" + name));
+        const bool info = fs::exists(dir / ("data/Trash/info/" + name + ".trashinfo"));
+        EXPECT_TRUE(atName ? !inTrash && !info : inTrash && info)
+            << "at its name " << atName << ", in the Trash " << inTrash << ", .trashinfo " << info;
+        back += atName ? 1 : 0;
+        trashed += inTrash ? 1 : 0;
+    }
+    for (const auto& entry : fs::directory_iterator(dir / "t")) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".pairsift-"))
+            << entry.path() << " is hidden under a private name";
+    }
+    EXPECT_GT(back, 0) << "the undo had begun";
+    EXPECT_GT(trashed, 0) << "the undo went on after the close";
+}
+
 }  // namespace
 }  // namespace pairsift

@@ -13,7 +13,11 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,11 +25,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "BoxAnswerer.h"
 #include "HangGuard.h"
 #include "ListedFiles.h"
 #include "ResultListModel.h"
+#include "ScratchDataHome.h"
 #include "SlowShare.h"
 #include "TFormHelp.h"
 #include "TFormMain.h"
@@ -33,6 +39,25 @@
 #include "Widgets.h"
 #include "WorkEnd.h"
 #include "check/FindDuplicates.h"
+
+namespace pairsift::test {
+
+// While set, no thread can be started: a task limit reached.
+std::atomic<bool> refuseThreads{false};
+
+}  // namespace pairsift::test
+
+// Every thread of this process is started here first.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) noexcept {
+    if (pairsift::test::refuseThreads.load()) {
+        return EAGAIN;
+    }
+    static auto* const real =
+        reinterpret_cast<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
+            dlsym(RTLD_NEXT, "pthread_create"));
+    return real(thread, attr, start, arg);
+}
 
 namespace pairsift {
 namespace {
@@ -247,6 +272,57 @@ TEST_F(WindowDuringWork, CancellingABatchWhileTheShareHoldsAReadIsAnsweredAtOnce
     EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
 }
 
+// A check, a single deletion, a batch or an undo that gets no thread (a task
+// limit) fails with a box and leaves the window as it was: no phantom work holds its input or its
+// buttons, and the undo can be tried again.
+TEST_F(WindowDuringWork, AWorkThatGetsNoThreadLeavesTheWindowUsable) {
+    TempDir dir;
+    const test::ScratchDataHome home(dir / "data");
+    const std::string base = dir.Write("b/a.jpg", "data");
+    const std::string copy = dir.Write("t/x.jpg", "data");
+    form.AddDuplicatePair(test::ListedUnder(dir.Path(), base), 4,
+                          test::ListedUnder(dir.Path(), copy));
+    auto* undo = Child<QAction>(form, "NUndoBatch");
+    const auto withoutThreads = [&](const std::function<void()>& act) {
+        test::refuseThreads = true;
+        EXPECT_THROW(act(), std::system_error);
+        test::refuseThreads = false;
+        EXPECT_FALSE(form.BatchRunning() || form.Searching() || form.ErrandRunning());
+        EXPECT_EQ(form.findChild<QDialog*>("BatchDeleteProgress"), nullptr);
+    };
+    // A check and a single deletion, likewise.
+    withoutThreads([&] { form.BStartClick(); });
+    EXPECT_EQ(Child<QPushButton>(form, "BStart")->text(), Q("검사 시작"));
+    Child<QTreeView>(form, "ListView1")->setCurrentIndex(form.ResultModel()->index(1, 0));
+    withoutThreads([&] { form.N1Click(); });
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    {
+        test::BoxAnswerer boxes({QMessageBox::Yes});
+        withoutThreads([&] { form.BDeleteClick(); });
+    }
+    ASSERT_FALSE(form.BatchRunning());
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+    // The window takes input again: a click reaches the list.
+    auto* list = Child<QTreeView>(form, "ListView1");
+    list->clearSelection();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(form.ResultModel()->index(1, 2)).center());
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+
+    {
+        test::BoxAnswerer boxes({QMessageBox::Yes});
+        ASSERT_TRUE(test::BatchEnds(form, [&] { form.BDeleteClick(); }));
+    }
+    ASSERT_FALSE(std::filesystem::exists(copy));
+    ASSERT_TRUE(undo->isEnabled());
+    withoutThreads([&] { form.UndoBatchClick(); });
+    EXPECT_TRUE(undo->isEnabled()) << "the undo can be tried again";
+    ASSERT_TRUE(test::BatchEnds(form, [&] { form.UndoBatchClick(); }));
+    EXPECT_EQ(test::Slurp(copy), "data");
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+}
+
 // A single deletion and the list's saving wait for the share on a thread of their
 // own: the window takes input meanwhile, and each says what happened once the
 // share answers (it is read-only: neither can be done).
@@ -307,6 +383,88 @@ TEST_F(WindowDuringWork, ASingleDeletionOrASaveOnAHeldShareLeavesTheWindowAnswer
         EXPECT_EQ(form.ResultModel()->rowCount(), 2) << errand.what;
         EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
     }
+}
+
+// Closing the window (a signal, the window manager) while a box or dialog of it
+// is open answers that as cancelled: the window goes, nothing it asked is done,
+// and nothing is left on screen to hold the program.
+TEST_F(WindowDuringWork, ClosingWhileABoxIsOpenCancelsTheBox) {
+    TempDir dir;
+    const std::string a = dir.Write("b/a.jpg", "data");
+    const std::string x = dir.Write("t/x.jpg", "data");
+    const struct {
+        const char* what;
+        bool listed;
+        std::function<void()> open;
+    } boxes[] = {
+        {"notice", false, [&] { form.BDeleteClick(); }},
+        {"question", true, [&] { form.BDeleteClick(); }},
+        {"help", false, [&] { form.SpeedButton3Click(); }},
+    };
+    for (const auto& box : boxes) {
+        form.BListClearClick();
+        if (box.listed) {
+            form.AddDuplicatePair(test::ListedUnder(dir / "b/", a), 4,
+                                  test::ListedUnder(dir / "t/", x));
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        bool guardFired = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                closer.stop();
+                form.close();
+            }
+        });
+        closer.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        guard.start(10000);
+        box.open();
+        EXPECT_FALSE(guardFired) << box.what << ": the box outlived the window";
+        EXPECT_FALSE(form.isVisible()) << box.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << box.what;
+        EXPECT_FALSE(form.BatchRunning()) << box.what;
+        EXPECT_TRUE(std::filesystem::exists(x)) << box.what;
+    }
+}
+
+// Esc pressed in the main window before the progress window shows (a batch that
+// waits for its first read) is its 취소: the file in hand is kept.
+TEST_F(WindowDuringWork, EscBeforeTheProgressWindowShowsStopsTheBatch) {
+    TempDir dir;
+    dir.Write("source/b/a.jpg", test::PatternBytes(100000, 1));
+    dir.Write("source/t/x.jpg", test::PatternBytes(100000, 1));
+    const test::SlowShare share(dir / "source", dir / "share", 0);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    const std::string root = std::filesystem::canonical(dir / "share").string() + "/";
+    form.AddDuplicatePair(test::ListedUnder(root, root + "b/a.jpg"), 100000,
+                          test::ListedUnder(root, root + "t/x.jpg"));
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    HangGuard guard(std::chrono::seconds(10), [&] { share.SetDelays("0"); });
+    ASSERT_TRUE(share.SetDelays("read=600000"));
+    QSignalSpy ended(&form, &TFormMain::BatchEnded);
+    test::BoxAnswerer boxes({QMessageBox::Yes});
+    Child<QPushButton>(form, "BDelete")->click();
+    ASSERT_TRUE(form.BatchRunning());
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(Child<QTreeView>(form, "ListView1"), Qt::Key_Escape);
+    ASSERT_TRUE(share.SetDelays("0"));
+    ASSERT_TRUE(ended.wait(20000));
+    guard.Dismiss();
+    EXPECT_TRUE(std::filesystem::exists(dir / "source/t/x.jpg"));
+    EXPECT_EQ(form.ResultModel()->rowCount(), 2);
+    ASSERT_EQ(boxes.seen.size(), 2U);
+    EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다.")) << boxes.seen[1].text.toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace pairsift {
 
 // One folder of the walk's tree: read (in any order, by any reader), then listed
-// in depth-first order by the caller's thread.
+// in depth-first order by the caller's thread as soon as the folders before it
+// are.
 struct FolderNode {
     // A file under a private name of ours that stays there, and why.
     struct Leftover {
@@ -35,6 +37,11 @@ struct FolderNode {
     std::vector<platform::DirectoryEntry> entries;
     std::vector<std::unique_ptr<FolderNode>> children;  // one per folder entry, in order
     std::vector<Leftover> leftovers;                    // in byte order of the names found
+    // Set once no reader touches its entries and children any more: from then on
+    // the listing may take them, and let them go.
+    std::atomic<bool> read{false};
+
+    void MarkRead() { read.store(true, std::memory_order_release); }
 };
 
 }  // namespace pairsift

@@ -73,6 +73,7 @@ void FolderQueue::DrainHere() {
         Job job = std::move(jobs_.back());
         jobs_.pop_back();
         run_(job, stop_, lane);
+        job.node->MarkRead();
     }
     ThrowIfStopped();
 }
@@ -108,6 +109,7 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         run_(job, stop, lane);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
         tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
+        job.node->MarkRead();
         job.parent.reset();
         lock.lock();
         --busy_;

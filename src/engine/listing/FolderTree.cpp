@@ -1,6 +1,7 @@
 #include "listing/FolderTree.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -15,51 +16,60 @@ void TellUnreadable(const WalkOptions& options, const std::string& path, LeftOut
 
 }  // namespace
 
-void FolderTree::AppendTo(FileListing& list, const std::string& root, const WalkOptions& options) {
-    list.reserve(list.size() + CountFiles(top_));
-    Listing at{options,
-               options.followLinks ? ReachedWithoutLinks(top_) : std::set<FileIdentity>{},
-               {},
-               root,
-               {}};
-    Enter(top_, at);
-    std::string file;
+void FolderTree::StartListing(FileListing& list, const std::string& root,
+                              const WalkOptions& options) {
+    at_.emplace(Listing{list, options, {}, {}, root, {}});
+    Enter(top_, {});
+}
+
+void FolderTree::List(bool all) {
+    if (!at_ || (at_->options.followLinks && !all)) {
+        return;
+    }
+    Listing& at = *at_;
+    if (at.options.followLinks) {
+        at.real = ReachedWithoutLinks(top_);
+    }
     while (!at.stack.empty()) {
         Frame& frame = at.stack.back();
         FolderNode& node = *frame.node;
         if (frame.next == node.entries.size()) {
-            std::vector<platform::DirectoryEntry>().swap(node.entries);
-            std::vector<std::unique_ptr<FolderNode>>().swap(node.children);
-            at.stack.pop_back();
-            if (!at.stack.empty()) {
-                at.path.resize(at.stack.back().pathLength);
-            }
+            Leave();
             continue;
         }
-        const platform::DirectoryEntry& entry = node.entries[frame.next++];
+        const platform::DirectoryEntry& entry = node.entries[frame.next];
+        const bool folder = entry.error == 0 && entry.kind == platform::EntryKind::Directory;
+        if (folder && !all && !node.children[frame.child]->read.load(std::memory_order_acquire)) {
+            return;  // what follows waits for it
+        }
+        ++frame.next;
         if (entry.error != 0) {
             if (entry.error != ENOENT) {  // gone meanwhile: nothing was left out
-                file.assign(at.path).append(entry.name);
-                TellUnreadable(options, file,
+                TellUnreadable(at.options, at.path + entry.name,
                                entry.kind == platform::EntryKind::RegularFile ? LeftOut::File
                                                                               : LeftOut::Unknown,
                                entry.error);
             }
         } else if (entry.kind == platform::EntryKind::RegularFile) {
-            file.assign(at.path).append(entry.name);
-            list.push_back(
-                ListedEntry{file, entry.size, entry.identity, node.throughLink || entry.link});
-        } else if (entry.kind == platform::EntryKind::Directory) {
-            FolderNode& child = *node.children[frame.child++];
+            at.list.Add(frame.folder, entry.name, entry.size, entry.identity,
+                        node.throughLink || entry.link);
+        } else if (folder) {
+            std::unique_ptr<FolderNode>& child = node.children[frame.child++];
+            const std::size_t pathLength = frame.pathLength;
             at.path.append(entry.name).push_back('/');
-            if (!Enter(child, at)) {
-                at.path.resize(frame.pathLength);
+            if (!Enter(*child, entry.name)) {
+                at.path.resize(pathLength);
+                if (!child->children.empty()) {
+                    passedOver_.push_back(std::move(child));
+                    at.stack.back().holds = true;
+                }
             }
         }
     }
 }
 
-bool FolderTree::Enter(FolderNode& node, Listing& at) {
+bool FolderTree::Enter(FolderNode& node, const std::string& name) {
+    Listing& at = *at_;
     if (node.skip) {
         return false;
     }
@@ -85,25 +95,33 @@ bool FolderTree::Enter(FolderNode& node, Listing& at) {
             at.options.leftover(at.path + leftover.name, leftover.cause, leftover.error);
         }
     }
-    at.stack.push_back(Frame{&node, at.path.size()});
+    const FileListing::Folder folder = at.stack.empty()
+                                           ? at.list.AddFolder(FileListing::kNoFolder, at.path)
+                                           : at.list.AddFolder(at.stack.back().folder, name);
+    at.stack.push_back(Frame{&node, folder, at.path.size()});
     return true;
 }
 
-// How many files the tree read holds, at most (loops are left out only later).
-std::size_t FolderTree::CountFiles(const FolderNode& top) {
-    std::size_t files = 0;
-    std::vector<const FolderNode*> pending{&top};
-    while (!pending.empty()) {
-        const FolderNode* node = pending.back();
-        pending.pop_back();
-        for (const auto& entry : node->entries) {
-            files += entry.kind == platform::EntryKind::RegularFile ? 1 : 0;
-        }
-        for (const auto& child : node->children) {
-            pending.push_back(child.get());
+// Every folder below was listed or passed over: what it read can go.
+void FolderTree::Leave() {
+    Listing& at = *at_;
+    const Frame& frame = at.stack.back();
+    FolderNode& node = *frame.node;
+    const bool holds = frame.holds;
+    std::vector<platform::DirectoryEntry>().swap(node.entries);
+    if (holds) {
+        for (std::unique_ptr<FolderNode>& child : node.children) {
+            if (child) {
+                passedOver_.push_back(std::move(child));
+            }
         }
     }
-    return files;
+    std::vector<std::unique_ptr<FolderNode>>().swap(node.children);
+    at.stack.pop_back();
+    if (!at.stack.empty()) {
+        at.stack.back().holds = at.stack.back().holds || holds;
+        at.path.resize(at.stack.back().pathLength);
+    }
 }
 
 // The folders of the tree read that no link leads to, nor to a folder above.

@@ -60,8 +60,8 @@ struct WalkOptions {
     // back under its own name; it is listed under the private name.
     std::function<void(const std::string& path, LeftoverCause cause, int error)> leftover;
     // When set, raised by the files each folder read holds (left-out ones not), as
-    // the readers go: a figure to show during the walk, the listing being made
-    // only at its end.
+    // the readers go: a figure to show during the walk, ahead of the listing,
+    // which takes each folder once every folder before it is read.
     std::atomic<std::uint64_t>* filesRead = nullptr;
 };
 

@@ -14,9 +14,16 @@ FolderWalker::FolderWalker(FileListing& list, const std::function<void()>& tick,
       options_(options),
       budget_(options.maxOpenFolders, options.ioThreads),
       reader_(options),
+      // Between folders, the caller lists what the readers have read so far.
+      tick_([this, &tick] {
+          tree_.ListRead();
+          if (tick) {
+              tick();
+          }
+      }),
       queue_([this](const FolderQueue::Job& job, const std::stop_token& stop,
                     LookLane& lane) { Run(job, stop, lane); },
-             tick, options.stop) {}
+             tick_, options.stop) {}
 
 void FolderWalker::Walk(const std::string& root) {
     queue_.ThrowIfStopped();
@@ -32,10 +39,11 @@ void FolderWalker::Walk(const std::string& root) {
     FolderNode& top = tree_.Top();
     top.open = rootFd_;
     ReadRoot(top, rootFd_->Get());
+    tree_.StartListing(list_, root, options_);
     queue_.Schedule(top, rootFd_);
     queue_.Drain(budget_.Readers());
     rootFd_.reset();
-    tree_.AppendTo(list_, root, options_);
+    tree_.ListRest();
 }
 
 platform::UniqueFd FolderWalker::OpenRoot(const std::string& root, int& error) const {

@@ -19,7 +19,7 @@ namespace pairsift {
 
 // One walk of a named folder (see ListFilesRecursive): opens and reads it, has
 // the queue's readers open and read every folder below, each relative to an open
-// ancestor within the descriptor budget, then lists the tree.
+// ancestor within the descriptor budget, listing the tree as it goes.
 class FolderWalker {
   public:
     FolderWalker(FileListing& list, const std::function<void()>& tick, const WalkOptions& options);
@@ -42,6 +42,7 @@ class FolderWalker {
     DescriptorBudget budget_;
     FolderReader reader_;
     FolderTree tree_;
+    std::function<void()> tick_;
     FolderQueue queue_;  // after the budget: its jobs' descriptors close first
     SharedFd rootFd_;
 };

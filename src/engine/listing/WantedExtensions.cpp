@@ -42,11 +42,11 @@ FileListing SelectWanted(FileListing& listing, const KTStringList& wanted, std::
     // Filtered in place: a listing of a million files is never held twice, and
     // what the pairing keeps is only the wanted part.
     FileListing selection = std::move(listing);
-    std::erase_if(selection, [&](const ListedEntry& entry) {
-        return entry.size < minSize || entry.size > maxSize ||
-               !IsWantedExt(ExtensionOf(entry.path), wanted);
+    selection.KeepIf([&](std::size_t i) {
+        const std::uint64_t size = selection.Size(i);
+        return size >= minSize && size <= maxSize &&
+               IsWantedExt(ExtensionOf(selection.Name(i)), wanted);
     });
-    selection.shrink_to_fit();
     listing = FileListing();
     return selection;
 }

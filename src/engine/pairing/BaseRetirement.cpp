@@ -16,7 +16,7 @@ BaseRetirement::BaseRetirement(const PairingSides& sides, const IdentityOrder& t
 std::uint32_t BaseRetirement::FirstNameWithoutLinks(std::uint32_t i) const {
     // The ring runs from the first name on, in listing order.
     for (std::uint32_t k = sameFileNext_[i]; k != i; k = sameFileNext_[k]) {
-        if (!base_.at(k).throughLink) {
+        if (!base_.ThroughLink(k)) {
             return k;
         }
     }
@@ -28,7 +28,7 @@ void BaseRetirement::LinkRings(const std::vector<std::uint32_t>& basesById) {
     for (std::size_t p = 0; p < basesById.size();) {
         std::size_t q = p + 1;
         while (q < basesById.size() &&
-               base_.at(basesById[q]).identity == base_.at(basesById[p]).identity) {
+               base_.Identity(basesById[q]) == base_.Identity(basesById[p])) {
             ++q;
         }
         for (std::size_t r = p; r < q; ++r) {
@@ -45,11 +45,11 @@ void BaseRetirement::LinkTargets(const FileListing& target,
     // Both orders are by identity: one pass matches them.
     std::size_t b = 0;
     for (const std::uint32_t j : targetsById) {
-        const FileIdentity& id = target.at(j).identity;
-        while (b < basesById.size() && base_.at(basesById[b]).identity < id) {
+        const FileIdentity id = target.Identity(j);
+        while (b < basesById.size() && base_.Identity(basesById[b]) < id) {
             ++b;
         }
-        if (b < basesById.size() && base_.at(basesById[b]).identity == id) {
+        if (b < basesById.size() && base_.Identity(basesById[b]) == id) {
             baseOfTarget_[j] = basesById[b];
         }
     }

@@ -38,7 +38,7 @@ class BaseRetirement {
     // file is never deleted through a link, so a base named through one would
     // keep its copies. i itself where every name is a link's.
     std::uint32_t NameWithoutLinks(std::uint32_t i) const {
-        return base_.at(i).throughLink ? FirstNameWithoutLinks(i) : i;
+        return base_.ThroughLink(i) ? FirstNameWithoutLinks(i) : i;
     }
 
   private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -18,53 +19,59 @@ struct CandidateRange {
 };
 
 // The targets a base may pair with. The non-empty targets are ordered by size,
-// then by index; a size range, once screened, by (readable first, fingerprint,
-// index), so that the candidates of a base are one run found by two searches.
+// then by index, each size a group; a group, once screened, by (readable first,
+// fingerprint, index), so that the candidates of a base are one run found by two
+// searches.
 class CandidateIndex {
   public:
+    static constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
+
     explicit CandidateIndex(const FileListing& target);
 
     std::size_t Size() const { return order_.size(); }
+    std::size_t Groups() const { return sizes_.size(); }
     std::uint32_t TargetAt(std::size_t position) const { return order_[position]; }
-    // The positions of the targets of that size.
-    CandidateRange OfSize(std::uint64_t size) const;
-    // Whether range holds a candidate of base that is not base itself: the one
-    // file of its size, on both sides, has nothing to read.
-    bool HasCandidates(const ListedEntry& base, CandidateRange range) const {
-        return range.begin != range.end &&
-               !(range.end - range.begin == 1 &&
-                 target_.at(order_[range.begin]).identity == base.identity);
+    // The group of the targets of that size; kNoGroup where none has it.
+    std::uint32_t GroupOfSize(std::uint64_t size) const;
+    // Its positions; none for kNoGroup.
+    CandidateRange Range(std::uint32_t group) const {
+        return group == kNoGroup ? CandidateRange{}
+                                 : CandidateRange{starts_[group], starts_[group + 1]};
     }
-    // Calls f(range) for the range of each size, in size order.
+    // Whether the group holds a candidate of the base of that identity that is
+    // not the base itself: the one file of its size, on both sides, has nothing
+    // to read.
+    bool HasCandidates(const FileIdentity& base, std::uint32_t group) const {
+        const CandidateRange range = Range(group);
+        return range.begin != range.end &&
+               !(range.end - range.begin == 1 && target_.Identity(order_[range.begin]) == base);
+    }
+    // Calls f(group) for each group, in size order.
     template <typename F>
-    void ForEachSize(F&& f) const {
-        for (std::size_t p = 0; p < sizes_.size();) {
-            std::size_t q = p + 1;
-            while (q < sizes_.size() && sizes_[q] == sizes_[p]) {
-                ++q;
-            }
-            f(CandidateRange{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(q)});
-            p = q;
+    void ForEachGroup(F&& f) const {
+        for (std::uint32_t g = 0; g < sizes_.size(); ++g) {
+            f(g);
         }
     }
 
-    bool Screened(CandidateRange range) const { return screened_[range.begin] != 0; }
-    // Orders a size range by fingerprint; printOf(j) is the taken fingerprint of
-    // target j.
+    bool Screened(std::uint32_t group) const { return screened_[group] != 0; }
+    // Orders a group by fingerprint; printOf(j) is the taken fingerprint of target j.
     template <typename PrintOf>
-    void Screen(CandidateRange range, const PrintOf& printOf) {
+    void Screen(std::uint32_t group, const PrintOf& printOf) {
+        const CandidateRange range = Range(group);
         std::sort(order_.begin() + range.begin, order_.begin() + range.end,
                   [&printOf](std::uint32_t a, std::uint32_t b) {
                       const auto ka = PrintKey(printOf(a));
                       const auto kb = PrintKey(printOf(b));
                       return ka != kb ? ka < kb : a < b;
                   });
-        screened_[range.begin] = 1;
+        screened_[group] = 1;
     }
-    // The run of a screened range whose fingerprints equal print.
+    // The run of a screened group whose fingerprints equal print.
     template <typename PrintOf>
-    CandidateRange Matching(CandidateRange range, const SampleFingerprint& print,
+    CandidateRange Matching(std::uint32_t group, const SampleFingerprint& print,
                             const PrintOf& printOf) const {
+        const CandidateRange range = Range(group);
         const auto key = PrintKey(print);
         const auto lo = order_.begin() + range.begin;
         const auto hi = order_.begin() + range.end;
@@ -78,7 +85,7 @@ class CandidateIndex {
     }
 
   private:
-    // The order of fingerprints within a screened range: readable first, then by
+    // The order of fingerprints within a screened group: readable first, then by
     // value. The sort and both searches must use it, or pairs go unfound.
     static std::tuple<bool, std::uint64_t, std::uint64_t> PrintKey(const SampleFingerprint& print) {
         return {!print.Ready(), print.high, print.low};
@@ -86,9 +93,12 @@ class CandidateIndex {
 
     const FileListing& target_;
     std::vector<std::uint32_t> order_;  // target indexes
-    // The sizes of order_, kept apart so that the size search reads nothing else.
+    // By group: its size, where it starts in order_ (and one more start, the
+    // end), and whether it was screened. Sizes are kept apart so that the size
+    // search reads nothing else.
     std::vector<std::uint64_t> sizes_;
-    std::vector<std::uint8_t> screened_;  // by position of a range's start
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint8_t> screened_;
 };
 
 }  // namespace pairsift

@@ -13,6 +13,7 @@
 #include "pairing/IdentityOrder.h"
 #include "pairing/PairingSamples.h"
 #include "pairing/PairingSides.h"
+#include "pairing/SampleRequest.h"
 #include "text/TextUtils.h"
 
 namespace pairsift {
@@ -40,12 +41,12 @@ class DuplicatePairing {
     void PairBase(std::uint32_t i);
     // Takes the fingerprints of the targets of one size, then orders them by
     // fingerprint so that the candidates of a base are one contiguous run.
-    void ScreenSizeRange(CandidateRange range);
+    void ScreenGroup(std::uint32_t group);
     SampleFingerprint BaseFingerprint(std::uint32_t i);
-    // Reports each target of the group that is a copy of base.
-    void ReportCopies(const ListedEntry& base, CandidateRange group);
-    // The fingerprint of a target of a screened size range.
-    const SampleFingerprint& TargetPrint(std::uint32_t j) const { return samples_->TargetPrint(j); }
+    // Reports each target of the run that is a copy of base entry i.
+    void ReportCopies(std::uint32_t i, CandidateRange run);
+    // The fingerprint of a target of a screened group.
+    SampleFingerprint TargetPrint(std::uint32_t j) const { return samples_->TargetPrint(j); }
 
     SearchView& view_;
     YieldPacer& pacer_;
@@ -83,8 +84,8 @@ void DuplicatePairing::ShowStart() {
 }
 
 void DuplicatePairing::IndexTargets() {
-    if (sides_.base.size() > std::numeric_limits<std::uint32_t>::max() - 1 ||
-        sides_.target.size() > std::numeric_limits<std::uint32_t>::max() - 1) {
+    if (sides_.base.size() > SampleRequest::kMostEntries ||
+        sides_.target.size() > SampleRequest::kMostEntries) {
         throw std::length_error("too many files for one check");
     }
     candidates_.emplace(sides_.target);
@@ -104,7 +105,7 @@ void DuplicatePairing::PairEachBase() {
     const FileListing& bases = sides_.base;
     for (std::size_t i = 0; i < bases.size(); ++i) {
         pacer_.Tick();
-        if (bases.at(i).size == 0 || retirement_->Retired(i)) {
+        if (bases.Size(i) == 0 || retirement_->Retired(i)) {
             continue;  // not a base: no progress step either
         }
         // A file is a base once, under its first name: its other names (hard
@@ -133,31 +134,28 @@ void DuplicatePairing::ShowProgress(std::size_t i) {
 }
 
 void DuplicatePairing::PairBase(std::uint32_t i) {
-    const ListedEntry& base = sides_.base.at(i);
-    const CandidateRange range = samples_->CandidatesOf(i);
-    if (!candidates_->HasCandidates(base, range)) {
+    const std::uint32_t group = samples_->GroupOf(i);
+    if (!candidates_->HasCandidates(sides_.base.Identity(i), group)) {
         return;
     }
-    if (!candidates_->Screened(range)) {
-        ScreenSizeRange(range);
+    if (!candidates_->Screened(group)) {
+        ScreenGroup(group);
     }
     const SampleFingerprint print = BaseFingerprint(i);
     if (!print.Ready()) {
         return;
     }
-    const auto printOf = [this](std::uint32_t j) -> const SampleFingerprint& {
-        return TargetPrint(j);
-    };
-    ReportCopies(base, candidates_->Matching(range, print, printOf));
+    const auto printOf = [this](std::uint32_t j) { return TargetPrint(j); };
+    ReportCopies(i, candidates_->Matching(group, print, printOf));
 }
 
-void DuplicatePairing::ScreenSizeRange(CandidateRange range) {
+void DuplicatePairing::ScreenGroup(std::uint32_t group) {
+    const CandidateRange range = candidates_->Range(group);
     for (std::uint32_t p = range.begin; p < range.end; ++p) {
         pacer_.Tick();
         (void)samples_->TakeTarget(candidates_->TargetAt(p));
     }
-    candidates_->Screen(
-        range, [this](std::uint32_t j) -> const SampleFingerprint& { return TargetPrint(j); });
+    candidates_->Screen(group, [this](std::uint32_t j) { return TargetPrint(j); });
 }
 
 SampleFingerprint DuplicatePairing::BaseFingerprint(std::uint32_t i) {
@@ -165,48 +163,55 @@ SampleFingerprint DuplicatePairing::BaseFingerprint(std::uint32_t i) {
         return samples_->TakeBase(i);
     }
     // A base that is also a target of its size (one tree, or nested trees) was
-    // screened with its size range.
+    // screened with its group.
     if (sides_.oneTree) {
         return TargetPrint(i);
     }
-    const ListedEntry& base = sides_.base.at(i);
-    const std::uint32_t j = targetsById_->FirstOfSize(base.identity, base.size);
+    const std::uint32_t j = targetsById_->FirstOfSize(sides_.base.Identity(i), sides_.base.Size(i));
     if (j != IdentityOrder::kNone) {
         return TargetPrint(j);
     }
     return SampleFingerprint{SampleFingerprint::State::Unreadable, 0, 0, 0};
 }
 
-void DuplicatePairing::ReportCopies(const ListedEntry& base, CandidateRange group) {
+void DuplicatePairing::ReportCopies(std::uint32_t i, CandidateRange run) {
     const PairingOptions& options = sides_.options;
+    const FileListing& bases = sides_.base;
+    const FileListing& targets = sides_.target;
+    const FileIdentity identity = bases.Identity(i);
     std::string baseExt;
     bool baseExtKnown = false;
-    const ListedFile baseFile{base.path, options.baseRootLength, base.identity};
+    // Made for the first copy: most bases have none.
+    std::optional<ListedFile> baseFile;
     const CompareProgress tick = [this](std::uint64_t) { pacer_.Tick(); };
-    for (std::uint32_t p = group.begin; p < group.end; ++p) {
+    for (std::uint32_t p = run.begin; p < run.end; ++p) {
         pacer_.Tick();
         const std::uint32_t j = candidates_->TargetAt(p);
-        const ListedEntry& target = sides_.target.at(j);
-        if (target.identity == base.identity) {
+        const FileIdentity targetIdentity = targets.Identity(j);
+        if (targetIdentity == identity) {
             continue;  // a file is never its own copy
         }
         if (options.sameExtensionOnly && options.sameExtensionOnly()) {
             if (!baseExtKnown) {
-                baseExt = LowerCase(ExtensionOf(base.path));
+                baseExt = LowerCase(ExtensionOf(bases.Name(i)));
                 baseExtKnown = true;
             }
-            if (LowerCase(ExtensionOf(target.path)) != baseExt) {
+            if (LowerCase(ExtensionOf(targets.Name(j))) != baseExt) {
                 continue;
             }
         }
-        ListedFile targetFile{target.path, options.targetRootLength, target.identity};
+        if (!baseFile) {
+            baseFile = ListedFile{bases.Path(i), options.baseRootLength, identity};
+        }
+        const ListedFile targetFile{targets.Path(j), options.targetRootLength, targetIdentity};
         if (options.verifyContents &&
-            !ListedFilesEqual(baseFile, targetFile, tick, options.followLinks)) {
+            !ListedFilesEqual(*baseFile, targetFile, tick, options.followLinks)) {
             continue;
         }
-        view_.AddDuplicatePair(baseFile, target.size, targetFile);
+        const std::uint64_t size = targets.Size(j);
+        view_.AddDuplicatePair(*baseFile, size, targetFile);
         ++found_;
-        bytes_ += target.size;
+        bytes_ += size;
         retirement_->RetireCopy(j);
     }
 }

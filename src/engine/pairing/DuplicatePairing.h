@@ -7,6 +7,7 @@
 #include "core/FileListing.h"
 #include "core/SearchView.h"
 #include "core/YieldPacer.h"
+#include "pairing/SampleFingerprint.h"
 
 namespace pairsift {
 
@@ -26,6 +27,10 @@ struct PairingOptions {
     unsigned ioThreads = 1;
     // Once requested, the readers end and the pairing throws CheckStopped.
     std::stop_token stop;
+    // Gives the sample fingerprint of a listing's entry in place of reading its
+    // file, for benchmarks and tests of listings that stand for no files on disk.
+    // Called on the reading threads. None: the files are read.
+    std::function<SampleFingerprint(const FileListing& listing, std::uint32_t entry)> readSample;
 };
 
 // The second half of a check: reports every base-target pair of distinct files

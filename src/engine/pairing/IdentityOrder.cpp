@@ -5,19 +5,25 @@
 namespace pairsift {
 
 // Sorted as compact keys rather than through the listing, whose entries are far
-// apart in memory: a sort of 100,000 files takes a few milliseconds instead of tens.
+// apart in memory: a sort of 100,000 files takes a few milliseconds instead of
+// tens. A key holds the device's place in the listing's table, not the device.
 IdentityOrder::IdentityOrder(const FileListing& list) : list_(list) {
     struct Keyed {
-        FileIdentity identity;
+        std::uint64_t inode;
+        std::uint32_t device;
         std::uint32_t index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(list.size());
     for (std::uint32_t i = 0; i < list.size(); ++i) {
-        keyed.push_back({list[i].identity, i});
+        keyed.push_back({list.Inode(i), list.DeviceIndex(i), i});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.identity != b.identity ? a.identity < b.identity : a.index < b.index;
+    // By identity, as FileIdentity orders it, so that two listings' orders agree.
+    std::sort(keyed.begin(), keyed.end(), [&list](const Keyed& a, const Keyed& b) {
+        if (a.device != b.device) {
+            return list.Device(a.device) < list.Device(b.device);
+        }
+        return a.inode != b.inode ? a.inode < b.inode : a.index < b.index;
     });
     order_.reserve(keyed.size());
     for (const Keyed& k : keyed) {
@@ -28,9 +34,9 @@ IdentityOrder::IdentityOrder(const FileListing& list) : list_(list) {
 std::uint32_t IdentityOrder::FirstOfSize(const FileIdentity& identity, std::uint64_t size) const {
     auto it = std::lower_bound(
         order_.begin(), order_.end(), identity,
-        [this](std::uint32_t idx, const FileIdentity& id) { return list_.at(idx).identity < id; });
-    for (; it != order_.end() && list_.at(*it).identity == identity; ++it) {
-        if (list_.at(*it).size == size) {
+        [this](std::uint32_t idx, const FileIdentity& id) { return list_.Identity(idx) < id; });
+    for (; it != order_.end() && list_.Identity(*it) == identity; ++it) {
+        if (list_.Size(*it) == size) {
             return *it;
         }
     }

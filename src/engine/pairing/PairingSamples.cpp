@@ -17,13 +17,20 @@ platform::UniqueFd OpenRoot(const FileListing& list, std::uint32_t rootLength) {
         platform::FreeDescriptors(std::numeric_limits<std::size_t>::max()) <= kRootSpare) {
         return {};
     }
-    return platform::OpenFolder(list.at(0).path.substr(0, rootLength)).value_or({});
+    return platform::OpenFolder(list.Path(0).substr(0, rootLength)).value_or({});
 }
 
-SampleReadAhead::Options Reading(const PairingOptions& options) {
+SampleReadAhead::Options Reading(const PairingSides& sides) {
+    const PairingOptions& options = sides.options;
     SampleReadAhead::Options reading;
     reading.ioThreads = options.ioThreads;
     reading.stop = options.stop;
+    if (options.readSample) {
+        reading.read = [read = options.readSample, base = &sides.base,
+                        target = &sides.target](const SampleRequest& request) {
+            return read(request.Of() == SampleRequest::kBase ? *base : *target, request.Entry());
+        };
+    }
     return reading;
 }
 
@@ -38,12 +45,23 @@ PairingSamples::PairingSamples(const PairingSides& sides, const CandidateIndex& 
       baseRoot_(OpenRoot(sides.base, sides.options.baseRootLength)),
       targetRoot_(sides.oneTree ? platform::UniqueFd{}
                                 : OpenRoot(sides.target, sides.options.targetRootLength)),
-      plan_(ReadPlan::Make(sides, candidates, targetsById, baseRoot_.Get(), targetRoot_.Get())),
-      reads_(std::move(plan_.requests), Reading(sides.options)) {}
+      plan_(ReadPlan::Make(sides, candidates, targetsById)),
+      reads_(std::move(plan_.requests), Sides(), Reading(sides)) {}
 
-SampleFingerprint PairingSamples::Take(std::uint32_t read, const std::string& path) {
+SampleSides PairingSamples::Sides() const {
+    const PairingOptions& options = sides_.options;
+    SampleSides sides;
+    sides[SampleRequest::kBase] = {&sides_.base, options.baseRootLength, options.followLinks,
+                                   baseRoot_.Get()};
+    sides[SampleRequest::kTarget] = {&sides_.target, options.targetRootLength, options.followLinks,
+                                     sides_.oneTree ? baseRoot_.Get() : targetRoot_.Get()};
+    return sides;
+}
+
+SampleFingerprint PairingSamples::Take(std::uint32_t read, const FileListing& listing,
+                                       std::uint32_t entry) {
     const SampleFingerprint print = reads_.Take(read, [this] { pacer_.Tick(); });
-    unreadable_.Note(path, print);
+    unreadable_.Note(listing, entry, print);
     return print;
 }
 

@@ -24,26 +24,27 @@ class PairingSamples {
     PairingSamples(const PairingSides& sides, const CandidateIndex& candidates,
                    const IdentityOrder* targetsById, SearchView& view, YieldPacer& pacer);
 
-    // The targets of the size of base entry i.
-    CandidateRange CandidatesOf(std::uint32_t i) const { return plan_.bases[i].candidates; }
+    // The candidate group of the size of base entry i.
+    std::uint32_t GroupOf(std::uint32_t i) const { return plan_.baseGroups[i]; }
     SampleFingerprint TakeTarget(std::uint32_t j) {
-        return Take(plan_.targetReads[j], sides_.target.at(j).path);
+        return Take(plan_.targetReads[j], sides_.target, j);
     }
     // The fingerprint of target j, once taken.
-    const SampleFingerprint& TargetPrint(std::uint32_t j) const {
+    SampleFingerprint TargetPrint(std::uint32_t j) const {
         return reads_.Taken(plan_.targetReads[j]);
     }
-    // Whether base entry i has a sample of its own: not where a target of its size
-    // is the same file.
-    bool HasOwnSample(std::uint32_t i) const { return plan_.bases[i].read != ReadPlan::kNoRead; }
-    SampleFingerprint TakeBase(std::uint32_t i) {
-        return Take(plan_.bases[i].read, sides_.base.at(i).path);
+    // Whether base entry i has a sample of its own: not in one tree, nor where a
+    // target of its size is the same file.
+    bool HasOwnSample(std::uint32_t i) const {
+        return !plan_.baseReads.empty() && plan_.baseReads[i] != ReadPlan::kNoRead;
     }
+    SampleFingerprint TakeBase(std::uint32_t i) { return Take(plan_.baseReads[i], sides_.base, i); }
     // Ends the reading ahead; throws what a read threw that no Take has.
     void Finish() { reads_.Finish(); }
 
   private:
-    SampleFingerprint Take(std::uint32_t read, const std::string& path);
+    SampleFingerprint Take(std::uint32_t read, const FileListing& listing, std::uint32_t entry);
+    SampleSides Sides() const;
 
     const PairingSides sides_;
     YieldPacer& pacer_;

@@ -5,51 +5,50 @@
 namespace pairsift {
 
 ReadPlan ReadPlan::Make(const PairingSides& sides, const CandidateIndex& candidates,
-                        const IdentityOrder* targetsById, int baseRoot, int targetRoot) {
-    const PairingOptions& options = sides.options;
+                        const IdentityOrder* targetsById) {
+    const FileListing& bases = sides.base;
     ReadPlan plan;
     plan.requests.reserve(candidates.Size());
     plan.targetReads.assign(sides.target.size(), kNoRead);
-    plan.bases.assign(sides.base.size(), Base{});
+    plan.baseGroups.assign(bases.size(), CandidateIndex::kNoGroup);
     if (sides.oneTree) {
-        // Every base is a target: one pass over the size order gives each its range.
-        candidates.ForEachSize([&](CandidateRange range) {
+        // Every base is a target: one pass over the groups gives each its own.
+        candidates.ForEachGroup([&](std::uint32_t group) {
+            const CandidateRange range = candidates.Range(group);
             for (std::uint32_t p = range.begin; p < range.end; ++p) {
-                plan.bases[candidates.TargetAt(p)].candidates = range;
+                plan.baseGroups[candidates.TargetAt(p)] = group;
             }
         });
-        targetRoot = baseRoot;
+    } else {
+        plan.baseReads.assign(bases.size(), kNoRead);
     }
-    std::vector<std::uint8_t> planned(candidates.Size(), 0);  // by position of a range's start
-    for (std::size_t i = 0; i < sides.base.size(); ++i) {
-        const ListedEntry& base = sides.base.at(i);
-        if (base.size == 0) {
+    std::vector<std::uint8_t> planned(candidates.Groups(), 0);
+    for (std::uint32_t i = 0; i < bases.size(); ++i) {
+        const std::uint64_t size = bases.Size(i);
+        if (size == 0) {
             continue;
         }
-        Base& slot = plan.bases[i];
+        std::uint32_t& group = plan.baseGroups[i];
         if (!sides.oneTree) {
-            slot.candidates = candidates.OfSize(base.size);
+            group = candidates.GroupOfSize(size);
         }
-        const CandidateRange range = slot.candidates;
-        if (!candidates.HasCandidates(base, range)) {
+        const FileIdentity identity = bases.Identity(i);
+        if (!candidates.HasCandidates(identity, group)) {
             continue;
         }
-        if (planned[range.begin] == 0) {
-            planned[range.begin] = 1;
+        const CandidateRange range = candidates.Range(group);
+        if (planned[group] == 0) {
+            planned[group] = 1;
             for (std::uint32_t p = range.begin; p < range.end; ++p) {
                 const std::uint32_t j = candidates.TargetAt(p);
-                const ListedEntry& target = sides.target.at(j);
                 plan.targetReads[j] = static_cast<std::uint32_t>(plan.requests.size());
-                plan.requests.push_back({&target.path, target.size, options.targetRootLength,
-                                         options.followLinks, targetRoot});
+                plan.requests.emplace_back(SampleRequest::kTarget, j);
             }
         }
-        // A base that is also a target of its size is read with its range.
-        if (!sides.oneTree &&
-            targetsById->FirstOfSize(base.identity, base.size) == IdentityOrder::kNone) {
-            slot.read = static_cast<std::uint32_t>(plan.requests.size());
-            plan.requests.push_back(
-                {&base.path, base.size, options.baseRootLength, options.followLinks, baseRoot});
+        // A base that is also a target of its size is read with its group.
+        if (!sides.oneTree && targetsById->FirstOfSize(identity, size) == IdentityOrder::kNone) {
+            plan.baseReads[i] = static_cast<std::uint32_t>(plan.requests.size());
+            plan.requests.emplace_back(SampleRequest::kBase, i);
         }
     }
     if (plan.requests.size() >= kNoRead) {

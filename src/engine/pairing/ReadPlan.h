@@ -7,7 +7,7 @@
 #include "pairing/CandidateIndex.h"
 #include "pairing/IdentityOrder.h"
 #include "pairing/PairingSides.h"
-#include "pairing/SampleReadAhead.h"
+#include "pairing/SampleRequest.h"
 
 namespace pairsift {
 
@@ -17,19 +17,16 @@ namespace pairsift {
 struct ReadPlan {
     static constexpr std::uint32_t kNoRead = std::numeric_limits<std::uint32_t>::max();
 
-    struct Base {
-        CandidateRange candidates;     // the targets of its size
-        std::uint32_t read = kNoRead;  // the entry of its own sample
-    };
-
-    // targetsById is needed for two trees alone; the roots are the named folders
-    // open, or -1.
+    // targetsById is needed for two trees alone.
     static ReadPlan Make(const PairingSides& sides, const CandidateIndex& candidates,
-                         const IdentityOrder* targetsById, int baseRoot, int targetRoot);
+                         const IdentityOrder* targetsById);
 
-    std::vector<SampleReadAhead::Request> requests;
+    std::vector<SampleRequest> requests;
     std::vector<std::uint32_t> targetReads;  // entry by target index
-    std::vector<Base> bases;                 // by base index
+    // By base index: the candidate group of its size (CandidateIndex::kNoGroup:
+    // none), and with two trees the entry of its own sample.
+    std::vector<std::uint32_t> baseGroups;
+    std::vector<std::uint32_t> baseReads;
 };
 
 }  // namespace pairsift

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "pairing/SampleReader.h"
 
 namespace pairsift {
 
-SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
+SampleReadAhead::SampleReadAhead(std::vector<Request> plan, const SampleSides& sides,
+                                 Options options)
     : plan_(std::move(plan)),
+      sides_(sides),
       ownReads_(!options.read),
-      read_(options.read ? std::move(options.read) : Read),
+      read_(options.read ? std::move(options.read)
+                         : [this](const Request& request) { return Read(sides_, request); }),
       schedule_(plan_.size(), options.batch),
       handOver_(plan_.size()) {
     if (options.ioThreads > 1 && !plan_.empty()) {
@@ -22,19 +26,23 @@ SampleReadAhead::SampleReadAhead(std::vector<Request> plan, Options options)
     }
 }
 
-SampleFingerprint SampleReadAhead::Read(const Request& request) {
+SampleFingerprint SampleReadAhead::Read(const SampleSides& sides, const Request& request) {
+    const SampleSide& side = sides[request.Of()];
+    // Kept by each thread, so that a read allocates nothing for its path.
+    thread_local std::string path;
+    side.listing->PathInto(request.Entry(), path);
+    const std::uint64_t size = side.listing->Size(request.Entry());
     // Not cleared: the hash covers only the bytes a successful read wrote.
     SampleBuffer buffer;
-    const SampleSource source{*request.path, request.rootLength, request.followLinks,
-                              request.rootFolder};
+    const SampleSource source{path, side.rootLength, side.followLinks, side.rootFolder};
     int error = 0;
-    if (!ReadSample(buffer, source, request.size, &error)) {
+    if (!ReadSample(buffer, source, size, &error)) {
         SampleFingerprint print;
         print.state = SampleFingerprint::State::Unreadable;
         print.error = error;
         return print;
     }
-    return SampleFingerprint::Of(buffer.data(), request.size);
+    return SampleFingerprint::Of(buffer.data(), size);
 }
 
 platform::SampleRing* SampleReadAhead::RingOf(SampleRingLane& lane) const {
@@ -62,31 +70,34 @@ void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, SampleRi
                                   ReaderCount::Tally& tally, const std::stop_token& stop) {
     if (count > 1 && RingOf(lane) != nullptr) {
         const auto start = std::chrono::steady_clock::now();
-        lane.Read(plan_, first, count, handOver_.Results(), read_, stop);
+        std::size_t stored = 0;
+        lane.Read(
+            plan_, first, count, sides_,
+            [this, &stored](std::size_t k, const SampleFingerprint& print) {
+                handOver_.Publish(k, print, *pool_);
+                ++stored;
+            },
+            read_, stop);
         const auto each = (std::chrono::steady_clock::now() - start) / count;
-        for (std::size_t k = first; k < first + count; ++k) {
-            if (handOver_.Result(k).state != SampleFingerprint::State::Pending) {
-                tally.Add(each, 1);
-                handOver_.Publish(k, *pool_);
-            }
+        for (std::size_t i = 0; i < stored; ++i) {
+            tally.Add(each, 1);
         }
         return;
     }
     for (std::size_t k = first; k < first + count && !stop.stop_requested(); ++k) {
         const auto start = std::chrono::steady_clock::now();
-        handOver_.At(k) = read_(plan_[k]);
+        const SampleFingerprint print = read_(plan_[k]);
         tally.Add(std::chrono::steady_clock::now() - start, 1);
-        handOver_.Publish(k, *pool_);
+        handOver_.Publish(k, print, *pool_);
     }
 }
 
 SampleFingerprint SampleReadAhead::Take(std::size_t k, const std::function<void()>& whileWaiting) {
     if (!pool_) {
-        SampleFingerprint& result = handOver_.At(k);
-        if (result.state == SampleFingerprint::State::Pending) {
-            result = read_(plan_[k]);
+        if (!handOver_.Written(k)) {
+            handOver_.Keep(k, read_(plan_[k]));
         }
-        return result;
+        return handOver_.Result(k);
     }
     pool_->Grow();
     if (!handOver_.Written(k) && pool_->CallerMayHelp()) {

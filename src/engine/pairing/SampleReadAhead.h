@@ -14,6 +14,7 @@
 #include "pairing/SampleRequest.h"
 #include "pairing/SampleRingLane.h"
 #include "pairing/SampleSchedule.h"
+#include "pairing/SampleSide.h"
 #include "platform/SampleRing.h"
 
 namespace pairsift {
@@ -39,12 +40,13 @@ class SampleReadAhead {
         std::chrono::nanoseconds answerEvery = kAnswerEvery;
         // The entries a thread takes at a time while reads come from the cache.
         std::size_t batch = kReadBatch;
-        // Reads one sample; Read unless a test puts another in, which the
-        // threads then call for each entry of a batch, with no ring.
+        // Reads one sample; Read unless a test or a benchmark puts another in,
+        // which the threads then call for each entry of a batch, with no ring.
         std::function<SampleFingerprint(const Request&)> read;
     };
 
-    SampleReadAhead(std::vector<Request> plan, Options options);
+    // The plan's requests name files of sides.
+    SampleReadAhead(std::vector<Request> plan, const SampleSides& sides, Options options);
     SampleReadAhead(const SampleReadAhead&) = delete;
     SampleReadAhead& operator=(const SampleReadAhead&) = delete;
 
@@ -54,12 +56,12 @@ class SampleReadAhead {
     SampleFingerprint Take(std::size_t k, const std::function<void()>& whileWaiting);
 
     // A fingerprint already taken.
-    const SampleFingerprint& Taken(std::size_t k) const { return handOver_.Result(k); }
+    SampleFingerprint Taken(std::size_t k) const { return handOver_.Result(k); }
 
     // Ends the reading ahead; throws what a read threw that no Take has.
     void Finish();
 
-    static SampleFingerprint Read(const Request& request);
+    static SampleFingerprint Read(const SampleSides& sides, const Request& request);
 
   private:
     // The lane's ring, none where the system has none or reads are a test's.
@@ -78,6 +80,7 @@ class SampleReadAhead {
     void HelpUntil(std::size_t k, const std::function<void()>& whileWaiting);
 
     std::vector<Request> plan_;
+    SampleSides sides_;
     bool ownReads_;  // read_ is Read: the threads may use a ring (set before read_ takes it)
     std::function<SampleFingerprint(const Request&)> read_;
     SampleSchedule schedule_;

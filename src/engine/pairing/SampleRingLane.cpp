@@ -10,20 +10,24 @@ platform::SampleRing* SampleRingLane::Ring(std::size_t batch) {
         ring_ = platform::SampleRing::Create(static_cast<unsigned>(batch), kSampleBufferSize);
         jobs_.resize(batch);
         entries_.resize(batch);
+        paths_.resize(batch);
     }
     return ring_ ? &*ring_ : nullptr;
 }
 
 std::size_t SampleRingLane::Queue(std::span<const SampleRequest> plan, std::size_t first,
-                                  std::size_t count, std::span<SampleFingerprint> results,
+                                  std::size_t count, const SampleSides& sides, const Store& store,
                                   const ReadOne& readOne) {
     std::size_t queued = 0;
     for (std::size_t k = first; k < first + count; ++k) {
-        const SampleRequest& request = plan[k];
-        const auto route = RouteOf(SampleSource{*request.path, request.rootLength,
-                                                request.followLinks, request.rootFolder});
+        const SampleRequest request = plan[k];
+        const SampleSide& side = sides[request.Of()];
+        std::string& path = paths_[queued];
+        side.listing->PathInto(request.Entry(), path);
+        const auto route =
+            RouteOf(SampleSource{path, side.rootLength, side.followLinks, side.rootFolder});
         if (!route) {
-            results[k] = readOne(request);  // taken folder by folder
+            store(k, readOne(request));  // taken folder by folder
             continue;
         }
         entries_[queued] = k;
@@ -31,7 +35,7 @@ std::size_t SampleRingLane::Queue(std::span<const SampleRequest> plan, std::size
         job.folder = route->folder;
         job.path = route->path;
         job.followLinks = route->followLinks;
-        const SamplePieces pieces = SamplePieces::For(request.size);
+        const SamplePieces pieces = SamplePieces::For(side.listing->Size(request.Entry()));
         job.readCount = pieces.count;
         for (std::size_t r = 0; r < pieces.count; ++r) {
             job.reads[r] = {pieces.pieces[r].at, pieces.pieces[r].length, pieces.pieces[r].offset,
@@ -42,16 +46,18 @@ std::size_t SampleRingLane::Queue(std::span<const SampleRequest> plan, std::size
 }
 
 void SampleRingLane::Read(std::span<const SampleRequest> plan, std::size_t first, std::size_t count,
-                          std::span<SampleFingerprint> results, const ReadOne& readOne,
+                          const SampleSides& sides, const Store& store, const ReadOne& readOne,
                           const std::stop_token& stop) {
-    const std::size_t queued = Queue(plan, first, count, results, readOne);
+    const std::size_t queued = Queue(plan, first, count, sides, store, readOne);
     const std::size_t done = ring_->Run(std::span(jobs_.data(), queued));
     for (std::size_t i = 0; i < queued; ++i) {
         const std::size_t k = entries_[i];
+        const SampleRequest request = plan[k];
         if (jobs_[i].done) {
-            results[k] = SampleFingerprint::Of(ring_->Buffer(i), plan[k].size);
+            store(k, SampleFingerprint::Of(ring_->Buffer(i),
+                                           sides[request.Of()].listing->Size(request.Entry())));
         } else if (!stop.stop_requested()) {
-            results[k] = readOne(plan[k]);
+            store(k, readOne(request));
         }
     }
     // On a file system whose reads the ring cannot do without waiting (it refuses

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/FileListing.h"
 #include "core/SearchView.h"
 #include "pairing/SampleFingerprint.h"
 
@@ -14,9 +15,10 @@ class UnreadableSamples {
   public:
     explicit UnreadableSamples(SearchView& view) : view_(view) {}
 
-    void Note(const std::string& path, const SampleFingerprint& print) {
+    // Of entry i of listing.
+    void Note(const FileListing& listing, std::size_t i, const SampleFingerprint& print) {
         if (print.state == SampleFingerprint::State::Unreadable) {
-            NoteOnce(path, print.error);
+            NoteOnce(listing.Path(i), print.error);
         }
     }
 

@@ -178,13 +178,14 @@ RestoreOutcome RestoreFromTrash(const TrashedFile& file) {
     return Restore(file, changedNs);
 }
 
-std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files) {
+std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files,
+                                             std::stop_token stop) {
     // Moving one name of a file with several changes the change time that the
     // records of its other names hold.
     std::vector<TrashedFile> pending(files);
     std::vector<RestoreOutcome> outcomes;
     outcomes.reserve(files.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) {
+    for (std::size_t i = 0; i < pending.size() && !stop.stop_requested(); ++i) {
         std::int64_t changedNs = 0;
         outcomes.push_back(Restore(pending[i], changedNs));
         if (outcomes.back().verdict != RestoreVerdict::Restored) {

@@ -3,6 +3,7 @@
 // Trash still holds the very file that was put there.
 #pragma once
 
+#include <stop_token>
 #include <vector>
 
 #include "trash/RestoreOutcome.h"
@@ -18,6 +19,9 @@ RestoreOutcome RestoreFromTrash(const TrashedFile& file);
 
 // Each file in turn; one outcome per file, in order. Names of one file (hard
 // links) go back one after another, each move of one allowed for in the others.
-std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files);
+// Once stop is requested no further file is begun: the outcomes then cover the
+// files begun, and the rest stay in the Trash.
+std::vector<RestoreOutcome> RestoreFromTrash(const std::vector<TrashedFile>& files,
+                                             std::stop_token stop = {});
 
 }  // namespace pairsift
