@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <liburing.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -208,6 +210,42 @@ TEST(StatRing, AStopCancelsTheLooksNotYetAnswered) {
         EXPECT_FALSE(entry.unseen) << entry.name;
         EXPECT_EQ(entry.size, 1U) << entry.name;
     }
+}
+
+// A ring's looks run on one system thread, and once the ring is gone the thread's
+// other rings (the samples it may read later) have the system's threads as
+// before.
+TEST(StatRing, LeavesTheThreadsLimitsAsTheyWere) {
+    std::string result;
+    std::thread([&result] {
+        io_uring other{};
+        if (io_uring_queue_init(4, &other, 0) != 0) {
+            result = "skip";
+            return;
+        }
+        const auto limits = [&other] {
+            std::array<unsigned, 2> now{0, 0};  // 0: only tell
+            return io_uring_register_iowq_max_workers(&other, now.data()) == 0
+                       ? std::to_string(now[0]) + " " + std::to_string(now[1])
+                       : std::string("unknown");
+        };
+        const std::string before = limits();
+        {
+            auto ring = platform::StatRing::Create(static_cast<unsigned>(kLookBatch));
+            const std::string during = limits();
+            if (ring && during.substr(0, 2) != "1 ") {
+                result += "while the ring lives: " + during + "\n";
+            }
+        }
+        if (limits() != before) {
+            result += "after: " + limits() + ", before: " + before + "\n";
+        }
+        io_uring_queue_exit(&other);
+    }).join();
+    if (result == "skip") {
+        GTEST_SKIP() << "the system offers no ring here";
+    }
+    EXPECT_EQ(result, "");
 }
 
 // Makes io_uring_setup fail on the calling thread and the threads it starts from

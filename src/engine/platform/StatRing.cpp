@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -57,15 +58,22 @@ struct StatRing::State {
     // system would not give back can be left to it whole.
     std::vector<struct statx> answers;
     std::vector<bool> answered;
+    // The thread's limits of the system's threads before this ring set its own:
+    // they hold for every ring of the thread, and it may read samples later.
+    std::optional<std::array<unsigned, 2>> workersBefore;
 
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
-        if (live) {
-            RingMappings::Unmapping();
-            io_uring_queue_exit(&ring);
+        if (!live) {
+            return;
         }
+        if (workersBefore) {
+            static_cast<void>(io_uring_register_iowq_max_workers(&ring, workersBefore->data()));
+        }
+        RingMappings::Unmapping();
+        io_uring_queue_exit(&ring);
     }
 };
 
@@ -106,8 +114,10 @@ std::optional<StatRing> StatRing::Create(unsigned most) {
         return std::nullopt;
     }
     // Before Linux 5.15 the system chooses; it takes as many as the cores allow.
-    unsigned workers[2] = {kWorkers, 0};
-    static_cast<void>(io_uring_register_iowq_max_workers(&state->ring, workers));
+    std::array<unsigned, 2> workers{kWorkers, 0};
+    if (io_uring_register_iowq_max_workers(&state->ring, workers.data()) == 0) {
+        state->workersBefore = workers;
+    }
     state->most = most;
     state->answers.resize(most);
     state->answered.resize(most);
