@@ -1,10 +1,12 @@
 // Writes a reproducible tree of files for timing duplicate finders:
-//   pairsift-bench-tree OUT_DIR FILE_COUNT [SEED] [--media]
+//   pairsift-bench-tree OUT_DIR FILE_COUNT [SEED] [--media] [--wide]
 // OUT_DIR/base and OUT_DIR/target get nested folders of files with mixed
 // extensions and log-normal sizes, among them exact copies (across and within the
 // two trees), same-size files that differ only in the middle, same-size files
 // that differ everywhere, and groups of thousands of files of one size. --media
 // makes pictures, videos and music of about half a megabyte and more instead.
+// --wide puts them in five folders a side instead of 256 nested ones, a few
+// hundred files each for 3,000 files, as a photo archive holds them.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -50,14 +52,19 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUT_DIR FILE_COUNT [SEED] [--media]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR FILE_COUNT [SEED] [--media] [--wide]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path out = argv[1];
     const std::size_t count = std::strtoull(argv[2], nullptr, 10);
     Rng rng(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
 
-    const bool media = argc > 4 && std::strcmp(argv[4], "--media") == 0;
+    bool media = false;
+    bool wide = false;
+    for (int i = 4; i < argc; ++i) {
+        media = media || std::strcmp(argv[i], "--media") == 0;
+        wide = wide || std::strcmp(argv[i], "--wide") == 0;
+    }
     const char* mixed[] = {".jpg", ".png", ".gif", ".mp4", ".avi",
                            ".zip", ".mp3", ".txt", ".exe", ".JPG"};
     const char* mediaOnly[] = {".jpg", ".png", ".jpg", ".mp4", ".avi",
@@ -65,7 +72,10 @@ int main(int argc, char** argv) {
     const char* const* exts = media ? mediaOnly : mixed;
     std::vector<std::filesystem::path> folders;
     for (const char* side : {"base", "target"}) {
-        for (std::size_t a = 0; a < 8; ++a) {
+        for (std::size_t g = 0; wide && g < 5; ++g) {
+            folders.push_back(out / side / ("g" + std::to_string(g)));
+        }
+        for (std::size_t a = 0; !wide && a < 8; ++a) {
             for (std::size_t b = 0; b < 8; ++b) {
                 for (std::size_t c = 0; c < 4; ++c) {
                     char folder[48];

@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,8 +25,14 @@
 #include "DeepChain.h"
 #include "DescriptorHog.h"
 #include "DescriptorLimit.h"
+#include "HangGuard.h"
 #include "ScratchMount.h"
+#include "SlowShare.h"
 #include "TempDir.h"
+#include "core/ReaderThresholds.h"
+#include "listing/FolderNode.h"
+#include "listing/FolderQueue.h"
+#include "listing/LookLane.h"
 #include "platform/Platform.h"
 #include "platform/UniqueFd.h"
 
@@ -357,6 +368,58 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     ASSERT_EQ(list.size(), 1U);
 }
 
+// Files of a kind the caller does not want are neither looked at nor listed, nor
+// told of when they cannot be looked at; they still count as found. A link is
+// looked at whatever its name: it may lead to a folder.
+TEST(FolderWalk, FilesOfAKindNotWantedAreNeverLookedAt) {
+    TempDir dir;
+    TempDir other;
+    dir.Write("a.jpg", "a");
+    dir.Write("b.txt", "bb");
+    dir.Write("shut/c.jpg", "c");
+    dir.Write("shut/d.txt", "d");
+    other.Write("e.jpg", "e");
+    ASSERT_EQ(symlink(other.Path().c_str(), (dir / "folder.txt").c_str()), 0);
+    ASSERT_EQ(symlink("a.jpg", (dir / "file.txt").c_str()), 0);
+    for (const std::string& open : {dir.Path(), other.Path()}) {
+        std::filesystem::permissions(open, std::filesystem::perms(0755));
+    }
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0644), 0);  // listed, its entries not looked at
+    const auto asUser = test::AsUser([&] {
+        std::string text;
+        for (const bool follow : {false, true}) {
+            for (const unsigned readers : {1U, kDefaultIoThreads}) {
+                std::vector<std::string> told;
+                std::atomic<std::uint64_t> found{0};
+                WalkOptions options;
+                options.followLinks = follow;
+                options.ioThreads = readers;
+                options.filesRead = &found;
+                options.wantedFile = [](std::string_view name) { return name.ends_with(".jpg"); };
+                options.unreadable = [&](const std::string& path, LeftOut, int error) {
+                    told.push_back(path.substr(dir.Path().size()) + " " + std::to_string(error));
+                };
+                text += "follow " + std::to_string(follow) + ":";
+                for (const auto& [path, size] : Walk(dir.Path(), options)) {
+                    text += " " + path.substr(dir.Path().size());
+                }
+                for (const std::string& line : told) {
+                    text += ", told " + line;
+                }
+                text += ", found " + std::to_string(found.load()) + "\n";
+            }
+        }
+        return text;
+    });
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
+    ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
+    const std::string alone =
+        "follow 0: a.jpg, told shut/c.jpg " + std::to_string(EACCES) + ", found 3\n";
+    const std::string followed = "follow 1: a.jpg file.txt folder.txt/e.jpg, told shut/c.jpg " +
+                                 std::to_string(EACCES) + ", found 5\n";
+    EXPECT_EQ(*asUser, alone + alone + followed + followed);
+}
+
 TEST(FolderWalk, CarriesAnyNameBytesAndLongPaths) {
     TempDir dir;
     const std::string odd = "bad\xff\xfe name\twith\nnewline\\.jpg";
@@ -502,6 +565,60 @@ TEST(FolderWalk, ALeftoverThatCannotBePutBackIsToldWithTheSystemsReason) {
     ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
     ASSERT_TRUE(asUser.has_value()) << "could not run as an ordinary user";
     EXPECT_EQ(*asUser, "listed shut/" + name + "\ntold shut/" + name + ": Permission denied\n");
+}
+
+// Readers are added as soon as the looks in a folder show a slow share, not once
+// 32 folders have ended: a share of a few large folders has each read by a reader
+// of its own. Here every job looks at a folder of the share and then holds its
+// reader until all jobs run at once.
+TEST(FolderQueue, SlowLooksAddReadersBeforeAnyFolderEnds) {
+    const unsigned jobs = std::max(std::thread::hardware_concurrency(), 1U) + 2;
+    if (jobs > kDefaultIoThreads) {
+        GTEST_SKIP() << "as many cores as readers: there is nothing to add";
+    }
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        dir.Write("tree/" + std::to_string(i) + ".jpg", "x");
+    }
+    const test::SlowShare share(dir / "tree", dir / "share", 5);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    FolderNode top;
+    for (unsigned i = 0; i < jobs; ++i) {
+        top.children.push_back(std::make_unique<FolderNode>());
+        top.children.back()->parent = &top;
+    }
+    std::mutex mutex;
+    std::condition_variable allIn;
+    unsigned inside = 0;
+    bool letGo = false;
+    test::HangGuard guard(std::chrono::seconds(10), [&] {
+        const std::lock_guard lock(mutex);
+        letGo = true;
+        allIn.notify_all();
+    });
+    const std::function<void()> tick;
+    const std::stop_token stop;
+    FolderQueue queue(
+        [&](const FolderQueue::Job&, const std::stop_token& readerStop, LookLane& lane) {
+            const auto folder = platform::OpenFolder(dir / "share");
+            ASSERT_TRUE(folder) << folder.error();
+            std::vector<platform::DirectoryEntry> entries;
+            ASSERT_EQ(platform::ReadDirectory(folder->Get(), false, entries, readerStop).error(),
+                      0);
+            EXPECT_EQ(lane.LookAt(entries, folder->Get(), false, readerStop), 0);
+            std::unique_lock lock(mutex);
+            ++inside;
+            allIn.notify_all();
+            allIn.wait(lock, [&] { return inside == jobs || letGo; });
+        },
+        tick, stop);
+    queue.Schedule(top, {});
+    queue.Drain(kDefaultIoThreads);
+    guard.Dismiss();
+    EXPECT_FALSE(guard.Fired()) << "no reader was added while the first folders were read";
+    EXPECT_EQ(inside, jobs);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 #include "core/CheckStopped.h"
@@ -154,6 +155,41 @@ TEST(ReaderCount, AddsReadersOnlyPastTheThreshold) {
             tally.Add(took, 1);
         }
         EXPECT_EQ(count.FromCache(), took < kSlowSample);
+    }
+}
+
+// Steps within jobs add the readers at once where most of the last few were slow,
+// and never for a reader put aside now and then.
+TEST(ReaderCount, MostlySlowStepsAddReadersBeforeAnyJobEnds) {
+    const ReaderCount probe(256, kSlowFolderUnit);
+    if (probe.Initial() >= 256) {
+        GTEST_SKIP() << "as many cores as readers: there is nothing to add";
+    }
+    const auto fast = kSlowFolderUnit * kStatsPerStep / 4;
+    const auto slow = kSlowFolderUnit * kStatsPerStep * 4;
+    const struct {
+        const char* what;
+        std::string steps;  // s slow, f fast, one a step
+        bool grows;
+    } cases[] = {
+        {"a share", std::string(kStepsJudged, 's'), true},
+        {"too few steps yet", std::string(kStepsJudged - 1, 's'), false},
+        {"cached", std::string(64, 'f'), false},
+        {"put aside now and then", "fffsffffsfffffsfffsfffffffsfffsff", false},
+        {"most of the last few", "fffffffffsfsssss", true},
+        {"one too few of the last few", "ffffffffffsfssss", false},
+        {"slow steps long ago", "ssssssssffffffff", true},  // judged at the eighth
+    };
+    for (const auto& c : cases) {
+        ReaderCount count(256, kSlowFolderUnit);
+        ReaderCount::Tally tally(count);
+        for (const char step : c.steps) {
+            tally.Step(step == 's' ? slow : fast, kStatsPerStep);
+        }
+        EXPECT_EQ(count.Wanted(), c.grows ? count.Most() : count.Initial()) << c.what;
+        EXPECT_EQ(tally.Timing(), !c.grows) << c.what;
+        // Steps alone never judge the reads cached: that takes whole jobs.
+        EXPECT_FALSE(count.FromCache()) << c.what;
     }
 }
 

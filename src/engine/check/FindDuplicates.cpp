@@ -227,6 +227,9 @@ const char* Walk(const CheckRun& run, const ListedFolders& folders, TwoListings&
     const ExcludeRules exclude(run.request.excludes);
     walk.exclude = &exclude;
     walk.filesRead = &filesRead;
+    walk.wantedFile = [&wanted = run.wanted](std::string_view name) {
+        return IsWantedExt(ExtensionOf(name), wanted);
+    };
     // A file of a kind the check does not want was never going to be compared.
     walk.unreadable = [&view, &wanted = run.wanted](const std::string& path, LeftOut kind,
                                                     int error) {

@@ -1,6 +1,7 @@
 #include "core/ReaderCount.h"
 
 #include <algorithm>
+#include <bit>
 #include <thread>
 
 #include "core/ReaderThresholds.h"
@@ -26,6 +27,19 @@ void ReaderCount::Tally::Add(std::chrono::nanoseconds took, std::size_t units) {
         count_.Record(jobs_, units_, nanoseconds_);
         jobs_ = units_ = 0;
         nanoseconds_ = 0;
+    }
+}
+
+void ReaderCount::Tally::Step(std::chrono::nanoseconds took, std::size_t units) {
+    if (!count_.Judging()) {
+        return;
+    }
+    const bool slow = took.count() > static_cast<std::int64_t>(units) * count_.slowUnitNs_;
+    slowSteps_ = ((slowSteps_ << 1U) | (slow ? 1U : 0U)) & ((1U << kStepsJudged) - 1U);
+    steps_ += steps_ < kStepsJudged ? 1 : 0;
+    if (steps_ == kStepsJudged &&
+        static_cast<unsigned>(std::popcount(slowSteps_)) >= kSlowStepsJudged) {
+        count_.deviceWaits_.store(true, std::memory_order_relaxed);
     }
 }
 

@@ -37,11 +37,22 @@ class ReaderCount {
         // One job that took took for units units of work.
         void Add(std::chrono::nanoseconds took, std::size_t units);
 
+        // Whether steps are still worth timing: readers could be added and have not been.
+        bool Timing() const { return count_.Judging(); }
+        // Whether jobs or steps showed that they wait on the device.
+        bool DeviceWaits() const { return count_.DeviceWaits(); }
+        // One step within a job, units units of work that took took: the device is
+        // waited for once most of the last kStepsJudged steps were slow, however few
+        // jobs have ended.
+        void Step(std::chrono::nanoseconds took, std::size_t units);
+
       private:
         ReaderCount& count_;
         std::uint64_t jobs_ = 0;
         std::uint64_t units_ = 0;
         std::int64_t nanoseconds_ = 0;
+        std::uint32_t slowSteps_ = 0;  // a bit a step, the newest lowest
+        unsigned steps_ = 0;
     };
 
   private:

@@ -23,6 +23,20 @@ inline constexpr std::chrono::microseconds kSlowSample{500};
 inline constexpr std::uint64_t kJobsJudged = 32;
 inline constexpr std::uint64_t kJobsPerTally = 8;
 
+// Within its jobs a reader times steps (a few stats of a folder each), so that a
+// share is seen in its first milliseconds, not after 32 folders: the device is
+// waited for once most of the last few steps were slow. A reader the system puts
+// aside for a while makes one step slow, hardly ever most.
+inline constexpr std::size_t kStatsPerStep = 4;
+inline constexpr unsigned kStepsJudged = 8;
+inline constexpr unsigned kSlowStepsJudged = 6;
+
+// A reader's first looks at entries, taken one at a time and timed in steps; from
+// then on, while they come from the cache, it asks its ring for up to kLookBatch
+// at once: each batch saves a system call a look, so the larger the cheaper.
+inline constexpr std::size_t kLooksJudged = kStepsJudged * kStatsPerStep;
+inline constexpr std::size_t kLookBatch = 256;
+
 // The samples a reader takes at a time once reads come from the cache, opened and
 // read in one request to the system: enough to spread its cost, few enough that
 // the caller seldom waits for the end of a batch.

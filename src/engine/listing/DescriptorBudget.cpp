@@ -9,8 +9,8 @@
 namespace pairsift {
 namespace {
 
-// Descriptors a reader may hold at once: a folder, the copy its listing reads
-// from, and two on the way down from an ancestor.
+// Descriptors a reader may hold at once: a folder, the ring it looks at entries
+// through, and two on the way down from an ancestor.
 constexpr std::size_t kDescriptorsPerReader = 4;
 // Left to the rest of the program while the walk runs.
 constexpr std::size_t kSpareDescriptors = 8;

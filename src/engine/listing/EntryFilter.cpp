@@ -33,10 +33,27 @@ bool EntryFilter::Skips(const FolderNode& node, int fd) const {
     return false;
 }
 
-std::uint64_t EntryFilter::Sift(FolderNode& node, int fd) const {
+std::uint64_t EntryFilter::LeaveOut(FolderNode& node) const {
     if (options_.exclude != nullptr && !options_.exclude->Empty()) {
         Exclude(node);
     }
+    if (!options_.wantedFile) {
+        return 0;
+    }
+    std::uint64_t unwanted = 0;
+    for (auto& entry : node.entries) {
+        // Only what the listing calls a file: a link may lead to a folder.
+        if (entry.unseen && entry.kind == platform::EntryKind::RegularFile && !entry.link &&
+            !options_.wantedFile(entry.name)) {
+            entry.unseen = false;
+            entry.kind = platform::EntryKind::Other;
+            ++unwanted;
+        }
+    }
+    return unwanted;
+}
+
+std::uint64_t EntryFilter::Sift(FolderNode& node, int fd) const {
     std::optional<bool> mountRoot;   // asked only of a folder holding a Trash name
     std::optional<bool> homeLayout;  // asked only of a folder holding a "Trash"
     std::uint64_t files = 0;
@@ -94,6 +111,7 @@ void EntryFilter::Exclude(FolderNode& node) const {
         }
         if (options_.exclude->Excludes(entry.name, below)) {
             entry.kind = platform::EntryKind::Other;
+            entry.unseen = false;
             entry.error = 0;  // left out by choice: nothing to tell of
         }
     }

@@ -63,6 +63,8 @@ void FolderQueue::Push(std::vector<Job> jobs) {
 }
 
 void FolderQueue::DrainHere() {
+    // One thing at a time: no batches.
+    LookLane lane(false, nullptr);
     while (!jobs_.empty()) {
         ThrowIfStopped();
         if (tick_) {
@@ -70,7 +72,7 @@ void FolderQueue::DrainHere() {
         }
         Job job = std::move(jobs_.back());
         jobs_.pop_back();
-        run_(job, stop_);
+        run_(job, stop_, lane);
         job.node->MarkRead();
     }
     ThrowIfStopped();
@@ -90,6 +92,7 @@ void FolderQueue::DrainInParallel(unsigned readers) {
 }
 
 void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& tally) {
+    LookLane lane(true, &tally);
     auto lock = pool_->Lock();
     for (;;) {
         if (!pool_->WaitForWork(lock, stop, [this] { return !jobs_.empty() || busy_ == 0; })) {
@@ -103,7 +106,7 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         ++busy_;
         lock.unlock();
         const auto began = std::chrono::steady_clock::now();
-        run_(job, stop);  // a failure ends the pool, and so the walk
+        run_(job, stop, lane);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
         tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
         job.node->MarkRead();

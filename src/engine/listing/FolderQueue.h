@@ -9,6 +9,7 @@
 #include "core/ReaderCount.h"
 #include "listing/CountedFd.h"
 #include "listing/FolderNode.h"
+#include "listing/LookLane.h"
 
 namespace pairsift {
 
@@ -21,8 +22,9 @@ class FolderQueue {
         FolderNode* node;
         SharedFd parent;  // empty: reach the folder from its nearest ancestor still open
     };
-    // Opens and reads one job's folder, queueing its subfolders; called by any reader.
-    using Run = std::function<void(const Job& job, const std::stop_token& stop)>;
+    // Opens and reads one job's folder, queueing its subfolders; called by any
+    // reader, with the lane it looks at entries with.
+    using Run = std::function<void(const Job& job, const std::stop_token& stop, LookLane& lane)>;
 
     // tick and stop as the walk has them.
     FolderQueue(Run run, const std::function<void()>& tick, const std::stop_token& stop)

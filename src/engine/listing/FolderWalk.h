@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/FileIdentity.h"
@@ -46,6 +47,10 @@ struct WalkOptions {
     // Entries below the named folder left out by name: a folder is not entered, a
     // file not listed. Read by every reader at once, so it must not change.
     const ExcludeRules* exclude = nullptr;
+    // When set, a regular file whose name it refuses is neither looked at nor
+    // listed, nor told of when it cannot be looked at: the caller would leave it
+    // out anyway, and on a share each look is a request. Called by any reader.
+    std::function<bool(std::string_view name)> wantedFile;
     // Told, on the calling thread and in listing order, of each folder that cannot
     // be opened or read (its path ends in "/") and of each entry that cannot be
     // looked at, with the errno. An entry that vanished (ENOENT) is not told of.

@@ -21,7 +21,8 @@ FolderWalker::FolderWalker(FileListing& list, const std::function<void()>& tick,
               tick();
           }
       }),
-      queue_([this](const FolderQueue::Job& job, const std::stop_token& stop) { Run(job, stop); },
+      queue_([this](const FolderQueue::Job& job, const std::stop_token& stop,
+                    LookLane& lane) { Run(job, stop, lane); },
              tick_, options.stop) {}
 
 void FolderWalker::Walk(const std::string& root) {
@@ -57,15 +58,17 @@ platform::UniqueFd FolderWalker::OpenRoot(const std::string& root, int& error) c
 }
 
 void FolderWalker::ReadRoot(FolderNode& top, int fd) const {
+    // On the calling thread before the readers start: in batches where readers run.
+    LookLane lane(budget_.Readers() > 1, nullptr);
     for (int attempt = 0;
-         DescriptorBudget::Retries(reader_.Read(top, fd, options_.stop), attempt) &&
+         DescriptorBudget::Retries(reader_.Read(top, fd, options_.stop, lane), attempt) &&
          top.entries.empty();
          ++attempt) {
         DescriptorBudget::Wait(attempt);
     }
 }
 
-void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop) {
+void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop, LookLane& lane) {
     FolderNode& node = *job.node;
     platform::UniqueFd fd;
     int error = 0;
@@ -76,7 +79,7 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop)
         error = opened.error();
         fd = std::move(opened).value_or({});
         if (fd) {
-            error = reader_.Read(node, fd.Get(), stop);
+            error = reader_.Read(node, fd.Get(), stop, lane);
             if (!node.entries.empty()) {
                 break;  // what a listing that failed part-way read is kept
             }

@@ -31,7 +31,7 @@ class FolderWalker {
     platform::UniqueFd OpenRoot(const std::string& root, int& error) const;
     void ReadRoot(FolderNode& top, int fd) const;
     // Opens the job's folder and reads it; retried while descriptors run out.
-    void Run(const FolderQueue::Job& job, const std::stop_token& stop);
+    void Run(const FolderQueue::Job& job, const std::stop_token& stop, LookLane& lane);
     platform::SysResult<platform::UniqueFd> OpenFromNearest(const FolderNode& node) const;
     // Out of descriptors: keeps fewer folders open, lets go of those the queued
     // jobs hold, and waits a little for other readers to close theirs.

@@ -64,6 +64,7 @@ void LeftoverRecovery::PutBackOne(FolderNode& node, platform::DirectoryEntry& en
         if (error == ENOENT) {
             // Taken away meanwhile (its deletion ended): nothing to list.
             entry.kind = platform::EntryKind::Other;
+            entry.unseen = false;
             entry.error = 0;
             return;
         }

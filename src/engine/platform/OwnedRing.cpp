@@ -1,42 +1,12 @@
 #include "OwnedRing.h"
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PAIRSIFT_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define PAIRSIFT_TSAN 1
-#endif
-#ifdef PAIRSIFT_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "RingMappings.h"
 
 namespace pairsift::platform {
-namespace {
-
-// liburing maps and unmaps its rings with raw system calls, which ThreadSanitizer
-// does not see: a ring mapped where a finished thread's ring lay would look to it
-// like memory both threads wrote. The unmapping comes before the mapping.
-[[maybe_unused]] char ringMappings;
-
-void Mapped() {
-#ifdef PAIRSIFT_TSAN
-    __tsan_acquire(&ringMappings);
-#endif
-}
-
-void Unmapping() {
-#ifdef PAIRSIFT_TSAN
-    __tsan_release(&ringMappings);
-#endif
-}
-
-}  // namespace
 
 OwnedRing::~OwnedRing() {
     if (live_) {
-        Unmapping();
+        RingMappings::Unmapping();
         io_uring_queue_exit(&ring_);
     }
 }
@@ -47,7 +17,7 @@ bool OwnedRing::SetUp(unsigned entries, unsigned most, std::size_t bufferSize) {
         return false;
     }
     live_ = true;
-    Mapped();
+    RingMappings::Mapped();
     // Reads chained to an open into a slot need the file looked up when the read
     // runs, not when it is submitted (Linux 5.18).
     if ((params.features & IORING_FEAT_LINKED_FILE) == 0 ||

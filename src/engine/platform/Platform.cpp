@@ -87,8 +87,11 @@ SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<Director
     // subfolders opened relative to it: a directory stream would cost a copy of
     // the descriptor and three more system calls for every folder.
     alignas(dirent64) char buffer[32768];
-    const int statFlags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     for (;;) {
+        // On a slow share each read of the listing is a request of its own.
+        if (stop.stop_requested()) {
+            return SysError{ECANCELED};
+        }
         const ssize_t got = getdents64(folder, buffer, sizeof buffer);
         if (got <= 0) {
             // The end (a folder removed meanwhile has ended too), or an error:
@@ -98,11 +101,13 @@ SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<Director
             }
             return LastError();
         }
+        // An entry of an eight-byte name takes 32 bytes: room for this read at once,
+        // still growing as a vector grows in a folder of many reads.
+        const std::size_t room = entries.size() + static_cast<std::size_t>(got) / 32;
+        if (room > entries.capacity()) {
+            entries.reserve(std::max(room, entries.capacity() * 2));
+        }
         for (ssize_t at = 0; at < got;) {
-            // On a slow share each entry's stat is a request of its own.
-            if (stop.stop_requested()) {
-                return SysError{ECANCELED};
-            }
             const auto* ent = reinterpret_cast<const dirent64*>(buffer + at);
             at += ent->d_reclen;
             const char* name = ent->d_name;
@@ -110,7 +115,7 @@ SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<Director
                 (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
                 continue;
             }
-            DirectoryEntry entry;
+            DirectoryEntry& entry = entries.emplace_back();
             entry.name = name;
             // The entry type saves a stat for folders, for links that are not
             // followed and for what is never a file (FIFOs, sockets, devices).
@@ -121,35 +126,41 @@ SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<Director
                        type == DT_CHR || type == DT_BLK) {
                 entry.kind = EntryKind::Other;
             } else {
-                struct stat st {};
-                int statted = 0;
-                if (followLinks && type == DT_UNKNOWN) {
-                    // Whether it is a link is told only by a look that does not follow it.
-                    statted = fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW);
-                    entry.link = statted == 0 && S_ISLNK(st.st_mode);
-                    if (entry.link) {
-                        statted = fstatat(folder, name, &st, 0);
-                    }
-                } else {
-                    entry.link = followLinks && type == DT_LNK;
-                    statted = fstatat(folder, name, &st, statFlags);
-                }
-                if (statted == 0) {
-                    entry.kind = KindFromMode(st.st_mode);
-                    if (entry.kind == EntryKind::RegularFile) {
-                        const FileStatus status = StatusFromStat(st);
-                        entry.size = status.size;
-                        entry.identity = status.identity;
-                    }
-                } else {
-                    // Neither file nor folder for the walk, but the caller learns
-                    // why and what the listing said it was.
-                    entry.error = errno;
-                    entry.kind = type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
-                }
+                entry.unseen = true;
+                entry.kind = type == DT_REG ? EntryKind::RegularFile : EntryKind::Other;
+                entry.link = followLinks && type == DT_LNK;
             }
-            entries.push_back(std::move(entry));
         }
+    }
+}
+
+void LookAtEntry(int folder, bool followLinks, DirectoryEntry& entry) {
+    entry.unseen = false;
+    const char* name = entry.name.c_str();
+    struct stat st {};
+    int statted = 0;
+    if (followLinks && !entry.link && entry.kind == EntryKind::Other) {
+        // Of unknown type: whether it is a link is told only by a look that does
+        // not follow it.
+        statted = fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW);
+        entry.link = statted == 0 && S_ISLNK(st.st_mode);
+        if (entry.link) {
+            statted = fstatat(folder, name, &st, 0);
+        }
+    } else {
+        statted = fstatat(folder, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    }
+    if (statted != 0) {
+        // Neither file nor folder for the walk, but the caller learns why and
+        // what the folder's listing said it was.
+        entry.error = errno;
+        return;
+    }
+    entry.kind = KindFromMode(st.st_mode);
+    if (entry.kind == EntryKind::RegularFile) {
+        const FileStatus status = StatusFromStat(st);
+        entry.size = status.size;
+        entry.identity = status.identity;
     }
 }
 

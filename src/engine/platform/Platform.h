@@ -32,6 +32,9 @@ struct DirectoryEntry {
     int error = 0;
     // A link, followed to what it leads to (only when links are followed).
     bool link = false;
+    // Listed but not looked at yet (see LookAtEntry): kind is what the folder's
+    // listing told, as after a failed stat.
+    bool unseen = false;
 };
 
 struct FileStatus {
@@ -60,10 +63,18 @@ SysResult<UniqueFd> OpenFolder(const std::string& path);
 SysResult<UniqueFd> OpenSubfolder(int parent, const char* name, bool followLinks);
 
 // Reads all entries of an open folder except "." and "..", in the order the system
-// returns them. A failure part-way keeps what was read before it. Once stop is
-// requested it ends before the next entry's stat, with ECANCELED.
+// returns them, with what the listing tells of each. What it leaves open (a file's
+// size and identity, whether a name of unknown type is a folder, where a followed
+// link leads) is left to LookAtEntry: those entries are unseen. A failure part-way
+// keeps what was read before it. Once stop is requested it ends before the next
+// read, with ECANCELED.
 SysResult<void> ReadDirectory(int folder, bool followLinks, std::vector<DirectoryEntry>& entries,
                               const std::stop_token& stop = {});
+
+// Looks at an unseen entry of folder with one stat (two for a name of unknown type
+// where links are followed): its kind, and a regular file's size and identity. On a
+// slow share each look is a request of its own.
+void LookAtEntry(int folder, bool followLinks, DirectoryEntry& entry);
 
 SysResult<FileStatus> StatusOf(int fd);
 
