@@ -52,7 +52,8 @@ for folder in "${folders[@]}"; do
       fdupes) cmd=(fdupes -r -q "$folder") ;;
       jdupes) cmd=(jdupes -r -q "$folder") ;;
       rdfind) cmd=(rdfind -makeresultsfile false -outputname /dev/null "$folder") ;;
-      rmlint) cmd=(rmlint -o fdupes:/dev/null -T df "$folder") ;;
+      # rmlint replaces its output file by a new one: never name a device.
+      rmlint) cmd=(rmlint -o "fdupes:$scratch/rmlint.out" -T df "$folder") ;;
     esac
     read -r secs kib < <(cd "$scratch" && run "${cmd[@]}")
     printf '%-12s %9s %10.1f %12.0f\n' "$tool" "$secs" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
