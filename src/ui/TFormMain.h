@@ -250,7 +250,10 @@ class TFormMain final : public QWidget {
                      bool fileInHand) {
         errandLink_ = std::make_shared<WindowLink>(this);
         try {
-            RunOffWindow<Result>(errandLink_, std::move(work), std::move(done), fileInHand);
+            RunOffWindow<Result>(errandLink_, std::move(work), std::move(done), fileInHand, [this] {
+                EndErrand();
+                emit ErrandEnded();
+            });
         } catch (...) {
             EndErrand();
             throw;
