@@ -5,7 +5,8 @@
 # in one hyperfine run per figure, and prints the ratios:
 #   - warm: the 100,000-file tree and a 3,000-file media tree, page cache full;
 #   - cold: the 100,000-file tree with the page cache dropped before each run (root);
-#   - share: the media tree served by slowfs answering each request after 1 ms
+#   - share: the media tree, and the same files in five folders a side, served by
+#     slowfs answering each request after 1 ms
 #     (slowfs.c from TOOLS; skipped with a message where it is not there);
 #   - million: a 1,000,000-file tree (about 14 GB, made once and kept in WORK),
 #     warm, with the peak memory of the check per listed file.
@@ -54,6 +55,9 @@ make_tree() {  # make_tree NAME COUNT SEED [--media]
 }
 make_tree tree-100000 100000 42
 make_tree media-3000 3000 7 --media
+# The same files in five folders a side, a few hundred files each: a share's walk
+# is then a few long folders, not many short ones.
+make_tree media-wide-3000 3000 7 --media --wide
 
 # Median seconds of each command, from hyperfine's JSON, in the order given.
 measure() {  # measure PREPARE CMD...
@@ -125,5 +129,7 @@ elif [ "$what" = share ] || [ "$what" = all ]; then
   mkdir -p "$share"
   remount="sh -c 'fusermount3 -u $share 2>/dev/null; $WORK/slowfs $WORK/media-3000 $share 1; sleep 0.3'"
   run_set "1 ms share, media-3000 (a fresh mount for each run)" "$remount" "$share"
+  remount="sh -c 'fusermount3 -u $share 2>/dev/null; $WORK/slowfs $WORK/media-wide-3000 $share 1; sleep 0.3'"
+  run_set "1 ms share, media-wide-3000 (five folders a side)" "$remount" "$share"
   fusermount3 -u "$share"
 fi

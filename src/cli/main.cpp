@@ -103,6 +103,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pairsift::platform::KeepAllocatorPoolsFew();
     const int status = Run(argc, argv);
     // Counters and kept files that never reached stderr make a run that cannot be
     // trusted to have said what it did.

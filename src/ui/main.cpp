@@ -8,6 +8,7 @@
 #include "RunningWork.h"
 #include "SignalClose.h"
 #include "TFormMain.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr std::chrono::milliseconds kFileInHandWait{800};
 }  // namespace
 
 int main(int argc, char** argv) {
+    pairsift::platform::KeepAllocatorPoolsFew();
     PairsiftApplication app(argc, argv);
     try {
         TFormMain FormMain;

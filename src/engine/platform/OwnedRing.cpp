@@ -38,7 +38,7 @@ bool OwnedRing::SetUp(unsigned entries, unsigned most, std::size_t bufferSize) {
     }
     most_ = most;
     bufferSize_ = bufferSize;
-    buffers_.resize(most * bufferSize);
+    buffers_ = std::make_unique_for_overwrite<unsigned char[]>(most * bufferSize);
     hows_.resize(most);
     return true;
 }

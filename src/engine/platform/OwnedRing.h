@@ -5,6 +5,7 @@
 #include <linux/openat2.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace pairsift::platform {
@@ -30,9 +31,9 @@ class OwnedRing {
     io_uring& Ring() { return ring_; }
     unsigned Most() const { return most_; }
     std::size_t BufferSize() const { return bufferSize_; }
-    unsigned char* Buffer(std::size_t slot) { return buffers_.data() + slot * bufferSize_; }
+    unsigned char* Buffer(std::size_t slot) { return buffers_.get() + slot * bufferSize_; }
     const unsigned char* Buffer(std::size_t slot) const {
-        return buffers_.data() + slot * bufferSize_;
+        return buffers_.get() + slot * bufferSize_;
     }
     // The system reads it when the slot's open runs, not when it is queued.
     open_how& HowOf(std::size_t slot) { return hows_[slot]; }
@@ -45,7 +46,9 @@ class OwnedRing {
     bool live_ = false;  // ring_ was set up
     unsigned most_ = 0;
     std::size_t bufferSize_ = 0;
-    std::vector<unsigned char> buffers_;
+    // Left unset: a page the system never reads into costs no memory, and most
+    // samples of small files fill a slot's first page only.
+    std::unique_ptr<unsigned char[]> buffers_;
     std::vector<open_how> hows_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -291,6 +293,14 @@ bool IsTerminal(int fd) {
 int TerminalColumns(int fd) {
     struct winsize size {};
     return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void KeepAllocatorPoolsFew() {
+    if (std::getenv("MALLOC_ARENA_MAX") != nullptr) {
+        return;
+    }
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    static_cast<void>(mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(cores, 2L, 64L))));
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {

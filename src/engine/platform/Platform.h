@@ -123,6 +123,12 @@ int TerminalColumns(int fd);
 
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Lets the allocator keep one pool of memory a core, not eight: each of a check's
+// many readers would otherwise leave pages of a pool of its own resident, more
+// than the listing of a folder like /usr takes. Called before any thread starts;
+// a MALLOC_ARENA_MAX the user set stands.
+void KeepAllocatorPoolsFew();
+
 // The system's text for an errno.
 std::string ErrorText(int error);
 

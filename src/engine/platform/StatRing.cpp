@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,9 @@ struct StatRing::State {
     unsigned most = 0;
     // Where the system writes each look's answer: owned here, so that a ring the
     // system would not give back can be left to it whole.
-    std::vector<struct statx> answers;
+    // Left unset: a page no look writes into costs no memory, and most folders
+    // fill few of a batch's answers.
+    std::unique_ptr<struct statx[]> answers;
     std::vector<bool> answered;
     // The thread's limits of the system's threads before this ring set its own:
     // they hold for every ring of the thread, and it may read samples later.
@@ -119,7 +122,7 @@ std::optional<StatRing> StatRing::Create(unsigned most) {
         state->workersBefore = workers;
     }
     state->most = most;
-    state->answers.resize(most);
+    state->answers = std::make_unique_for_overwrite<struct statx[]>(most);
     state->answered.resize(most);
     return StatRing(std::move(state));
 }
