@@ -173,5 +173,46 @@ TEST(CliSharing, AKillDuringTheHardLinksLeavesNoFileHidden) {
     }
 }
 
+// A copy left aside by a hard link cut short goes back over its own name only
+// where that name holds a file with another name and the same bytes (the link
+// made before the cut); any other file there stays, and the copy is named.
+TEST(CliSharing, ACopyLeftAsideGoesBackOnlyOverItsLink) {
+    const std::string bytes = PatternBytes(5000, 3);
+    const struct {
+        const char* what;
+        std::string there;  // what its own name holds
+        bool otherName;     // whether that file has another name too
+        bool putBack;
+    } cases[] = {
+        {"the link to its base", bytes, true, true},
+        {"a file of other bytes with two names", PatternBytes(5000, 4), true, false},
+        {"a file of the same bytes with one name", bytes, false, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("b/a.jpg", bytes);
+        const std::string own = dir.Write("t/a.jpg", c.there);
+        if (c.otherName) {
+            fs::create_hard_link(own, dir / "b/other.jpg");
+        }
+        const std::string aside = dir.Write("t/.pairsift-linking-0123456789abcdef-a.jpg", bytes);
+        const test::CliResult r = RunCli(dir, {dir / "b", dir / "t"});
+        EXPECT_EQ(r.status, c.putBack ? 0 : 1) << c.what << "\n" << r.err;
+        EXPECT_EQ(fs::exists(aside), !c.putBack) << c.what;
+        EXPECT_EQ(Slurp(own), c.putBack ? bytes : c.there) << c.what;
+        if (c.putBack) {
+            EXPECT_EQ(StatOf(own).st_nlink, 1U) << c.what;
+            EXPECT_EQ(Slurp(dir / "b/other.jpg"), c.there) << c.what << ": its other name stays";
+        } else {
+            EXPECT_NE(
+                r.err.find("pairsift-cli: cannot put back " + aside + ": its own name is taken\n"),
+                std::string::npos)
+                << c.what << "\n"
+                << r.err;
+            EXPECT_EQ(Slurp(aside), bytes) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pairsift
