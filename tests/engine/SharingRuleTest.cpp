@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AsUser.h"
 #include "ListedFiles.h"
 #include "ScratchMount.h"
 #include "TempDir.h"
@@ -131,6 +132,49 @@ TEST(SharingRule, ACopySharesItsDataAndKeepsEverythingElse) {
         }
         EXPECT_EQ(Slurp(original), bytes) << type;
         EXPECT_NE(Slurp(copy), bytes) << type;
+    }
+}
+
+// The copy is never opened for writing: its owner shares even a read-only file,
+// and a user who may not write to it is refused by the system.
+TEST(SharingRule, OnlyItsOwnerOrAWriterSharesACopysData) {
+    TempDir dir;
+    const ScratchMount disk = SharingDisk(dir, "btrfs");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string bytes = PatternBytes(300000, 6);
+    const struct {
+        const char* what;
+        unsigned owner;
+        DeletionVerdict verdict;
+    } cases[] = {
+        {"read-only, its own", 65534, DeletionVerdict::Shared},
+        {"read-only, another user's", 0, DeletionVerdict::Failed},
+    };
+    for (const std::string& folder : {dir.Path(), dir / "mnt"}) {
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // open to the user below
+    }
+    for (const auto& c : cases) {
+        const std::string original = dir.Write("mnt/b/a.jpg", bytes);
+        const std::string copy = dir.Write("mnt/t/a.jpg", bytes);
+        ASSERT_EQ(chown(copy.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(copy.c_str(), 0444), 0);
+        const std::optional<std::string> verdict = test::AsUser([&] {
+            const DeletionOutcome outcome = ShareProvenCopy(ListedUnder(dir / "mnt/t/", copy),
+                                                            ListedUnder(dir / "mnt/b/", original));
+            // The system's refusal: EPERM or EACCES, as the kernel has it.
+            const bool refused =
+                c.owner == 0 && (outcome.error == EPERM || outcome.error == EACCES);
+            return std::to_string(static_cast<int>(outcome.verdict)) +
+                   (refused || outcome.error == 0 ? "" : " " + ReasonText(outcome));
+        });
+        ASSERT_TRUE(verdict.has_value()) << c.what;
+        EXPECT_EQ(*verdict, std::to_string(static_cast<int>(c.verdict))) << c.what;
+        EXPECT_EQ(AllShared(copy), c.verdict == DeletionVerdict::Shared) << c.what;
+        EXPECT_EQ(Slurp(copy), bytes) << c.what;
+        fs::remove_all(dir / "mnt/b");
+        fs::remove_all(dir / "mnt/t");
     }
 }
 
