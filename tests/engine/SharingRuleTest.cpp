@@ -331,5 +331,26 @@ TEST(SharingRule, ANameTakenDuringTheLinkKeepsBothFiles) {
     EXPECT_EQ(Slurp(aside[0]), bytes);
 }
 
+// The original is linked by the descriptor its compare read, never by its name:
+// a file put under that name meanwhile is never what the copy's name then holds.
+TEST(SharingRule, TheLinkIsOfTheFileCompared) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(50000, 5);
+    const std::string original = dir.Write("b/a.jpg", bytes);
+    const std::string copy = dir.Write("t/a.jpg", bytes);
+    SetBeforeLinkHook([&](int, const std::string&) {
+        fs::rename(original, dir / "b/moved.jpg");
+        dir.Write("b/a.jpg", "another file");
+    });
+    const DeletionOutcome outcome =
+        LinkProvenCopy(ListedUnder(dir / "t/", copy), ListedUnder(dir / "b/", original));
+    SetBeforeLinkHook({});
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::Linked) << ReasonText(outcome);
+    EXPECT_EQ(Slurp(copy), bytes);
+    EXPECT_EQ(Stat(copy).st.st_ino, Stat(dir / "b/moved.jpg").st.st_ino);
+    EXPECT_EQ(Slurp(original), "another file");
+    EXPECT_TRUE(PrivateNames(dir / "t").empty());
+}
+
 }  // namespace
 }  // namespace pairsift

@@ -69,6 +69,7 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
                                            FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL |
                                            FIEMAP_EXTENT_NOT_ALIGNED;
         bool last = false;
+        const std::uint64_t asked = from;
         for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& e = found[i];
             extents.push_back(FileExtent{e.fe_logical, e.fe_physical, e.fe_length,
@@ -77,7 +78,8 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
             last = (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
             from = e.fe_logical + e.fe_length;
         }
-        if (last || map->fm_mapped_extents < kBatch) {
+        // An answer that does not move on would be asked for again forever.
+        if (last || map->fm_mapped_extents < kBatch || from <= asked) {
             return extents;
         }
     }
