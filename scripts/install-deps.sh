@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev liburing-dev
   qt6-base-dev qt6-translations-l10n fonts-nanum xdg-utils
   xvfb xauth xdotool
-  bindfs e2fsprogs util-linux fuse3 libfuse3-dev pkg-config bash-completion python3
+  bindfs e2fsprogs btrfs-progs xfsprogs util-linux fuse3 libfuse3-dev pkg-config bash-completion python3
   "$@"
 )
 

@@ -8,6 +8,7 @@
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionRule.h"
 #include "report/PairText.h"
+#include "text/TextUtils.h"
 
 namespace pairsift::cli {
 namespace {
@@ -46,8 +47,9 @@ std::string Duration(std::uint64_t seconds) {
 // the proof has come.
 class KeptLines final : public BatchProgress {
   public:
-    KeptLines(const std::vector<CliView::ListedPair>& pairs, std::FILE* err, ProgressLine& progress)
-        : pairs_(pairs), err_(err), progress_(progress) {}
+    KeptLines(const std::vector<CliView::ListedPair>& pairs, std::FILE* err, ProgressLine& progress,
+              const char* doing)
+        : pairs_(pairs), err_(err), progress_(progress), doing_(doing) {}
 
     void Report(std::uint64_t doneBytes, std::uint64_t totalBytes) override {
         if (!progress_.Due()) {
@@ -56,7 +58,8 @@ class KeptLines final : public BatchProgress {
         const double seconds =
             std::chrono::duration<double>(ProgressLine::Clock::now() - start_).count();
         std::string text =
-            "deleting: " + Bytes(doneBytes) + " of " + Bytes(totalBytes) + " proven (" +
+            std::string(doing_) + ": " + Bytes(doneBytes) + " of " + Bytes(totalBytes) +
+            " proven (" +
             std::to_string(totalBytes == 0
                                ? 100
                                : static_cast<int>(100.0 * static_cast<double>(doneBytes) /
@@ -73,7 +76,7 @@ class KeptLines final : public BatchProgress {
     }
 
     void PairDone(std::size_t index, const DeletionOutcome& outcome) override {
-        if (outcome.Gone()) {
+        if (outcome.Gone() || outcome.Replaced()) {
             return;  // a target listed twice is gone at its second pair
         }
         progress_.Clear();
@@ -92,6 +95,7 @@ class KeptLines final : public BatchProgress {
     const std::vector<CliView::ListedPair>& pairs_;
     std::FILE* err_;
     ProgressLine& progress_;
+    const char* doing_;
     ProgressLine::Clock::time_point start_ = ProgressLine::Clock::now();
     std::string line_;
 };
@@ -106,11 +110,16 @@ DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs,
         batch.push_back(BatchPair{pair.target, pair.base, pair.size});
     }
     progress.Restart();
-    KeptLines kept(pairs, err, progress);
+    KeptLines kept(pairs, err, progress,
+                   mode == DeletionMode::Share  ? "sharing"
+                   : mode == DeletionMode::Link ? "linking"
+                                                : "deleting");
     const BatchResult result = pairsift::DeleteTargetCopies(batch, mode, kept, std::move(stop));
     DeletionCounts counts;
     counts.deleted = result.deleted;
     counts.failed = result.failed;
+    counts.replaced = result.replaced;
+    counts.reclaimedBytes = result.reclaimedBytes;
     counts.kept = result.failed + result.unproven;
     counts.stopped = result.stopped;
     // The file in hand when a stop came is named as kept, so it is counted so.
@@ -131,7 +140,14 @@ DeletionCounts DeleteTargetCopies(const std::vector<CliView::ListedPair>& pairs,
         }
     }
     progress.Clear();
-    std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);
+    if (mode == DeletionMode::Share || mode == DeletionMode::Link) {
+        std::fprintf(
+            err, "남긴 파일수: %zu\n%s%zu\n되찾은 용량: %s\n", counts.kept,
+            mode == DeletionMode::Share ? "공간을 공유한 파일수: " : "하드 링크로 바꾼 파일수: ",
+            counts.replaced, FormatGrouped(counts.reclaimedBytes).c_str());
+    } else {
+        std::fprintf(err, "삭제한 파일수: %zu\n남긴 파일수: %zu\n", counts.deleted, counts.kept);
+    }
     return counts;
 }
 

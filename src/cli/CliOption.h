@@ -25,6 +25,8 @@ enum class OptionId : std::uint8_t {
     NoProgress,
     Delete,
     Trash,
+    Dedupe,
+    HardLink,
     IoThreads,
     Help,
     Version,
@@ -116,6 +118,23 @@ inline constexpr std::array kCliOptions{
               .help = "with --delete: move those files to the Trash\n"
                       "(restorable from any file manager) instead;\n"
                       "without --delete it is a usage error"},
+    CliOption{.id = OptionId::Dedupe,
+              .name = "dedupe",
+              .help = "after the check, make each listed TARGET-side file\n"
+                      "share its data with its BASE-side file, once it is\n"
+                      "proven as for --delete and the kernel has compared\n"
+                      "the bytes again: both names stay, and a later write\n"
+                      "to either stays its own (copy on write). Only where\n"
+                      "the file system shares data (btrfs, XFS)"},
+    CliOption{.id = OptionId::HardLink,
+              .name = "hardlink",
+              .help = "after the check, replace each listed TARGET-side\n"
+                      "file by a hard link to its BASE-side file, once it\n"
+                      "is proven as for --delete, where both lie on one\n"
+                      "file system and have one owner, group and mode.\n"
+                      "The two names are then one file: a change to one\n"
+                      "name is a change to both. --delete, --dedupe and\n"
+                      "--hardlink exclude one another"},
     CliOption{.id = OptionId::IoThreads,
               .name = "io-threads",
               .value = "N",

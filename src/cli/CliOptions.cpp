@@ -51,6 +51,12 @@ constexpr const char* kUsageRest =
     "are two different files, and hold the same bytes. Each file kept is named on\n"
     "stderr after the counters as 'pairsift-cli: kept PATH: REASON', then come\n"
     "'삭제한 파일수: N' (files deleted by this run) and '남긴 파일수: M' (files kept).\n"
+    "--dedupe and --hardlink prove each file as --delete does and name the files\n"
+    "kept alike; their counters end with '남긴 파일수: M', then '공간을 공유한\n"
+    "파일수: N' (files sharing their data now, or already) or '하드 링크로 바꾼\n"
+    "파일수: N', and '되찾은 용량: B' (the bytes those files held, grouped).\n"
+    "After --hardlink the two names are one file: a change to one is a change to\n"
+    "both. --dedupe keeps two files that share their data until either is written.\n"
     "\n"
     "Reasons a file is kept (BASE is the path of the base file, ERROR the system's\n"
     "error):\n";
@@ -62,7 +68,8 @@ constexpr const char* kUsageEnd =
     "         deletion failed for a system error\n"
     "  1      a folder or file could not be read and was left out (reported once\n"
     "         all the output is written and the deletions done), a deletion\n"
-    "         failed for a system error, or any other failure\n"
+    "         failed for a system error, a file was kept because its data could\n"
+    "         not be shared or its name not linked there, or any other failure\n"
     "  2      a notice or a usage error ended it\n"
     "  128+N  signal N cut it short: 130 SIGINT, 143 SIGTERM, 129 SIGHUP, 131\n"
     "         SIGQUIT; the pairs found so far stay written. A signal that comes\n"
@@ -426,6 +433,16 @@ constexpr std::pair<OptionId, OptionEffect> kOptionEffects[] = {
          parsed.options.trash = true;
          return true;
      }},
+    {OptionId::Dedupe,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.dedupe = true;
+         return true;
+     }},
+    {OptionId::HardLink,
+     [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
+         parsed.options.hardlink = true;
+         return true;
+     }},
     {OptionId::IoThreads, TakeIoThreads},
     {OptionId::Help,
      [](Parsed& parsed, const std::string&, const std::string&, std::string&) {
@@ -528,6 +545,12 @@ std::optional<CliOptions> Completed(Parsed& parsed, std::string& error) {
     CliOptions& options = parsed.options;
     if (options.showHelp || options.showVersion || !options.completion.empty()) {
         return options;
+    }
+    if (int{options.deleteCopies} + int{options.dedupe} + int{options.hardlink} > 1) {
+        error =
+            "--delete, --dedupe and --hardlink exclude one another: each says what becomes "
+            "of the copies";
+        return std::nullopt;
     }
     if (options.trash && !options.deleteCopies) {
         error = "--trash goes with --delete: it says where deleted copies go";

@@ -19,6 +19,10 @@ struct CliOptions {
     bool deleteCopies = false;
     // With deleteCopies: move them to the Trash instead.
     bool trash = false;
+    // After the check, each proven target copy keeps its name: its data shared
+    // with its base (dedupe), or its name made a hard link of its base.
+    bool dedupe = false;
+    bool hardlink = false;
     // Folders listed and samples read at once; 1 reads one after another.
     unsigned ioThreads = kDefaultIoThreads;
     bool showHelp = false;
@@ -26,6 +30,11 @@ struct CliOptions {
     // The shell whose completion script to print, if asked for.
     std::string completion;
 };
+
+// Whether the check is followed by an action on the target copies.
+inline bool ActsOnCopies(const CliOptions& options) {
+    return options.deleteCopies || options.dedupe || options.hardlink;
+}
 
 // Returns nullopt and fills error on a usage error.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, std::string& error);

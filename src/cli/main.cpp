@@ -30,7 +30,7 @@ int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop,
     cli::ProgressLine progress(stderr, options.progress && platform::IsTerminal(STDERR_FILENO),
                                platform::IsTerminal(STDOUT_FILENO));
     cli::CliView view(options.request, stdout, progress, stderr, options.format,
-                      options.deleteCopies);
+                      cli::ActsOnCopies(options));
     SearchTuning tuning;
     tuning.ioThreads = options.ioThreads;
     tuning.stop = stop;
@@ -48,10 +48,13 @@ int Check(const pairsift::cli::CliOptions& options, const std::stop_token& stop,
         return kExitWarned;
     }
     const int complete = view.UnreadableCount() > 0 ? kExitFailure : kExitCompleted;
-    if (!options.deleteCopies) {
+    if (!cli::ActsOnCopies(options)) {
         return complete;
     }
-    const DeletionMode mode = options.trash ? DeletionMode::Trash : DeletionMode::Delete;
+    const DeletionMode mode = options.dedupe     ? DeletionMode::Share
+                              : options.hardlink ? DeletionMode::Link
+                              : options.trash    ? DeletionMode::Trash
+                                                 : DeletionMode::Delete;
     const cli::DeletionCounts counts =
         cli::DeleteTargetCopies(view.Pairs(), stderr, progress, mode, stop);
     stopped = counts.stopped;

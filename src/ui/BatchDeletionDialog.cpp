@@ -27,7 +27,7 @@ BatchDeletionDialog::BatchDeletionDialog(QWidget* owner, std::stop_source stop,
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setMinimumWidth(420);  // room for the text and the caption
-    auto* text = new QLabel(QString::fromUtf8(ui_texts::kBatchDeleting), this);
+    text_ = new QLabel(QString::fromUtf8(ui_texts::kBatchDeleting), this);
     bar_ = new QProgressBar(this);
     bar_->setRange(0, kSteps);
     bar_->setTextVisible(false);
@@ -38,7 +38,7 @@ BatchDeletionDialog::BatchDeletionDialog(QWidget* owner, std::stop_source stop,
     buttons->addStretch();
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
+    layout->addWidget(text_);
     layout->addWidget(bar_);
     layout->addLayout(buttons);
     // Shown also while the batch waits for the disk and reports nothing.
@@ -67,4 +67,8 @@ void BatchDeletionDialog::Report(std::uint64_t doneBytes, std::uint64_t totalByt
 void BatchDeletionDialog::reject() {
     stop_.request_stop();
     QDialog::reject();
+}
+
+void BatchDeletionDialog::SetText(const QString& text) {
+    text_->setText(text);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stop_token>
 
+class QLabel;
 class QProgressBar;
 
 // The progress window of a batch delete, which runs on a thread of its own and
@@ -22,6 +23,9 @@ class BatchDeletionDialog final : public QDialog {
     explicit BatchDeletionDialog(QWidget* owner, std::stop_source stop = {},
                                  std::chrono::milliseconds showAfter = kShowAfter);
 
+    // What it says is being done, where that is not deleting.
+    void SetText(const QString& text);
+
     // Bytes of targets done of all.
     void Report(std::uint64_t doneBytes, std::uint64_t totalBytes);
 
@@ -29,6 +33,7 @@ class BatchDeletionDialog final : public QDialog {
     void reject() override;
 
   private:
+    QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
     std::stop_source stop_;
     std::chrono::milliseconds showAfter_;

@@ -37,7 +37,17 @@ std::optional<BatchUndo> BatchDeletionRun::TakeUndo() {
     return BatchUndo(std::move(files), std::move(rows));
 }
 
+bool BatchDeletionRun::KeepsNames() const {
+    return mode_ == pairsift::DeletionMode::Share || mode_ == pairsift::DeletionMode::Link;
+}
+
 QString BatchDeletionRun::Status() const {
+    if (KeepsNames()) {
+        return QString::fromUtf8(ui_texts::kBatchDonePrefix) + GroupedNumber(result_.replaced) +
+               QString::fromUtf8(ui_texts::kBatchReclaimedInfix) +
+               GroupedNumber(result_.reclaimedBytes) +
+               QString::fromUtf8(ui_texts::kBatchReclaimedSuffix);
+    }
     const std::size_t forGood = result_.deleted - moved_;
     QString status = QString::fromUtf8(ui_texts::kBatchDonePrefix);
     if (mode_ == pairsift::DeletionMode::Trash && (moved_ > 0 || forGood == 0)) {
@@ -55,7 +65,8 @@ QString BatchDeletionRun::Status() const {
 QString BatchDeletionRun::Notice() const {
     QStringList lines;
     if (result_.stopped) {
-        lines << QString::fromUtf8(ui_texts::kBatchCancelled);
+        lines << QString::fromUtf8(KeepsNames() ? ui_texts::kReplaceCancelled
+                                                : ui_texts::kBatchCancelled);
     }
     if (result_.interfered) {
         lines << QString::fromUtf8(ui_texts::kBatchInterferedPrefix) +
@@ -66,7 +77,9 @@ QString BatchDeletionRun::Notice() const {
                QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix);
     };
     if (result_.failed > 0) {
-        lines << countLine(ui_texts::kFilesNotDeletedPrefix, result_.failed);
+        lines << countLine(
+            KeepsNames() ? ui_texts::kFilesNotReplacedPrefix : ui_texts::kFilesNotDeletedPrefix,
+            result_.failed);
     }
     if (result_.unproven > 0) {
         lines << countLine(ui_texts::kFilesUnprovenPrefix, result_.unproven);

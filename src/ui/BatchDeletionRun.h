@@ -14,7 +14,9 @@
 #include "deletion/DeletionMode.h"
 #include "results/PairList.h"
 
-// One batch delete of the target copies listed, and what the window says of it.
+// One batch delete of the target copies listed (or, with Share or Link, a batch
+// that gives their space back while every name stays), and what the window says
+// of it.
 // It holds the rows and pairs it was given as values and touches no widget: the
 // window shows its progress, applies the outcomes to the list and shows the texts.
 class BatchDeletionRun {
@@ -36,6 +38,9 @@ class BatchDeletionRun {
     QString Notice() const;
 
   private:
+    // Share or Link: nothing goes, nothing can be taken back.
+    bool KeepsNames() const;
+
     pairsift::BatchTargets targets_;
     pairsift::DeletionMode mode_;
     pairsift::BatchResult result_;

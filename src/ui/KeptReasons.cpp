@@ -54,6 +54,25 @@ QString KeptReason(const DeletionOutcome& outcome) {
             return QString::fromUtf8(outcome.aboutCopy ? ui_texts::kKeptBaseUnreadablePrefix
                                                        : ui_texts::kKeptFailedPrefix) +
                    SystemReason(outcome);
+        case DeletionVerdict::CannotShare:
+            text = ui_texts::kKeptCannotShare;
+            break;
+        case DeletionVerdict::OtherFileSystem:
+            text = ui_texts::kKeptOtherFileSystem;
+            break;
+        case DeletionVerdict::NotAlike:
+            text = ui_texts::kKeptNotAlike;
+            break;
+        case DeletionVerdict::NameTaken:
+            text = ui_texts::kKeptNameTaken;
+            break;
+        case DeletionVerdict::Shared:
+        case DeletionVerdict::AlreadyShared:
+            text = ui_texts::kRowShared;
+            break;
+        case DeletionVerdict::Linked:
+            text = ui_texts::kRowLinked;
+            break;
         case DeletionVerdict::Deleted:
         case DeletionVerdict::AlreadyGone:
         case DeletionVerdict::Stopped:

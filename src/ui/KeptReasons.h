@@ -6,7 +6,8 @@
 #include "deletion/DeletionRule.h"
 #include "trash/RestoreOutcome.h"
 
-// Why a batch kept a file, as its row's tooltip says it; empty for a file it
+// Why a batch kept a file, as its row's tooltip says it (for a file that kept
+// its name and gave its space back, what it is now); empty for a file it
 // removed or stopped at.
 QString KeptReason(const pairsift::DeletionOutcome& outcome);
 

@@ -80,13 +80,17 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultListModel::Look(int row, int column, int role) const {
-    const std::optional<pairsift::DeletionOutcome> kept = KeptOutcome(row);
+    std::optional<pairsift::DeletionOutcome> kept = KeptOutcome(row);
+    // A file that kept its name and gave its space back looks as listed, with
+    // its own mark.
+    const std::optional<pairsift::DeletionOutcome> replaced =
+        kept && kept->Replaced() ? std::exchange(kept, std::nullopt) : std::nullopt;
     const bool lone = Lone(row);
     switch (role) {
         case Qt::ToolTipRole: {
             QStringList lines;
-            if (kept) {
-                lines << KeptReason(*kept);
+            if (kept || replaced) {
+                lines << KeptReason(kept ? *kept : *replaced);
             }
             if (lone) {
                 lines << QString::fromUtf8(ui_texts::kLoneRow);
@@ -104,6 +108,12 @@ QVariant ResultListModel::Look(int row, int column, int role) const {
             return italic;
         }
         case Qt::DecorationRole:
+            if (replaced && column == NumberColumn) {
+                if (replacedIcon_.isNull()) {
+                    replacedIcon_ = QApplication::style()->standardIcon(QStyle::SP_FileLinkIcon);
+                }
+                return replacedIcon_;
+            }
             if (!kept || column != NumberColumn) {
                 return {};
             }

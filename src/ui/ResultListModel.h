@@ -15,7 +15,8 @@
 
 // The found pairs in a list view, two rows each (see PairList): a base row
 // numbered in the first column and a target row whose first column is empty. The
-// first column is the user's to edit. Kept rows and lone rows look apart.
+// first column is the user's to edit. Kept rows, rows whose file now shares its
+// base's data or is its hard link, and lone rows look apart.
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -84,4 +85,5 @@ class ResultListModel final : public QAbstractTableModel {
     int shownRows_ = 0;  // the rows views have been told of
     bool deferred_ = false;
     mutable QIcon keptIcon_;
+    mutable QIcon replacedIcon_;
 };

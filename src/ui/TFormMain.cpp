@@ -155,6 +155,8 @@ void TFormMain::ConnectHandlers() {
     connect(N1, &QAction::triggered, this, &TFormMain::N1Click);
     connect(N2, &QAction::triggered, this, &TFormMain::N2Click);
     connect(NUndoBatch, &QAction::triggered, this, &TFormMain::UndoBatchClick);
+    connect(NShareCopies, &QAction::triggered, this, &TFormMain::ShareCopiesClick);
+    connect(NLinkCopies, &QAction::triggered, this, &TFormMain::LinkCopiesClick);
     connect(NSaveList, &QAction::triggered, this, &TFormMain::SaveListClick);
     // A running check reads the switch for each candidate pair.
     connect(CBCompareMatchExt, &QCheckBox::toggled, this,
@@ -513,12 +515,37 @@ void TFormMain::BDeleteClick() {
     RunBatch(mode);
 }
 
+void TFormMain::ShareCopiesClick() {
+    ReplaceCopies(pairsift::DeletionMode::Share, ui_texts::kConfirmShareCopies);
+}
+
+void TFormMain::LinkCopiesClick() {
+    ReplaceCopies(pairsift::DeletionMode::Link, ui_texts::kConfirmLinkCopies);
+}
+
+void TFormMain::ReplaceCopies(pairsift::DeletionMode mode, const char* question) {
+    if (Busy()) {
+        return;
+    }
+    if (model_->rowCount() == 0) {
+        ShowNotice(this, QString::fromUtf8(ui_texts::kNothingToReplace));
+        return;
+    }
+    if (!AskYesNo(this, QString::fromUtf8(question))) {
+        return;
+    }
+    RunBatch(mode);
+}
+
 void TFormMain::RunBatch(pairsift::DeletionMode mode) {
     // The rows as the user confirmed them; outcomes find their rows again by pair.
     auto batch = std::make_shared<BatchDeletionRun>(model_->TargetPairs(), mode);
     std::stop_source stop;
     batchStop_ = stop;
     batchDialog_ = std::make_unique<BatchDeletionDialog>(this, stop);
+    if (mode == pairsift::DeletionMode::Share || mode == pairsift::DeletionMode::Link) {
+        batchDialog_->SetText(QString::fromUtf8(ui_texts::kBatchReplacing));
+    }
     // Until the batch ends, or until it is cancelled: its end, the file in hand
     // finished or put back, may wait for the disk.
     batchBlock_ = std::make_unique<BatchInputBlock>(*batchDialog_);

@@ -115,6 +115,10 @@ class TFormMain final : public QWidget {
     void N2Click();
     // Takes the last batch's moves to the Trash back.
     void UndoBatchClick();
+    // Gives the target copies' space back while every name stays: their data
+    // shared with their bases', or their names made hard links of them.
+    void ShareCopiesClick();
+    void LinkCopiesClick();
     // Saves every pair of the list as CSV.
     void SaveListClick();
 
@@ -189,6 +193,9 @@ class TFormMain final : public QWidget {
     // the list.
     QAction* NUndoBatch = nullptr;
     QAction* NSaveList = nullptr;
+    // NShareCopies and NLinkCopies act on every target row, as the batch delete.
+    QAction* NShareCopies = nullptr;
+    QAction* NLinkCopies = nullptr;
 
     // Built in TFormMainLayout.cpp.
     void CreateControls();
@@ -238,6 +245,8 @@ class TFormMain final : public QWidget {
     // cancelled; FinishBatch then removes the rows whose file went, marks those
     // kept, and says what happened.
     void RunBatch(pairsift::DeletionMode mode);
+    // After question, the batch of mode on every target row, where the list has one.
+    void ReplaceCopies(pairsift::DeletionMode mode, const char* question);
     void FinishBatch(BatchDeletionRun& batch,
                      const std::vector<std::optional<pairsift::DeletionOutcome>>& outcomes);
     void FinishUndo(const BatchUndo& undo);

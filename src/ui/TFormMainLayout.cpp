@@ -313,6 +313,11 @@ void TFormMain::CreateListMenu() {
     PopupMenu1->addAction(NUndoBatch);
     NSaveList = MakeAction(PopupMenu1, "NSaveList", ui_texts::kSaveList, {});
     PopupMenu1->addAction(NSaveList);
+    PopupMenu1->addSeparator();
+    NShareCopies = MakeAction(PopupMenu1, "NShareCopies", ui_texts::kShareCopies, {});
+    PopupMenu1->addAction(NShareCopies);
+    NLinkCopies = MakeAction(PopupMenu1, "NLinkCopies", ui_texts::kLinkCopies, {});
+    PopupMenu1->addAction(NLinkCopies);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -29,6 +29,40 @@ inline constexpr const char* kBatchDeletedSuffix = "개를 삭제했습니다.";
 inline constexpr const char* kTrashCopiesPrefix = " 휴지통에 있던 중복 파일 ";
 inline constexpr const char* kTrashCopiesSuffix = "개는 완전히 삭제했습니다.";
 inline constexpr const char* kBatchDeleting = "중복 파일을 확인하며 삭제하는 중...";
+
+// The popup menu's two actions that give space back while every name stays, and
+// their questions.
+inline constexpr const char* kShareCopies = "목적 폴더의 중복 파일을 공유 복제로 바꾸기";
+inline constexpr const char* kConfirmShareCopies =
+    "목적폴더의 중복 파일을 기준 파일과 데이터를 공유하는 복제로 바꾸시겠습니까? 파일 이름은 "
+    "그대로 남습니다.";
+inline constexpr const char* kLinkCopies = "목적 폴더의 중복 파일을 하드 링크로 바꾸기";
+inline constexpr const char* kConfirmLinkCopies =
+    "목적폴더의 중복 파일을 기준 파일의 하드 링크로 바꾸시겠습니까? 한쪽을 고치면 다른 쪽도 "
+    "바뀝니다.";
+inline constexpr const char* kNothingToReplace = "바꿀 중복 파일이 없습니다.";
+inline constexpr const char* kBatchReplacing = "중복 파일을 확인하며 공간을 되찾는 중...";
+// The status after them: kBatchDonePrefix, the number of files, this, the bytes
+// given back, kBatchReclaimedSuffix.
+inline constexpr const char* kBatchReclaimedInfix = "개의 공간을 되찾았습니다 (";
+inline constexpr const char* kBatchReclaimedSuffix = " 바이트).";
+inline constexpr const char* kReplaceCancelled = "공간 되찾기를 취소했습니다.";
+// Followed by the number of files and kFilesNotDeletedSuffix.
+inline constexpr const char* kFilesNotReplacedPrefix = "바꾸지 못한 파일이 ";
+// The tooltips of target rows that kept their names and gave their space back.
+inline constexpr const char* kRowShared = "기준 파일과 데이터를 공유합니다.";
+inline constexpr const char* kRowLinked = "기준 파일과 같은 파일(하드 링크)입니다.";
+// Why they kept a row's file as it was.
+inline constexpr const char* kKeptCannotShare =
+    "이 파일 시스템은 파일끼리 데이터를 공유할 수 없습니다 (기준 파일과 다른 파일 시스템이거나 "
+    "ext4, tmpfs 등).";
+inline constexpr const char* kKeptOtherFileSystem =
+    "기준 파일과 다른 파일 시스템에 있어 하드 링크로 바꿀 수 없습니다.";
+inline constexpr const char* kKeptNotAlike =
+    "기준 파일과 소유자, 그룹이나 권한이 달라 하드 링크로 바꾸지 않았습니다.";
+inline constexpr const char* kKeptNameTaken =
+    "하드 링크를 만드는 사이 다른 프로그램이 이 이름에 파일을 넣어, 원래 파일은 같은 폴더에 "
+    "숨은 이름(.pairsift-linking-...)으로 남겨 두었습니다.";
 inline constexpr const char* kCancel = "취소";
 inline constexpr const char* kNoFileToDelete = "삭제할 파일이 없습니다.";
 inline constexpr const char* kFileNotDeleted = "파일을 삭제하지 못했습니다.";
@@ -194,6 +228,15 @@ inline constexpr const char* kHelpDeleting[] = {
     ("- 그렇지 않은 파일은 지우지 않고 목록에 회색 기울임 글씨와 경고 표시로 남깁니다. 마우스를 "
      "올리면"),
     "  그 까닭이 보입니다. 짝이 되는 파일이 목록에서 없어진 줄은 바탕색을 달리해 보여 줍니다.",
+    "- 지우지 않고 공간만 되찾을 수도 있습니다. 오른쪽 팝업 메뉴에서 고르면 일괄 삭제처럼",
+    "  파일마다 같은지 확인한 뒤, 목적 폴더의 파일 이름은 그대로 두고 바꿉니다.",
+    "  '공유 복제로 바꾸기': 두 파일이 디스크의 같은 데이터를 함께 씁니다. 나중에 한쪽을",
+    "  고치면 고친 쪽만 바뀝니다. Btrfs, XFS처럼 데이터를 공유할 수 있는 파일 시스템에서만",
+    "  되며, ext4나 tmpfs, 서로 다른 파일 시스템의 파일은 그대로 남깁니다.",
+    "  '하드 링크로 바꾸기': 두 이름이 한 파일이 됩니다. 한쪽을 고치면 다른 쪽도 바뀝니다.",
+    "  같은 파일 시스템에 있고 소유자, 그룹, 권한이 같은 파일만 바꿉니다.",
+    "  바꾼 줄은 목록에 링크 표시와 함께 남습니다. 휴지통에 옮긴 파일이 없으니 되돌리기는",
+    "  없습니다.",
 };
 inline constexpr const char* kHelpMore[] = {
     "- 검사 중에는 '검사 시작' 버튼이 '검사 중지'로 바뀝니다. 이 버튼이나 Esc 키를",

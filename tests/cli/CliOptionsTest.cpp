@@ -26,6 +26,8 @@ std::string Parsed(const std::vector<std::string>& args) {
     out += options->showVersion ? "version " : "";
     out += options->deleteCopies ? "delete " : "";
     out += options->trash ? "trash " : "";
+    out += options->dedupe ? "dedupe " : "";
+    out += options->hardlink ? "hardlink " : "";
     out += r.verifyContents ? "verify " : "";
     out += r.followLinks ? "follow " : "";
     out += options->ioThreads != kDefaultIoThreads ? "io" + std::to_string(options->ioThreads) + " "
@@ -36,6 +38,10 @@ std::string Parsed(const std::vector<std::string>& args) {
         " ext[" + r.userExtensions + "] base[" + r.baseFolder + "] target[" + r.targetFolder + "]";
     return out;
 }
+
+constexpr const char* kExclusive =
+    "error: --delete, --dedupe and --hardlink exclude one another: each says what becomes of "
+    "the copies";
 
 TEST(CliOptions, ParseTable) {
     const struct {
@@ -54,6 +60,13 @@ TEST(CliOptions, ParseTable) {
          "delete verify follow IVaZM ext[exe msi ] base[b] target[]"},
         {{"--trash", "--delete", "b"}, "delete trash IVaZM ext[exe msi ] base[b] target[]"},
         {{"--trash", "b"}, "error: --trash goes with --delete: it says where deleted copies go"},
+        {{"--dedupe", "b", "t"}, "dedupe IVaZM ext[exe msi ] base[b] target[t]"},
+        {{"--hardlink", "b"}, "hardlink IVaZM ext[exe msi ] base[b] target[]"},
+        {{"--dedupe", "--trash", "b"},
+         "error: --trash goes with --delete: it says where deleted copies go"},
+        {{"--hardlink", "--delete", "b"}, kExclusive},
+        {{"--dedupe", "--hardlink", "b"}, kExclusive},
+        {{"--delete", "--trash", "--dedupe", "b"}, kExclusive},
         {{"--", "-dash", "--help"}, "IVaZM ext[exe msi ] base[-dash] target[--help]"},
         {{"-", "b"}, "IVaZM ext[exe msi ] base[-] target[b]"},
         {{"-h"}, "help IVaZM ext[exe msi ] base[] target[]"},

@@ -715,7 +715,7 @@ TEST(DeletionRule, ReasonsForKeptFiles) {
 // failures have rows for special cases; the patterns are filled without reading
 // the path or the error as a pattern.
 TEST(DeletionRule, EveryVerdictHasItsReason) {
-    for (int v = 0; v <= static_cast<int>(DeletionVerdict::Failed); ++v) {
+    for (int v = 0; v <= static_cast<int>(DeletionVerdict::NameTaken); ++v) {
         const auto verdict = static_cast<DeletionVerdict>(v);
         const auto rows = std::ranges::count_if(kVerdictTexts, [&](const VerdictText& text) {
             return text.verdict == verdict && text.when == ReasonCase::Any;
@@ -725,7 +725,8 @@ TEST(DeletionRule, EveryVerdictHasItsReason) {
         EXPECT_FALSE(ReasonText(outcome).empty()) << "verdict " << v;
         for (const VerdictText& text : kVerdictTexts) {
             if (text.verdict == verdict) {
-                EXPECT_EQ(text.meaning.empty(), outcome.Gone()) << text.reason;
+                EXPECT_EQ(text.meaning.empty(), outcome.Gone() || outcome.Replaced())
+                    << text.reason;
             }
         }
     }

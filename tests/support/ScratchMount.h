@@ -1,6 +1,6 @@
 // Real file systems mounted for one test and unmounted at its end: a tmpfs, an
-// ext4 image on a loop device (with the options mkfs.ext4 is given), an overlay,
-// or a bind mount. Mounting needs root; where it fails, Mounted() is false and
+// ext4, btrfs or XFS image on a loop device (with the options mkfs is given), an
+// overlay, or a bind mount. Mounting needs root; where it fails, Mounted() is false and
 // Why() says why, for the test's skip message.
 #pragma once
 
@@ -70,19 +70,31 @@ class ScratchMount {
     static ScratchMount Ext4Image(const std::string& image, unsigned sizeMiB,
                                   const std::vector<std::string>& mkfsArgs,
                                   const std::string& point) {
+        return Image("ext4", image, sizeMiB, mkfsArgs, point);
+    }
+
+    // A file system of type (ext4, btrfs, xfs) of sizeMiB in image, made with the
+    // extra mkfs arguments, loop-mounted at point. btrfs needs 114 MiB at least,
+    // XFS 300 MiB; the image is sparse.
+    static ScratchMount Image(const std::string& type, const std::string& image, unsigned sizeMiB,
+                              const std::vector<std::string>& mkfsArgs, const std::string& point) {
         ScratchMount m(point);
         if (geteuid() != 0) {
             m.why_ = "mounting needs root";
             return m;
         }
-        std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F"};
+        std::vector<std::string> mkfs{"mkfs." + type, "-q", "-f"};
+        if (type == "ext4") {
+            mkfs.back() = "-F";
+        }
         mkfs.insert(mkfs.end(), mkfsArgs.begin(), mkfsArgs.end());
         mkfs.push_back(image);
         std::filesystem::create_directories(std::filesystem::path(image).parent_path());
         std::ofstream(image, std::ios::binary | std::ios::trunc).close();
         std::filesystem::resize_file(image, std::uintmax_t{sizeMiB} << 20);
         if (!RunQuietly(mkfs)) {
-            m.why_ = "mkfs.ext4 failed (is e2fsprogs installed?)";
+            m.why_ =
+                "mkfs." + type + " failed (are e2fsprogs, btrfs-progs and xfsprogs installed?)";
             return m;
         }
         if (!RunQuietly({"mount", "-o", "loop", image, point})) {

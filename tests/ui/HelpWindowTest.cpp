@@ -72,7 +72,9 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
     const QString deleting = Child<QLabel>(help, "LDelete")->text();
     for (const char* part :
          {"'휴지통으로 이동'", "링크를 거치지 않고 실제 폴더로", "바로 그 파일",
-          "처음부터 끝까지 내용이 같을 때만 지웁니다", "경고 표시로 남깁니다", "바탕색"}) {
+          "처음부터 끝까지 내용이 같을 때만 지웁니다", "경고 표시로 남깁니다", "바탕색",
+          "'공유 복제로 바꾸기'", "고친 쪽만 바뀝니다", "'하드 링크로 바꾸기'",
+          "한쪽을 고치면 다른 쪽도 바뀝니다", "소유자, 그룹, 권한이 같은 파일만", "되돌리기는"}) {
         EXPECT_TRUE(deleting.contains(Q(part))) << part;
     }
 

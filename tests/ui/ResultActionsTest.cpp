@@ -44,6 +44,8 @@
 #include "WorkEnd.h"
 #include "deletion/DeletionRule.h"
 #include "platform/Platform.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/SharedData.h"
 
 namespace pairsift {
 namespace {
@@ -698,6 +700,134 @@ TEST_F(ResultActions, CancellingStopsAtOnceAndKeepsTheFileInHand) {
         EXPECT_TRUE(form.isVisible());
         ASSERT_EQ(boxes.seen.size(), 2U);
         EXPECT_EQ(boxes.seen[1].text, Q("삭제를 취소했습니다."));
+    }
+}
+
+// The popup menu's two actions that give the copies' space back: each asks
+// first, then acts on every target row as the batch delete does; rows done stay,
+// marked, and a pair that cannot be done stays with its reason.
+TEST_F(ResultActions, CopiesGiveTheirSpaceBackAndKeepTheirNames) {
+    const test::ScratchMount disk =
+        test::ScratchMount::Image("btrfs", dir / "btrfs.img", 128, {}, dir / "mnt");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string bytes = test::PatternBytes(600000, 4);
+    const struct {
+        const char* action;
+        const char* caption;
+        const char* question;
+        const char* done;
+        const char* keptOutside;
+    } actions[] = {
+        {"NShareCopies", "목적 폴더의 중복 파일을 공유 복제로 바꾸기",
+         "목적폴더의 중복 파일을 기준 파일과 데이터를 공유하는 복제로 바꾸시겠습니까? 파일 이름은 "
+         "그대로 남습니다.",
+         "기준 파일과 데이터를 공유합니다.",
+         "이 파일 시스템은 파일끼리 데이터를 공유할 수 없습니다 (기준 파일과 다른 파일 "
+         "시스템이거나 ext4, tmpfs 등)."},
+        {"NLinkCopies", "목적 폴더의 중복 파일을 하드 링크로 바꾸기",
+         "목적폴더의 중복 파일을 기준 파일의 하드 링크로 바꾸시겠습니까? 한쪽을 고치면 다른 쪽도 "
+         "바뀝니다.",
+         "기준 파일과 같은 파일(하드 링크)입니다.",
+         "기준 파일과 다른 파일 시스템에 있어 하드 링크로 바꿀 수 없습니다."},
+    };
+    for (const auto& act : actions) {
+        SCOPED_TRACE(act.action);
+        form.BListClearClick();
+        a = dir.Write("mnt/b/a.jpg", bytes);
+        x = dir.Write("mnt/t/x.jpg", bytes);
+        y = dir.Write("mnt/t/y.jpg", bytes);
+        // On another file system than its base: neither shared nor linked.
+        const std::string outside = dir.Write("t/z.jpg", bytes);
+        AddPair(a, x);
+        AddPair(a, y);
+        AddPair(a, outside);
+        auto* action = Child<QAction>(form, act.action);
+        EXPECT_EQ(action->text(), Q(act.caption));
+        EXPECT_TRUE(Child<QMenu>(form, "PopupMenu1")->actions().contains(action));
+        {
+            BoxAnswerer boxes({QMessageBox::No});
+            test::BatchEnds(form, [&] { action->trigger(); });
+            ASSERT_EQ(boxes.seen.size(), 1U);
+            EXPECT_EQ(boxes.seen[0].text, Q(act.question));
+            EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+            EXPECT_EQ(fs::hard_link_count(a), 1U);
+        }
+        BoxAnswerer boxes({QMessageBox::Yes});
+        ASSERT_TRUE(test::BatchEnds(form, [&] { action->trigger(); }));
+        ASSERT_EQ(boxes.seen.size(), 2U);
+        EXPECT_EQ(boxes.seen[1].text, Q("바꾸지 못한 파일이 1개 있습니다."));
+        EXPECT_EQ(Status(), Q("중복 파일 2개의 공간을 되찾았습니다 (1,200,000 바이트)."));
+        ASSERT_EQ(model()->rowCount(), 6);
+        for (const std::string& copy : {x, y}) {
+            EXPECT_EQ(test::Slurp(copy), bytes);
+            EXPECT_EQ(Look(copy, Qt::ToolTipRole).toString(), Q(act.done));
+            EXPECT_FALSE(Look(copy, Qt::DecorationRole, 0).value<QIcon>().isNull());
+            EXPECT_FALSE(Look(copy, Qt::ForegroundRole).isValid()) << "not greyed as kept";
+        }
+        EXPECT_EQ(Look(outside, Qt::ToolTipRole).toString(), Q(act.keptOutside));
+        EXPECT_EQ(test::Slurp(outside), bytes);
+        if (std::string(act.action) == "NShareCopies") {
+            const auto file = platform::ReadOnlyFile::Open(x);
+            const auto extents = platform::FileExtents(file->Descriptor());
+            ASSERT_TRUE(extents && !extents->empty());
+            EXPECT_TRUE((*extents)[0].shared);
+            EXPECT_EQ(fs::hard_link_count(x), 1U);
+        } else {
+            EXPECT_EQ(fs::hard_link_count(a), 3U);
+        }
+        EXPECT_FALSE(Child<QAction>(form, "NUndoBatch")->isEnabled()) << "nothing to take back";
+        fs::remove_all(dir / "mnt/b");
+        fs::remove_all(dir / "mnt/t");
+        fs::remove_all(dir / "t");
+    }
+}
+
+TEST_F(ResultActions, CancellingTheSpaceBackLeavesEveryFileAsItWas) {
+    // Equal files of 1 GiB, holes on disk: long enough a compare to stop in.
+    const std::string big = dir.Write("b/big.mp4", "");
+    const std::string bigCopy = dir.Write("t/big.mp4", "");
+    for (const std::string& file : {big, bigCopy}) {
+        fs::resize_file(file, std::uintmax_t{1} << 30);
+    }
+    const std::string small = dir.Write("b/small.jpg", "data");
+    const std::string smallCopy = dir.Write("t/small.jpg", "data");
+    for (const char* name : {"NShareCopies", "NLinkCopies"}) {
+        SCOPED_TRACE(name);
+        form.BListClearClick();
+        AddPair(big, bigCopy);
+        AddPair(small, smallCopy);
+        bool stopped = false;
+        QString saying;
+        DuringBatch during(form, [&](QDialog& window) {
+            const auto* bar = window.findChild<QProgressBar*>();
+            if (!stopped && bar != nullptr && bar->value() > bar->minimum()) {
+                for (auto* label : window.findChildren<QLabel*>()) {
+                    saying += label->text();
+                }
+                for (auto* button : window.findChildren<QPushButton*>()) {
+                    if (button->text() == Q("취소")) {
+                        button->click();
+                    }
+                }
+                stopped = true;
+            }
+            return stopped;
+        });
+        BoxAnswerer boxes({QMessageBox::Yes});
+        ASSERT_TRUE(test::BatchEnds(form, [&] { Child<QAction>(form, name)->trigger(); }));
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(saying, Q("중복 파일을 확인하며 공간을 되찾는 중..."));
+        EXPECT_EQ(fs::hard_link_count(big), 1U);
+        EXPECT_EQ(fs::hard_link_count(small), 1U);
+        EXPECT_TRUE(fs::exists(bigCopy) && fs::exists(smallCopy));
+        ASSERT_EQ(model()->rowCount(), 4);
+        EXPECT_FALSE(Look(bigCopy, Qt::ToolTipRole).isValid()) << "untouched, not marked";
+        EXPECT_FALSE(Look(smallCopy, Qt::ToolTipRole).isValid()) << "never reached";
+        EXPECT_EQ(Status(), Q("중복 파일 0개의 공간을 되찾았습니다 (0 바이트)."));
+        ASSERT_EQ(boxes.seen.size(), 2U);
+        EXPECT_EQ(boxes.seen[1].text, Q("공간 되찾기를 취소했습니다."));
     }
 }
 

@@ -53,7 +53,10 @@ std::string PrivateName(std::string_view prefix, std::string_view ownName, std::
 
 std::optional<PrivateNameParts> ParsePrivateName(std::string_view name) {
     std::string_view rest;
-    if (name.starts_with(kDeletingPrefix)) {
+    const bool linking = name.starts_with(kLinkingPrefix);
+    if (linking) {
+        rest = name.substr(kLinkingPrefix.size());
+    } else if (name.starts_with(kDeletingPrefix)) {
         rest = name.substr(kDeletingPrefix.size());
     } else if (name.starts_with(kRestoringPrefix)) {
         rest = name.substr(kRestoringPrefix.size());
@@ -65,17 +68,17 @@ std::optional<PrivateNameParts> ParsePrivateName(std::string_view name) {
     }
     rest.remove_prefix(kHexDigits);
     if (rest.empty()) {
-        return PrivateNameParts{PrivateNameParts::Own::Unknown, {}};
+        return PrivateNameParts{PrivateNameParts::Own::Unknown, {}, linking};
     }
     const char mark = rest.front();
     rest.remove_prefix(1);
     if (mark == '~') {
-        return PrivateNameParts{PrivateNameParts::Own::Cut, rest};
+        return PrivateNameParts{PrivateNameParts::Own::Cut, rest, linking};
     }
     if (mark != '-' || rest.empty() || rest == "." || rest == "..") {
         return std::nullopt;  // not a name we make
     }
-    return PrivateNameParts{PrivateNameParts::Own::Whole, rest};
+    return PrivateNameParts{PrivateNameParts::Own::Whole, rest, linking};
 }
 
 platform::SysResult<void> RenameToPrivateName(int fromFolder, const std::string& from, int toFolder,

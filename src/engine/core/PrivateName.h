@@ -1,7 +1,7 @@
 // The names of our own that a file wears in passing, while it is being deleted or
-// brought back from the Trash. A run cut short (a kill, a power loss) can leave a
-// file under one; the name keeps the file's own, so that the next check puts it
-// back rather than leave it hidden behind a leading dot.
+// brought back from the Trash, or made a hard link of its original. A run cut short (a kill, a
+// power loss) can leave a file under one; the name keeps the file's own, so that the next check
+// puts it back rather than leave it hidden behind a leading dot.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,8 @@ namespace pairsift {
 
 inline constexpr std::string_view kDeletingPrefix = ".pairsift-deleting-";
 inline constexpr std::string_view kRestoringPrefix = ".pairsift-restoring-";
+// A copy moved aside while its name becomes a hard link of its original.
+inline constexpr std::string_view kLinkingPrefix = ".pairsift-linking-";
 
 // The longest file name most file systems take, in bytes.
 inline constexpr std::size_t kNameMax = 255;
@@ -35,6 +37,8 @@ struct PrivateNameParts {
     };
     Own own = Own::Unknown;
     std::string_view ownName;
+    // Moved aside for a hard link: its own name may hold that link.
+    bool linking = false;
 };
 
 // The parts of name when it is a private name of ours, else nothing.

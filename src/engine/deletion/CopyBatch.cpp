@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "deletion/SharingRule.h"
+
 namespace pairsift {
 
 BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode mode,
@@ -23,12 +25,14 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
         const BatchPair& pair = pairs[i];
         const std::uint64_t before = done;
         TrashedFile trashed;
-        const DeletionOutcome outcome = DeleteProvenCopy(
-            pair.target, pair.base,
-            [&](std::uint64_t bytes) {
-                progress.Report(before + std::min(bytes, pair.size), total);
-            },
-            mode, stop, &trashed, &result.removedInstead);
+        const CompareProgress proven = [&](std::uint64_t bytes) {
+            progress.Report(before + std::min(bytes, pair.size), total);
+        };
+        const DeletionOutcome outcome =
+            mode == DeletionMode::Share  ? ShareProvenCopy(pair.target, pair.base, proven, stop)
+            : mode == DeletionMode::Link ? LinkProvenCopy(pair.target, pair.base, proven, stop)
+                                         : DeleteProvenCopy(pair.target, pair.base, proven, mode,
+                                                            stop, &trashed, &result.removedInstead);
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {
@@ -48,6 +52,20 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
                 break;
             case DeletionVerdict::AlreadyGone:
                 ++result.gone;
+                break;
+            case DeletionVerdict::Shared:
+            case DeletionVerdict::Linked:
+                ++result.replaced;
+                result.reclaimedBytes += pair.size;
+                break;
+            case DeletionVerdict::AlreadyShared:
+                ++result.replaced;
+                break;
+            case DeletionVerdict::CannotShare:
+            case DeletionVerdict::OtherFileSystem:
+            case DeletionVerdict::NotAlike:
+            case DeletionVerdict::NameTaken:
+                ++result.failed;
                 break;
             case DeletionVerdict::Failed:
                 ++result.failed;

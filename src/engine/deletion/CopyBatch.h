@@ -1,6 +1,7 @@
 // The batch delete of target copies, shared by every front end: each pair's target
-// goes by the deletion rule, in order, with progress by bytes proven and a stop
-// that takes effect at once, also in the middle of one long compare.
+// goes by the deletion rule (or, where it keeps its name, by the sharing rule), in order, with
+// progress by bytes proven and a stop that takes effect at once, also in the middle of one long
+// compare.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,11 @@ struct BatchResult {
     bool stopped = false;
     std::size_t deleted = 0;   // deleted or moved to the Trash by this batch
     std::size_t gone = 0;      // already gone: nothing left to delete
-    std::size_t failed = 0;    // kept because the system refused, or another program interfered
-    std::size_t unproven = 0;  // kept because they were not proven copies
+    std::size_t replaced = 0;  // Share, Link: its data shared, or its name linked, now or before
+    std::size_t failed = 0;    // kept because the system refused, or another program interfered,
+                               // or what was asked cannot be done where it lies
+    std::uint64_t reclaimedBytes = 0;  // Share, Link: the sizes of the files replaced by this batch
+    std::size_t unproven = 0;          // kept because they were not proven copies
     // Each target this batch moved to the Trash, in order: what RestoreFromTrash
     // takes back. A target that lay in a Trash already is removed for good and
     // has none.
@@ -52,7 +56,8 @@ struct BatchResult {
     std::string removedInstead;
 };
 
-// Applies DeleteProvenCopy to each pair's target in order. Once stop is requested
+// Applies DeleteProvenCopy to each pair's target in order (ShareProvenCopy for
+// Share, LinkProvenCopy for Link). Once stop is requested
 // (between files, or between the blocks of a compare) the batch ends: the file
 // in hand is kept with the verdict Stopped and the later pairs are not touched.
 // It ends the same way after a pair whose removal took another program's file.

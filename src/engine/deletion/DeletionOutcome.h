@@ -19,6 +19,15 @@ enum class DeletionVerdict : std::uint8_t {
     OtherRemoved,    // kept: another program put a file under its private name just
                      // before the removal, and that file was removed instead
     Failed,          // kept: the system refused (error says why)
+    // Where the copy is to keep its name and give its space back:
+    Shared,           // its data is now shared with the other file's
+    AlreadyShared,    // its data was the other file's already: shared, or one file
+    Linked,           // its name is now a hard link of the other file
+    CannotShare,      // kept: its file system cannot share data between files
+    OtherFileSystem,  // kept: the two lie on different file systems, where no link joins them
+    NotAlike,         // kept: owner, group or mode differ, which one file cannot have both of
+    NameTaken,        // kept: another file took its name during the link; it stays under
+                      // its private name beside that file
 };
 
 struct DeletionOutcome {
@@ -30,10 +39,22 @@ struct DeletionOutcome {
     bool Gone() const {
         return verdict == DeletionVerdict::Deleted || verdict == DeletionVerdict::AlreadyGone;
     }
+    // Kept its name, and now holds no data of its own (or had none already).
+    bool Replaced() const {
+        return verdict == DeletionVerdict::Shared || verdict == DeletionVerdict::AlreadyShared ||
+               verdict == DeletionVerdict::Linked;
+    }
     bool SystemFailure() const { return verdict == DeletionVerdict::Failed; }
+    // Kept because what was asked cannot be done to it where it lies.
+    bool Refused() const {
+        return verdict == DeletionVerdict::CannotShare ||
+               verdict == DeletionVerdict::OtherFileSystem ||
+               verdict == DeletionVerdict::NotAlike || verdict == DeletionVerdict::NameTaken;
+    }
     // Kept because the proof did not hold: not an error, the rule at work.
     bool Unproven() const {
-        return !Gone() && !SystemFailure() && verdict != DeletionVerdict::OtherRemoved;
+        return !Gone() && !Replaced() && !SystemFailure() && !Refused() &&
+               verdict != DeletionVerdict::OtherRemoved;
     }
 };
 

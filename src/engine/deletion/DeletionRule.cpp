@@ -8,6 +8,7 @@
 
 #include "compare/ReachedFile.h"
 #include "core/PrivateName.h"
+#include "deletion/CopyProof.h"
 #include "deletion/RacyStamps.h"
 #include "deletion/VerdictTexts.h"
 #include "platform/FileOps.h"
@@ -313,6 +314,49 @@ DeletionOutcome DeleteOutsideOrInTrash(const ReachedFile& file, const ListedFile
 
 }  // namespace
 
+DeletionOutcome WhyNotReached(const ReachedFile& file, const ListedFile& listed, bool isCopy) {
+    return NotReached(file, listed,
+                      isCopy ? DeletionVerdict::AlreadyGone : DeletionVerdict::CopyGone, !isCopy);
+}
+
+DeletionOutcome TwoFilesOfOneSize(const ReachedFile& target, const ReachedFile& partner) {
+    if (target.Status().identity == partner.Status().identity ||
+        MaybeOneFile(target.Status(), partner.Status()) || MaybeStacked(target, partner)) {
+        return Kept(DeletionVerdict::SameFile);
+    }
+    if (target.Status().size != partner.Status().size) {
+        return Kept(DeletionVerdict::ContentsDiffer);
+    }
+    return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
+}
+
+DeletionOutcome SameBytes(const ReachedFile& target, const ReachedFile& partner,
+                          const CompareProgress& progress, const std::stop_token& stop) {
+    return ProveEqual(target, partner, progress, stop);
+}
+
+DeletionOutcome OriginalStays(const ListedFile& original, const ReachedFile& partner) {
+    const ReachedFile again = ReachedFile::Reach(original, true);
+    if (again.GetState() == ReachedFile::State::Failed) {
+        // A refusal (no descriptor left) says nothing of the two being one.
+        return Kept(DeletionVerdict::Failed, again.Error(), true);
+    }
+    if (again.GetState() != ReachedFile::State::Reached ||
+        !SameState(partner.Status(), again.Status())) {
+        return Kept(DeletionVerdict::SameFile);
+    }
+    return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
+}
+
+DeletionOutcome ConfirmMovedAside(int folder, const std::string& name, const ReachedFile& file,
+                                  const std::function<DeletionOutcome()>& check) {
+    return ConfirmMoved(folder, name, file, check);
+}
+
+DeletionOutcome RemoveMovedAside(const ReachedFile& file, const std::string& aside) {
+    return RemoveAside(file, aside);
+}
+
 DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& original,
                                  const CompareProgress& progress, DeletionMode mode,
                                  std::stop_token stop, TrashedFile* trashed,
@@ -325,12 +369,8 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
     if (partner.GetState() != ReachedFile::State::Reached) {
         return NotReached(partner, original, DeletionVerdict::CopyGone, true);
     }
-    if (target.Status().identity == partner.Status().identity ||
-        MaybeOneFile(target.Status(), partner.Status()) || MaybeStacked(target, partner)) {
-        return Kept(DeletionVerdict::SameFile);
-    }
-    if (target.Status().size != partner.Status().size) {
-        return Kept(DeletionVerdict::ContentsDiffer);
+    if (const DeletionOutcome two = TwoFilesOfOneSize(target, partner); !Passed(two)) {
+        return two;
     }
     const DeletionOutcome proof = ProveEqual(target, partner, progress, stop);
     if (proof.verdict != DeletionVerdict::Deleted) {
@@ -339,18 +379,7 @@ DeletionOutcome DeleteProvenCopy(const ListedFile& copy, const ListedFile& origi
     // Seen through two mounts, one file has two identities; moving the copy aside
     // then takes the original with it. So the original must still be reached, as
     // it was, from its named folder, freshly opened.
-    const MovedCheck originalStays = [&]() {
-        const ReachedFile again = ReachedFile::Reach(original, true);
-        if (again.GetState() == ReachedFile::State::Failed) {
-            // A refusal (no descriptor left) says nothing of the two being one.
-            return Kept(DeletionVerdict::Failed, again.Error(), true);
-        }
-        if (again.GetState() != ReachedFile::State::Reached ||
-            !SameState(partner.Status(), again.Status())) {
-            return Kept(DeletionVerdict::SameFile);
-        }
-        return DeletionOutcome{DeletionVerdict::Deleted, 0, false};
-    };
+    const MovedCheck originalStays = [&]() { return OriginalStays(original, partner); };
     return DeleteOutsideOrInTrash(target, copy, mode, originalStays, trashed, removedInstead);
 }
 

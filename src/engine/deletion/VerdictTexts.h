@@ -34,6 +34,10 @@ struct VerdictText {
 inline constexpr std::array kVerdictTexts{
     VerdictText{DeletionVerdict::Deleted, ReasonCase::Any, "deleted", ""},
     VerdictText{DeletionVerdict::AlreadyGone, ReasonCase::Any, "already gone", ""},
+    VerdictText{DeletionVerdict::Shared, ReasonCase::Any, "shares its data with its copy", ""},
+    VerdictText{DeletionVerdict::AlreadyShared, ReasonCase::Any,
+                "shared its data with its copy already", ""},
+    VerdictText{DeletionVerdict::Linked, ReasonCase::Any, "a hard link of its copy", ""},
     VerdictText{DeletionVerdict::ContentsDiffer, ReasonCase::Any, "contents differ",
                 "the two files are not the same from start to end"},
     VerdictText{DeletionVerdict::Changed, ReasonCase::Any, "changed since the check",
@@ -57,6 +61,22 @@ inline constexpr std::array kVerdictTexts{
     VerdictText{DeletionVerdict::ThroughLink, ReasonCase::Any, "reached through a link",
                 "with --follow-links, the file lies behind a link; nothing is ever "
                 "deleted through a link"},
+    VerdictText{DeletionVerdict::CannotShare, ReasonCase::Any,
+                "this file system cannot share data between files",
+                "with --dedupe, its file system (ext4, tmpfs, ...) cannot share data "
+                "between files, or the two files lie on two file systems"},
+    VerdictText{DeletionVerdict::OtherFileSystem, ReasonCase::Any,
+                "on another file system than its copy",
+                "with --hardlink, the two files lie on different file systems or "
+                "mounts, where no hard link can join them"},
+    VerdictText{DeletionVerdict::NotAlike, ReasonCase::Any,
+                "its owner, group or mode differ from its copy's",
+                "with --hardlink, one file would give either name the other's owner, "
+                "group or permissions"},
+    VerdictText{DeletionVerdict::NameTaken, ReasonCase::Any,
+                "another file took its name during the link; it is kept under a private name",
+                "with --hardlink, another program put a file under its name; both are "
+                "kept, and the next check lists it under its private name"},
     VerdictText{DeletionVerdict::Failed, ReasonCase::NoTrashHere,
                 "no Trash can be used on its file system",
                 "with --trash, the file's own mount offers the user no trash folder; "

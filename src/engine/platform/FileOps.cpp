@@ -17,6 +17,10 @@ SysResult<void> RenameNoReplace(int fromFolder, const char* from, int toFolder, 
     return SysResult<void>::FromCall(renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE));
 }
 
+SysResult<void> RenameOver(int fromFolder, const char* from, int toFolder, const char* to) {
+    return SysResult<void>::FromCall(renameat(fromFolder, from, toFolder, to));
+}
+
 std::size_t NameMax(int folder) {
     const long most = fpathconf(folder, _PC_NAME_MAX);
     return most > 0 ? static_cast<std::size_t>(most) : 255;

@@ -19,6 +19,9 @@ namespace pairsift::platform {
 // Renames from/fromFolder to to/toFolder unless to exists.
 SysResult<void> RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
 
+// Renames from/fromFolder to to/toFolder, in place of whatever to holds.
+SysResult<void> RenameOver(int fromFolder, const char* from, int toFolder, const char* to);
+
 // The longest file name the file system of folder takes, in bytes (255 where it
 // does not say).
 std::size_t NameMax(int folder);

@@ -39,6 +39,8 @@ FileStatus StatusFromStat(const struct stat& st) {
     status.link = S_ISLNK(st.st_mode);
     status.sticky = (st.st_mode & S_ISVTX) != 0;
     status.owner = st.st_uid;
+    status.group = st.st_gid;
+    status.mode = st.st_mode & 07777;
     status.links = static_cast<std::uint64_t>(st.st_nlink);
     status.modifiedNs = StampNs(st.st_mtim);
     status.changedNs = StampNs(st.st_ctim);

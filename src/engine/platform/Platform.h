@@ -45,6 +45,8 @@ struct FileStatus {
     bool link = false;    // seen without following it
     bool sticky = false;  // a folder whose entries only their owners may remove
     std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0;   // the permission bits (and set-id and sticky bits)
     std::uint64_t links = 0;  // names the file has
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;

@@ -1,0 +1,40 @@
+// Space given back while the copy keeps its name: its data shared with its
+// original's through the file system, or its name made a hard link of the
+// original. Either comes only after the deletion's own proof: both files reached
+// from their named folders through real folders, the files listed, two
+// different files, the same bytes compared when no write can have gone unseen.
+#pragma once
+
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "compare/ContentCompare.h"
+#include "core/ListedFile.h"
+#include "deletion/DeletionOutcome.h"
+
+namespace pairsift {
+
+// Asks the file system to share copy's data with original's, range by range;
+// the kernel compares each range's bytes once more under its own lock and
+// shares only equal ones (a range found unequal keeps the copy as Changed). The
+// copy is opened for reading only, and keeps its name, inode, owner, mode and
+// timestamps. A copy that shares all its extents with original already is
+// AlreadyShared; a file system that cannot share keeps it as CannotShare.
+DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& original,
+                                const CompareProgress& progress = {}, std::stop_token stop = {});
+
+// Makes copy's name a hard link of original, where both lie on one file system
+// and have one owner, group and mode: copy is moved aside under a private name,
+// checked, original is linked by its open descriptor under copy's name (never
+// over another file), and only then is the name aside removed. A name taken in
+// the meantime keeps both files (NameTaken, the copy under its private name);
+// any other failure puts the copy back.
+DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& original,
+                               const CompareProgress& progress = {}, std::stop_token stop = {});
+
+// For tests alone: called with the copy's folder and name in the moment before
+// original is linked under that name, where another program could take it.
+void SetBeforeLinkHook(std::function<void(int folder, const std::string& name)> hook);
+
+}  // namespace pairsift
