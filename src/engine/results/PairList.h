@@ -11,6 +11,7 @@
 
 #include "core/FoundPair.h"
 #include "core/ListedFile.h"
+#include "deletion/ChosenFiles.h"
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionOutcome.h"
 #include "results/ListedRow.h"
@@ -36,6 +37,17 @@ struct ListedPair {
     std::uint64_t size;
     // Why the last batch kept its target, if it did and the row is listed.
     std::optional<DeletionOutcome> kept;
+};
+
+// How the pairs are listed: as the check found them, by size (largest or smallest
+// first) or by the base file's path. Ties keep the order they were found in.
+enum class PairOrder { Found, SizeDescending, SizeAscending, BasePath };
+
+// Chosen rows as the engine takes them: their keys, and each row's file with its
+// partner, in row order.
+struct ChosenRows {
+    std::vector<ListedRowKey> rows;
+    std::vector<ChosenFile> files;
 };
 
 // What a batch's outcomes did to a pair list; newRow gives each former row's
@@ -94,6 +106,16 @@ class PairList {
     // is no pair any more.
     std::vector<ListedPair> ListedPairs() const;
 
+    // Lists the pairs in the order given: the rows of a pair stay together, base
+    // first, and keep their captions. Pairs added or brought back later take their
+    // place in that order. Returns the place each former row has now.
+    std::vector<int> SortPairs(PairOrder order);
+    PairOrder Order() const { return order_; }
+
+    // The given rows (places in the list, each once) in row order, for a
+    // deletion of their files.
+    ChosenRows Chosen(std::vector<std::size_t> rows) const;
+
     std::string Caption(std::size_t row) const { return rows_.at(row).Caption(); }
     void SetCaption(std::size_t row, std::string caption);
     bool IsBase(std::size_t row) const { return rows_.at(row).isBase; }
@@ -128,8 +150,17 @@ class PairList {
     // The pair's place in pairs_, if it is still in this list.
     std::optional<std::size_t> PlaceOf(std::uint64_t pairId) const;
 
+    // Whether the pair at place a comes before the one at place b in order_.
+    bool PairBefore(std::uint32_t a, std::uint32_t b) const;
+    // Whether row a comes before row b in order_.
+    bool Before(const ListedRow& a, const ListedRow& b) const;
+    // Puts the rows from the given place on, new ones in the order of their pairs,
+    // in their places among those before it, which are in order already.
+    void MergeTail(std::size_t from);
+
     std::vector<ListedRow> rows_;
     std::vector<Pair> pairs_;
+    PairOrder order_ = PairOrder::Found;
     std::uint64_t largestSize_ = 0;
     // The id of pairs_[0]; the others follow in order. Moved on by Clear.
     std::uint64_t firstPairId_ = 1;
