@@ -31,6 +31,12 @@ inline constexpr const char* kTrashCopiesSuffix = "개는 완전히 삭제했습
 inline constexpr const char* kBatchDeleting = "중복 파일을 확인하며 삭제하는 중...";
 inline constexpr const char* kCancel = "취소";
 inline constexpr const char* kNoFileToDelete = "삭제할 파일이 없습니다.";
+// The question before the files of several chosen rows go: prefix, the number of
+// files, suffix.
+inline constexpr const char* kConfirmChosenTrashPrefix = "선택한 파일 ";
+inline constexpr const char* kConfirmChosenTrashSuffix = "개를 휴지통으로 옮기시겠습니까?";
+inline constexpr const char* kConfirmChosenDeletePrefix = "선택한 파일 ";
+inline constexpr const char* kConfirmChosenDeleteSuffix = "개를 삭제하시겠습니까?";
 inline constexpr const char* kFileNotDeleted = "파일을 삭제하지 못했습니다.";
 
 // Why a batch kept a row's file, its tooltip.
@@ -83,6 +89,30 @@ inline constexpr const char* kTargetFolderHint =
     "낼수 있습니다.";
 inline constexpr const char* kBrowse = "...";
 inline constexpr const char* kClear = "Clear";
+// The advanced settings: the button that shows them, the group and its fields.
+inline constexpr const char* kAdvancedButton = "고급 설정";
+inline constexpr const char* kAdvancedGroup = " 고급 설정 ";
+inline constexpr const char* kMinSizeLabel = "최소 크기";
+inline constexpr const char* kMaxSizeLabel = "최대 크기";
+inline constexpr const char* kNoLimit = "제한 없음";
+inline constexpr const char* kSizeHint =
+    "바이트 수, 또는 숫자 뒤에 K, M, G, T (1024의 거듭제곱). 경계값도 포함합니다.";
+inline constexpr const char* kExcludesLabel = "제외할 패턴";
+inline constexpr const char* kExcludesHint =
+    "한 칸씩 띄워서 쓰세요. 이름이나 폴더 아래 경로에 맞는 항목을 뺍니다 (예: .git *.part "
+    "cache/*).";
+inline constexpr const char* kVerifyContents = "내용 전체 비교";
+inline constexpr const char* kFollowLinks = "링크 따라가기";
+inline constexpr const char* kSizeMalformed =
+    "크기는 숫자 뒤에 K, M, G, T를 붙여 쓰세요 (예: 10K, 2M).";
+inline constexpr const char* kSizeTooLarge =
+    "크기는 18446744073709551615 바이트(2^64-1)를 넘을 수 없습니다.";
+inline constexpr const char* kMinAboveMax = "최소 크기가 최대 크기보다 큽니다.";
+// Followed by the pattern.
+inline constexpr const char* kPatternMisspeltPrefix =
+    "제외할 패턴은 기준 폴더와 목적 폴더 아래의 경로로 쓰세요 (., .., //는 쓸 수 없습니다): ";
+inline constexpr const char* kPatternLoneBackslashPrefix =
+    "제외할 패턴은 \\ 하나로 끝날 수 없습니다. \\ 자체는 \\\\로 쓰세요: ";
 inline constexpr const char* kStart = "검사 시작";
 // The start button while a check runs, and the status after a stop.
 inline constexpr const char* kStopCheck = "검사 중지";
@@ -116,6 +146,7 @@ inline constexpr const char* kRemoveFromList = "목록에서만 삭제 (&D) ";
 inline constexpr const char* kListClear = "List Clear";
 inline constexpr const char* kUndoBatch = "일괄 삭제 되돌리기";
 inline constexpr const char* kSaveList = "목록 저장...";
+inline constexpr const char* kOpenFolder = "폴더 열기";
 inline constexpr const char* kSaveListCaption = "목록 저장";
 inline constexpr const char* kSaveListDefaultName = "pairsift.csv";
 inline constexpr const char* kSaveListFilter = "CSV (*.csv)";

@@ -91,6 +91,17 @@ std::optional<std::size_t> PairList::RemoveRow(std::size_t row) {
     return std::nullopt;
 }
 
+std::vector<int> PairList::RemoveRows(const std::vector<std::size_t>& rows) {
+    std::vector<char> marked(rows_.size(), 0);
+    for (const std::size_t row : rows) {
+        if (row < rows_.size() && marked[row] == 0) {
+            marked[row] = 1;
+            --pairs_[rows_[row].pair].rowsListed;
+        }
+    }
+    return RemoveMarkedRows(rows_, marked);
+}
+
 void PairList::SetCaption(std::size_t row, std::string caption) {
     rows_.at(row).edited = std::make_unique<std::string>(std::move(caption));
 }
@@ -113,6 +124,21 @@ std::optional<std::size_t> PairList::RowOf(const ListedRowKey& key) const {
         }
     }
     return std::nullopt;
+}
+
+std::vector<int> PairList::RowsOf(const std::vector<ListedRowKey>& keys) const {
+    // Each listed row by its pair's place and side.
+    std::vector<int> at(pairs_.size() * 2, -1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        at[std::size_t{rows_[i].pair} * 2 + (rows_[i].isBase ? 1 : 0)] = static_cast<int>(i);
+    }
+    std::vector<int> rows;
+    rows.reserve(keys.size());
+    for (const ListedRowKey& key : keys) {
+        const std::optional<std::size_t> place = PlaceOf(key.pair);
+        rows.push_back(place ? at[*place * 2 + (key.base ? 1 : 0)] : -1);
+    }
+    return rows;
 }
 
 BatchTargets PairList::TargetPairs() const {

@@ -80,6 +80,10 @@ class PairList {
     // Removes the row; returns its partner row's place if that is listed, as it
     // stands alone now.
     std::optional<std::size_t> RemoveRow(std::size_t row);
+    // Removes the given rows (places, in any order) at once, their partner rows
+    // left standing alone; returns the place each former row has now, -1 for a row
+    // removed.
+    std::vector<int> RemoveRows(const std::vector<std::size_t>& rows);
 
     // The row as it is known across changes of the list, and where it is listed
     // now, if it still is.
@@ -88,6 +92,9 @@ class PairList {
         return ListedRowKey{PairIdOf(r), r.isBase};
     }
     std::optional<std::size_t> RowOf(const ListedRowKey& key) const;
+    // Where each row is listed now, -1 for a row no longer listed: one pass over
+    // the list for all of them.
+    std::vector<int> RowsOf(const std::vector<ListedRowKey>& keys) const;
 
     // Every row whose caption is empty, as its file and its partner.
     BatchTargets TargetPairs() const;
