@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QTreeView>
@@ -93,8 +96,15 @@ class WindowOptions : public ::testing::Test {
         return boxes.seen;
     }
 
+    // The window opens where the pointer is: on the large first screen, at its
+    // designed size, whatever screen an earlier test left the pointer on.
+    struct OnFirstScreen {
+        OnFirstScreen() { QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center()); }
+    };
+
     TempDir dir;
     test::ScratchDataHome dataHome{dir / "data"};
+    OnFirstScreen onFirstScreen;
     TFormMain form;
 };
 
