@@ -155,7 +155,7 @@ TEST_F(MainWindow, AFreshWindowAsksForTheDefaultCheck) {
     EXPECT_EQ(read.userExtensions, "exe msi ");
     EXPECT_EQ(read.baseFolder, "");
     EXPECT_EQ(read.targetFolder, "");
-    // The window has no switch for these: a check from it never follows links.
+    // The advanced settings start closed and ask for none of these.
     EXPECT_FALSE(read.followLinks);
     EXPECT_FALSE(read.verifyContents);
 }
