@@ -106,6 +106,32 @@ void BM_AddPairBlocks(benchmark::State& state) {
     state.counters["refreshes"] = (kPairs + block - 1) / block;
 }
 
+// As above, in blocks of 1,000 pairs, to a list the user sorted by size before
+// the first block: each block goes to its places among the rows shown.
+void BM_AddPairBlocksSorted(benchmark::State& state) {
+    constexpr int kBlock = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownList list;
+        list.model.SortPairs(pairsift::PairOrder::SizeDescending);
+        state.ResumeTiming();
+        for (int first = 0; first < kPairs; first += kBlock) {
+            state.PauseTiming();
+            std::vector<pairsift::FoundPair> pairs = Block(first, kBlock);
+            for (pairsift::FoundPair& pair : pairs) {
+                pair.size = (static_cast<std::uint64_t>(first) * 2654435761U +
+                             pair.base.path.size() * 7919U) %
+                                5000000 +
+                            1;
+            }
+            state.ResumeTiming();
+            list.model.AddPairs(std::move(pairs));
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["rows"] = 2.0 * kPairs;
+}
+
 void BM_BatchDelete(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -188,6 +214,7 @@ BENCHMARK(BM_AddPairBlocks)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(kPairs);
+BENCHMARK(BM_AddPairBlocksSorted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BatchDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortPairs)
     ->Unit(benchmark::kMillisecond)
