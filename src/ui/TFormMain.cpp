@@ -367,6 +367,7 @@ void TFormMain::BStartClick() {
     if (Busy()) {
         return;
     }
+    // ReadRequest passes over settings that are not fit; the start warns of them.
     pairsift::SearchRequest request = ReadRequest();
     if (const std::optional<QString> problem = advanced_->ApplyTo(request)) {
         ShowNotice(this, *problem);
