@@ -815,13 +815,23 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
         paths.push_back(file.file.path);
     }
     chosenStop_ = std::stop_source();
+    // Many files may take a while; the window stays free meanwhile.
+    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kChosenDeleting));
     StartErrand<pairsift::ChosenResult>(
         [files = std::move(chosen.files), mode, stop = chosenStop_.get_token()] {
             return pairsift::DeleteChosenFiles(files, mode, stop);
         },
-        [this, keys = std::move(chosen.rows),
-         paths = std::move(paths)](pairsift::ChosenResult result) {
+        [this, keys = std::move(chosen.rows), paths = std::move(paths),
+         mode](pairsift::ChosenResult result) {
             EndErrand();
+            const auto gone = std::count_if(
+                result.outcomes.begin(), result.outcomes.end(),
+                [](const std::optional<pairsift::DeletionOutcome>& o) { return o && o->Gone(); });
+            SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
+                                      QString::number(gone) +
+                                      QString::fromUtf8(mode == pairsift::DeletionMode::Trash
+                                                            ? ui_texts::kBatchTrashedSuffix
+                                                            : ui_texts::kBatchDeletedSuffix));
             // Rows whose file went are removed, rows kept are marked with why, as
             // after a batch; the box names the files kept.
             ListView1->selectionModel()->clear();

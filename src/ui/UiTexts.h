@@ -37,6 +37,8 @@ inline constexpr const char* kConfirmChosenTrashPrefix = "선택한 파일 ";
 inline constexpr const char* kConfirmChosenTrashSuffix = "개를 휴지통으로 옮기시겠습니까?";
 inline constexpr const char* kConfirmChosenDeletePrefix = "선택한 파일 ";
 inline constexpr const char* kConfirmChosenDeleteSuffix = "개를 삭제하시겠습니까?";
+// The status while they go; then the status of a batch says how many went.
+inline constexpr const char* kChosenDeleting = "선택한 파일을 삭제하는 중...";
 inline constexpr const char* kFileNotDeleted = "파일을 삭제하지 못했습니다.";
 
 // Why a batch kept a row's file, its tooltip.

@@ -321,6 +321,7 @@ TEST_F(WindowOptions, SeveralRowsChosenAtOnce) {
     EXPECT_TRUE(fs::exists(dir / "t/a.jpg") && fs::exists(dir / "b/b.jpg"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{" t/a.jpg", "2 b/b.jpg", "3 b/c.jpg", " t/c.jpg"}));
     EXPECT_TRUE(list()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("중복 파일 2개를 삭제했습니다."));
 
     // Both files of pair c: the base goes, the target is kept and says why.
     ClickRow(2, {});
