@@ -1,10 +1,11 @@
 // The result list's own cost: 200,000 pairs added to a shown list, then the batch
-// pass over its 400,000 rows (file deletion stubbed out), and the memory a row
-// takes beyond its path text.
+// pass over its 400,000 rows (file deletion stubbed out), the memory a row takes
+// beyond its path text, and 100,000 pairs of a shown list sorted by a header.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 #include <algorithm>
@@ -105,6 +106,32 @@ void BM_AddPairBlocks(benchmark::State& state) {
     state.counters["refreshes"] = (kPairs + block - 1) / block;
 }
 
+// As above, in blocks of 1,000 pairs, to a list the user sorted by size before
+// the first block: each block goes to its places among the rows shown.
+void BM_AddPairBlocksSorted(benchmark::State& state) {
+    constexpr int kBlock = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownList list;
+        list.model.SortPairs(pairsift::PairOrder::SizeDescending);
+        state.ResumeTiming();
+        for (int first = 0; first < kPairs; first += kBlock) {
+            state.PauseTiming();
+            std::vector<pairsift::FoundPair> pairs = Block(first, kBlock);
+            for (pairsift::FoundPair& pair : pairs) {
+                pair.size = (static_cast<std::uint64_t>(first) * 2654435761U +
+                             pair.base.path.size() * 7919U) %
+                                5000000 +
+                            1;
+            }
+            state.ResumeTiming();
+            list.model.AddPairs(std::move(pairs));
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["rows"] = 2.0 * kPairs;
+}
+
 void BM_BatchDelete(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,6 +147,33 @@ void BM_BatchDelete(benchmark::State& state) {
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(list.model.rowCount());
     }
+}
+
+// 100,000 pairs of sizes in no order, shown and with one row selected, sorted
+// into the order range(0) names (a PairOrder), from the check's order each time.
+void BM_SortPairs(benchmark::State& state) {
+    constexpr int kSorted = 100000;
+    const auto order = static_cast<pairsift::PairOrder>(state.range(0));
+    ShownList list;
+    const auto root = static_cast<std::uint32_t>(sizeof "/home/user/pictures/" - 1);
+    for (int i = 0; i < kSorted; ++i) {
+        // Sizes scattered over a wide range, some shared.
+        const std::uint64_t size = (static_cast<std::uint64_t>(i) * 2654435761U) % 5000000 + 1;
+        list.model.AddPair(pairsift::ListedFile{BasePaths()[i], root, {1, 2}}, size,
+                           pairsift::ListedFile{TargetPaths()[i], root, {1, 3}});
+    }
+    list.view.selectionModel()->select(list.model.index(kSorted, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.model.SortPairs(pairsift::PairOrder::Found);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        list.model.SortPairs(order);
+        QCoreApplication::processEvents();  // the view lays itself out again
+    }
+    state.counters["pairs"] = kSorted;
 }
 
 // The heap in use, large blocks of their own included: a list's vectors may be
@@ -160,7 +214,14 @@ BENCHMARK(BM_AddPairBlocks)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(kPairs);
+BENCHMARK(BM_AddPairBlocksSorted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BatchDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortPairs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(static_cast<int>(pairsift::PairOrder::SizeDescending))
+    ->Arg(static_cast<int>(pairsift::PairOrder::SizeAscending))
+    ->Arg(static_cast<int>(pairsift::PairOrder::BasePath));
 BENCHMARK(BM_MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(5000);
 
 }  // namespace

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang-format clang libclang-rt-14-dev help2man
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev liburing-dev
   qt6-base-dev qt6-translations-l10n fonts-nanum xdg-utils
-  xvfb xauth xdotool
+  xvfb xauth xdotool dbus-daemon
   bindfs e2fsprogs btrfs-progs xfsprogs util-linux fuse3 libfuse3-dev pkg-config bash-completion python3
   "$@"
 )

@@ -11,6 +11,8 @@
 #include "core/FileCategory.h"
 #include "core/ReaderThresholds.h"
 #include "deletion/VerdictTexts.h"
+#include "text/ByteSize.h"
+#include "text/PatternSpelling.h"
 
 namespace pairsift::cli {
 
@@ -237,58 +239,18 @@ bool ParseCount(const std::string& text, unsigned& count) {
     return true;
 }
 
-enum class SizeError { None, Malformed, TooLarge };
-
-// A whole number of bytes, with K, M, G or T (or KiB ... TiB) in any case for a
-// power of 1024.
-SizeError ParseSize(std::string_view text, std::uint64_t& size) {
-    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
-    if (digits == 0) {
-        return SizeError::Malformed;
-    }
-    std::string suffix(text.substr(digits));
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (suffix.size() == 3 && suffix.ends_with("ib")) {
-        suffix.resize(1);
-    }
-    constexpr std::string_view kUnits = "kmgt";
-    unsigned shift = 0;
-    if (!suffix.empty()) {
-        const std::size_t unit = suffix.size() == 1 ? kUnits.find(suffix[0]) : std::string::npos;
-        if (unit == std::string::npos) {
-            return SizeError::Malformed;
-        }
-        shift = 10 * static_cast<unsigned>(unit + 1);
-    }
-    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t value = 0;
-    for (const char c : text.substr(0, digits)) {
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (kMost - digit) / 10) {
-            return SizeError::TooLarge;
-        }
-        value = value * 10 + digit;
-    }
-    if (value > (kMost >> shift)) {
-        return SizeError::TooLarge;
-    }
-    size = value << shift;
-    return SizeError::None;
-}
-
 bool TakeSize(const std::string& option, const std::string& value, std::uint64_t& size,
               std::string& error) {
-    switch (ParseSize(value, size)) {
-        case SizeError::None:
+    switch (ParseByteSize(value, size)) {
+        case ByteSizeError::None:
             return true;
-        case SizeError::Malformed:
+        case ByteSizeError::Malformed:
             error = option +
                     " takes a whole number of bytes with an optional K, M, G or T "
                     "(KiB, MiB, GiB, TiB): " +
                     value;
             return false;
-        case SizeError::TooLarge:
+        case ByteSizeError::TooLarge:
             error = option + " is more than 18446744073709551615 bytes (2^64-1): " + value;
             return false;
     }
@@ -304,32 +266,19 @@ std::string UsageText() {
 
 namespace {
 
-// Why a pattern could never match a path below the named folders (which holds no
-// ".", ".." or empty part), or nothing when it can.
-const char* MisspeltPattern(const std::string& pattern) {
-    std::size_t end = pattern.size();
-    while (end > 0 && pattern[end - 1] == '/') {
-        --end;  // a trailing "/" is dropped
-    }
-    std::size_t at = pattern.starts_with('/') ? 1 : 0;  // a leading "/" anchors
-    if (end <= at) {
-        return "a pattern of slashes alone matches nothing";
-    }
-    while (at <= end) {
-        const std::size_t slash = std::min(pattern.find('/', at), end);
-        const std::string_view part(pattern.data() + at, slash - at);
-        if (part.empty() || part == "." || part == "..") {
+// Why a pattern could never match a path below the named folders, or nothing
+// when it can.
+const char* PatternFaultText(PatternFault fault) {
+    switch (fault) {
+        case PatternFault::None:
+            return nullptr;
+        case PatternFault::SlashesAlone:
+            return "a pattern of slashes alone matches nothing";
+        case PatternFault::DotOrEmptyPart:
             return "patterns match paths below BASE and TARGET, which hold no '.', '..' or "
                    "'//': write cache/x, not ./cache/x";
-        }
-        at = slash + 1;
-    }
-    std::size_t backslashes = 0;
-    for (std::size_t i = end; i > 0 && pattern[i - 1] == '\\'; --i) {
-        ++backslashes;
-    }
-    if (backslashes % 2 == 1) {
-        return "a pattern cannot end in a lone '\\': write '\\\\' for a backslash";
+        case PatternFault::LoneBackslash:
+            return "a pattern cannot end in a lone '\\': write '\\\\' for a backslash";
     }
     return nullptr;
 }
@@ -367,7 +316,7 @@ bool TakeExclude(Parsed& parsed, const std::string& /*spelled*/, const std::stri
         error = "--exclude needs a pattern: an empty one would match nothing";
         return false;
     }
-    if (const char* wrong = MisspeltPattern(value)) {
+    if (const char* wrong = PatternFaultText(MisspeltPattern(value))) {
         error = "--exclude " + value + ": " + wrong;
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QStyle>
 
+#include <exception>
 #include <utility>
 
 #include "KeptReasons.h"
@@ -171,6 +172,10 @@ bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, i
 
 void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t size,
                               const pairsift::ListedFile& target) {
+    if (list_.Order() != pairsift::PairOrder::Found) {
+        AddSorted([&] { list_.AddPair(base, size, target); });
+        return;
+    }
     list_.AddPair(base, size, target);
     if (!deferred_) {
         Flush();
@@ -178,6 +183,10 @@ void ResultListModel::AddPair(const pairsift::ListedFile& base, std::uint64_t si
 }
 
 void ResultListModel::AddPairs(std::vector<pairsift::FoundPair> pairs) {
+    if (list_.Order() != pairsift::PairOrder::Found) {
+        AddSorted([&] { list_.AddPairs(std::move(pairs)); });
+        return;
+    }
     try {
         list_.AddPairs(std::move(pairs));
     } catch (...) {
@@ -262,4 +271,75 @@ void ResultListModel::BringBack(const std::vector<RowKey>& rows) {
         shownRows_ = static_cast<int>(list_.Rows());
         endResetModel();
     }
+}
+
+void ResultListModel::MoveRows(const std::function<std::vector<int>()>& change) {
+    Flush();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    const std::vector<int> newRow = change();
+    shownRows_ = static_cast<int>(list_.Rows());
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const auto old = static_cast<std::size_t>(index.row());
+        const int row = old < newRow.size() ? newRow[old] : -1;
+        after.push_back(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void ResultListModel::AddSorted(const std::function<void()>& add) {
+    // The rows shown keep their order among themselves: each moves down by the
+    // new rows that land before it, found through the keys of its pair.
+    std::exception_ptr failure;
+    MoveRows([&] {
+        std::vector<pairsift::ListedRowKey> keys;
+        keys.reserve(list_.Rows());
+        for (std::size_t row = 0; row < list_.Rows(); ++row) {
+            keys.push_back(list_.KeyOf(row));
+        }
+        try {
+            add();
+        } catch (...) {
+            // The pairs that fitted are listed all the same.
+            failure = std::current_exception();
+        }
+        return list_.RowsOf(keys);
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void ResultListModel::RemoveRows(const std::vector<int>& rows) {
+    Flush();
+    std::vector<std::size_t> places;
+    for (const int row : rows) {
+        if (row >= 0 && row < rowCount()) {
+            places.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    if (places.empty()) {
+        return;
+    }
+    MoveRows([&] { return list_.RemoveRows(places); });
+    // Rows left alone look different now.
+    AllRowsChanged();
+}
+
+void ResultListModel::SortPairs(pairsift::PairOrder order) {
+    MoveRows([&] { return list_.SortPairs(order); });
+}
+
+pairsift::ChosenRows ResultListModel::Chosen(const std::vector<int>& rows) {
+    Flush();
+    std::vector<std::size_t> places;
+    for (const int row : rows) {
+        if (row >= 0 && row < rowCount()) {
+            places.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    return list_.Chosen(std::move(places));
 }

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,17 @@ class ResultListModel final : public QAbstractTableModel {
     int RowsAdded() const { return static_cast<int>(list_.Rows()); }
     void Clear();
     void RemoveRow(int row);
+    // Removes the given rows at once; the selection and the current row follow the
+    // rows that stay.
+    void RemoveRows(const std::vector<int>& rows);
+
+    // Lists the pairs in the order given (see PairList::SortPairs); the selection
+    // and the current row follow their rows. Pairs added later take their place in
+    // that order, told to views at once.
+    void SortPairs(pairsift::PairOrder order);
+    pairsift::PairOrder Order() const { return list_.Order(); }
+    // The files of the given rows, in row order, with their partners.
+    pairsift::ChosenRows Chosen(const std::vector<int>& rows);
 
     // As PairList's, with every row shown first and views told what changed.
     BatchTargets TargetPairs();
@@ -80,6 +92,11 @@ class ResultListModel final : public QAbstractTableModel {
   private:
     QVariant Look(int row, int column, int role) const;
     void AllRowsChanged();
+    // Runs change, which moves rows and returns the place each former row has
+    // then (-1: removed), as one layout change that the persistent indexes follow.
+    void MoveRows(const std::function<std::vector<int>()>& change);
+    // Adds pairs to a sorted list: they land among the rows shown.
+    void AddSorted(const std::function<void()>& add);
 
     pairsift::PairList list_;
     int shownRows_ = 0;  // the rows views have been told of

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -27,10 +29,12 @@
 #include <thread>
 #include <utility>
 
+#include "AdvancedSettings.h"
 #include "BatchDeletionDialog.h"
 #include "BatchDeletionRun.h"
 #include "BatchInputBlock.h"
 #include "FolderDrop.h"
+#include "FolderOpener.h"
 #include "FolderProbe.h"
 #include "KeptReasons.h"
 #include "ListCsvSaver.h"
@@ -48,6 +52,7 @@
 #include "Version.h"
 #include "check/FindDuplicates.h"
 #include "core/SearchTexts.h"
+#include "deletion/ChosenFiles.h"
 #include "deletion/DeletionRule.h"
 
 namespace {
@@ -140,6 +145,7 @@ TFormMain::~TFormMain() {
         batchStop_->request_stop();
     }
     undoStop_.request_stop();
+    chosenStop_.request_stop();
 }
 
 void TFormMain::ConnectHandlers() {
@@ -158,6 +164,22 @@ void TFormMain::ConnectHandlers() {
     connect(NShareCopies, &QAction::triggered, this, &TFormMain::ShareCopiesClick);
     connect(NLinkCopies, &QAction::triggered, this, &TFormMain::LinkCopiesClick);
     connect(NSaveList, &QAction::triggered, this, &TFormMain::SaveListClick);
+    connect(NOpenFolder, &QAction::triggered, this, &TFormMain::NOpenFolderClick);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TFormMain::ListHeaderClick);
+    // A list sorted while a check adds to it moves its rows in one layout change.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &TFormMain::FitSizeColumn);
+    // A cleared list is listed as found again.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (model_->Order() == pairsift::PairOrder::Found) {
+            ListView1->header()->setSortIndicatorShown(false);
+        }
+    });
+    connect(BAdvanced, &QToolButton::toggled, this, [this](bool shown) {
+        BAdvanced->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+        advanced_->setVisible(shown);
+        // The list gives way; a screen too small for both scrolls.
+        LayoutRegions();
+    });
     // A running check reads the switch for each candidate pair.
     connect(CBCompareMatchExt, &QCheckBox::toggled, this,
             [this](bool on) { sameExtensionOnly_->store(on); });
@@ -215,6 +237,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         undoStop_.request_stop();
         closeRequested_ = true;
     }
+    // Files chosen for deletion: the one in hand is finished or put back, the
+    // rest are left.
+    chosenStop_.request_stop();
     // A running check is over here at once; its thread, perhaps waiting for the
     // disk, is left to end by itself, and the program does not wait for it.
     StopCheck();
@@ -265,6 +290,8 @@ pairsift::SearchRequest TFormMain::ReadRequest() const {
     request.userExtensions = EditUserExt->text().toStdString();
     request.baseFolder = PathBytes(EditStdFolder->text());
     request.targetFolder = PathBytes(EditTargetFolder->text());
+    // Settings that are not fit leave their defaults; a start warns of them first.
+    (void)advanced_->ApplyTo(request);
     return request;
 }
 
@@ -342,6 +369,12 @@ void TFormMain::BStartClick() {
     if (Busy()) {
         return;
     }
+    // ReadRequest passes over settings that are not fit; the start warns of them.
+    pairsift::SearchRequest request = ReadRequest();
+    if (const std::optional<QString> problem = advanced_->ApplyTo(request)) {
+        ShowNotice(this, *problem);
+        return;
+    }
     SetUndo(std::nullopt);  // the list it would bring rows back to is replaced
     // The start button stays enabled as the check's stop.
     BStart->setText(QString::fromUtf8(ui_texts::kStopCheck));
@@ -361,7 +394,7 @@ void TFormMain::BStartClick() {
     sameExtensionOnly_->store(CBCompareMatchExt->isChecked());
     checkLink_ = std::make_shared<WindowLink>(this);
     auto session =
-        std::make_shared<CheckSession>(*this, checkLink_, ReadRequest(), sameExtensionOnly_);
+        std::make_shared<CheckSession>(*this, checkLink_, std::move(request), sameExtensionOnly_);
     // Detached: nothing ever waits for it. It holds all it uses, so a thread that
     // hangs in the system after a stop, or outlives the window, is harmless.
     try {
@@ -699,6 +732,10 @@ void TFormMain::N1Click() {
     if (batchStop_ || errandLink_) {
         return;
     }
+    if (const std::vector<int> rows = SelectedRows(); rows.size() > 1) {
+        DeleteChosenRows(rows);
+        return;
+    }
     const int row = SelectedRowOrNotice(ui_texts::kNoFileToDelete);
     if (row < 0) {
         return;
@@ -732,6 +769,12 @@ void TFormMain::N2Click() {
     if (batchStop_) {
         return;
     }
+    if (const std::vector<int> rows = SelectedRows(); rows.size() > 1) {
+        // Only rows go, as with one row: nothing to ask.
+        ListView1->selectionModel()->clear();
+        model_->RemoveRows(rows);
+        return;
+    }
     const int row = SelectedRowOrNotice(ui_texts::kNoRowToRemove);
     if (row >= 0) {
         RemoveRowUnselected(row);
@@ -763,4 +806,123 @@ void TFormMain::ListView1DblClick() {
     // reaches the opener unchanged.
     const QByteArray bytes = QByteArray::fromStdString(model_->Path(row));
     QDesktopServices::openUrl(QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/")));
+}
+
+std::vector<int> TFormMain::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
+    const pairsift::DeletionMode mode = ChosenDeletionMode();
+    const QString count = QString::number(rows.size());
+    const QString question = QString::fromUtf8(mode == pairsift::DeletionMode::Trash
+                                                   ? ui_texts::kConfirmChosenTrashPrefix
+                                                   : ui_texts::kConfirmChosenDeletePrefix) +
+                             count +
+                             QString::fromUtf8(mode == pairsift::DeletionMode::Trash
+                                                   ? ui_texts::kConfirmChosenTrashSuffix
+                                                   : ui_texts::kConfirmChosenDeleteSuffix);
+    if (!AskYesNo(this, question) || batchStop_ || errandLink_) {
+        return;
+    }
+    // The rows as they stand after the answer: a check adding to a sorted list
+    // may have moved them. A list cleared meanwhile holds no such rows any more.
+    const std::vector<int> now = SelectedRows();
+    if (now.size() != rows.size()) {
+        return;
+    }
+    pairsift::ChosenRows chosen = model_->Chosen(now);
+    std::vector<std::string> paths;
+    for (const pairsift::ChosenFile& file : chosen.files) {
+        paths.push_back(file.file.path);
+    }
+    chosenStop_ = std::stop_source();
+    // Many files may take a while; the window stays free meanwhile.
+    SetLabelText(LStatus, QString::fromUtf8(ui_texts::kChosenDeleting));
+    StartErrand<pairsift::ChosenResult>(
+        [files = std::move(chosen.files), mode, stop = chosenStop_.get_token()] {
+            return pairsift::DeleteChosenFiles(files, mode, stop);
+        },
+        [this, keys = std::move(chosen.rows), paths = std::move(paths),
+         mode](pairsift::ChosenResult result) {
+            EndErrand();
+            const auto gone = std::count_if(
+                result.outcomes.begin(), result.outcomes.end(),
+                [](const std::optional<pairsift::DeletionOutcome>& o) { return o && o->Gone(); });
+            SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
+                                      QString::number(gone) +
+                                      QString::fromUtf8(mode == pairsift::DeletionMode::Trash
+                                                            ? ui_texts::kBatchTrashedSuffix
+                                                            : ui_texts::kBatchDeletedSuffix));
+            // Rows whose file went are removed, rows kept are marked with why, as
+            // after a batch; the box names the files kept.
+            ListView1->selectionModel()->clear();
+            model_->ApplyOutcomes(keys, result.outcomes);
+            QStringList kept;
+            for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
+                const std::optional<pairsift::DeletionOutcome>& outcome = result.outcomes[i];
+                if (outcome && !outcome->Gone() &&
+                    outcome->verdict != pairsift::DeletionVerdict::Stopped) {
+                    kept << NotDeletedText(paths[i], *outcome, {}).section(QLatin1Char('\n'), 1);
+                }
+            }
+            if (!kept.isEmpty() && !closeRequested_) {
+                QString text = QString::fromUtf8(ui_texts::kFilesNotDeletedPrefix) +
+                               QString::number(kept.size()) +
+                               QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix) +
+                               QLatin1Char('\n') + kept.join(QLatin1Char('\n'));
+                if (!result.removedInstead.empty()) {
+                    text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
+                            PathText(result.removedInstead);
+                }
+                ShowNotice(this, text);
+            }
+            emit ErrandEnded();
+        },
+        true);
+}
+
+void TFormMain::NOpenFolderClick() {
+    if (errandLink_) {
+        return;
+    }
+    const int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    // The desktop may take its time to answer, or start a file manager first. A
+    // failure says nothing, as a failed open does.
+    StartErrand<bool>([path = model_->Path(row)] { return FolderOpener::Show(path); },
+                      [this](bool /*shown*/) {
+                          EndErrand();
+                          emit ErrandEnded();
+                      },
+                      false);
+}
+
+void TFormMain::ListHeaderClick(int section) {
+    using pairsift::PairOrder;
+    PairOrder order = PairOrder::Found;
+    if (section == ResultListModel::SizeColumn) {
+        // Largest first, then smallest first, in turn.
+        order = model_->Order() == PairOrder::SizeDescending ? PairOrder::SizeAscending
+                                                             : PairOrder::SizeDescending;
+    } else if (section == ResultListModel::NameColumn) {
+        order = PairOrder::BasePath;
+    }
+    model_->SortPairs(order);
+    QHeaderView* header = ListView1->header();
+    header->setSortIndicatorShown(order != PairOrder::Found);
+    if (order != PairOrder::Found) {
+        header->setSortIndicator(
+            section, order == PairOrder::SizeDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    if (const QModelIndex current = ListView1->currentIndex(); current.isValid()) {
+        ListView1->scrollTo(current);
+    }
 }

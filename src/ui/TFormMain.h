@@ -30,6 +30,7 @@
 #include "core/SearchView.h"
 #include "deletion/DeletionRule.h"
 
+class AdvancedSettings;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -40,6 +41,7 @@ class QAction;
 class QPushButton;
 class QScreen;
 class QScrollArea;
+class QToolButton;
 class QTreeView;
 class TipKeys;
 
@@ -113,6 +115,10 @@ class TFormMain final : public QWidget {
     void ListView1DblClick();
     void N1Click();
     void N2Click();
+    // Shows the selected row's file in its folder.
+    void NOpenFolderClick();
+    // Sorts the list by a click on the header of the given column.
+    void ListHeaderClick(int section);
     // Takes the last batch's moves to the Trash back.
     void UndoBatchClick();
     // Gives the target copies' space back while every name stays: their data
@@ -196,6 +202,11 @@ class TFormMain final : public QWidget {
     // NShareCopies and NLinkCopies act on every target row, as the batch delete.
     QAction* NShareCopies = nullptr;
     QAction* NLinkCopies = nullptr;
+    // NOpenFolder shows the row's file in its folder; BAdvanced shows or hides the
+    // advanced settings (GroupAdvanced, below the search group).
+    QAction* NOpenFolder = nullptr;
+    QToolButton* BAdvanced = nullptr;
+    AdvancedSettings* advanced_ = nullptr;
 
     // Built in TFormMainLayout.cpp.
     void CreateControls();
@@ -204,6 +215,7 @@ class TFormMain final : public QWidget {
     void CreateStartPanel();
     void CreateResultList();
     void CreateListMenu();
+    void CreateAdvancedSettings();
     void CreateBottomPanel();
     void ConnectHandlers();
     void SetTabOrder();
@@ -235,6 +247,14 @@ class TFormMain final : public QWidget {
     void BrowseInto(QLineEdit* edit);
     bool BrowseForFolder(QString& buffer);
     int SelectedRow() const;
+    // Every selected row, in row order.
+    std::vector<int> SelectedRows() const;
+    // Deletes the files of several rows after one question, off the window's
+    // thread; no pair loses both its files to it.
+    void DeleteChosenRows(const std::vector<int>& rows);
+    // Set while several rows' files are deleted: asked for at the program's end,
+    // which then waits for the file in hand alone.
+    std::stop_source chosenStop_;
     // Removes a row and leaves no row selected, so that a second key press can
     // never act on a row the user did not choose.
     void RemoveRowUnselected(int row);

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
 
@@ -26,7 +27,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "AdvancedSettings.h"
 #include "ResultListModel.h"
 #include "TFormMain.h"
 
@@ -173,6 +176,7 @@ void TFormMain::CreateControls() {
     scroller_->setWidget(content_);
     CreateBannerPanel();
     CreateSearchGroup();
+    CreateAdvancedSettings();
     CreateStartPanel();
     CreateResultList();
     CreateBottomPanel();
@@ -237,6 +241,20 @@ void TFormMain::CreateSearchGroup() {
     SpeedButton4 = MakeSpeedButton(g, "SpeedButton4", ui_texts::kClear, QRect(648, 151, 57, 22));
 }
 
+void TFormMain::CreateAdvancedSettings() {
+    // The button sits in the free room under the options; the group it shows
+    // takes its height from the list.
+    BAdvanced = Make<QToolButton>(GroupBox1, "BAdvanced");
+    BAdvanced->setText(QString::fromUtf8(ui_texts::kAdvancedButton));
+    BAdvanced->setCheckable(true);
+    BAdvanced->setArrowType(Qt::RightArrow);
+    BAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BAdvanced->setAutoRaise(true);
+    BAdvanced->setGeometry(508, 66, 120, 20);
+    advanced_ = new AdvancedSettings(content_);
+    advanced_->hide();
+}
+
 void TFormMain::CreateStartPanel() {
     Panel3 = MakePanel(content_, "Panel3", true);
     BStart = Make<QPushButton>(Panel3, "BStart", QString::fromUtf8(ui_texts::kStart));
@@ -270,11 +288,13 @@ void TFormMain::CreateResultList() {
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl+click, Shift+click and Ctrl+A choose several rows.
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A click on the selected row or F2 edits the number; a double click opens.
     ListView1->setEditTriggers(QAbstractItemView::SelectedClicked |
                                QAbstractItemView::EditKeyPressed);
-    ListView1->header()->setSectionsClickable(false);
+    // A click on a header sorts the pairs (ListHeaderClick), not the rows.
+    ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSectionsMovable(false);
     // The name takes what the number and the size leave, and a path too long for
     // it keeps its file name: the middle goes.
@@ -304,6 +324,8 @@ void TFormMain::CreateListMenu() {
         PopupMenu1->addAction(action);
         ListView1->addAction(action);
     }
+    NOpenFolder = MakeAction(PopupMenu1, "NOpenFolder", ui_texts::kOpenFolder, {});
+    PopupMenu1->addAction(NOpenFolder);
     PopupMenu1->addSeparator();
     NUndoBatch = MakeAction(PopupMenu1, "NUndoBatch", ui_texts::kUndoBatch, QKeySequence::Undo);
     // Anywhere in the window; an edit with the focus keeps Ctrl+Z for its text.
@@ -336,20 +358,19 @@ void TFormMain::CreateBottomPanel() {
 }
 
 void TFormMain::SetTabOrder() {
-    QWidget* const order[] = {EditStdFolder,
-                              EditTargetFolder,
-                              CategoryBox("image"),
-                              CategoryBox("video"),
-                              EditUserExt,
-                              CategoryBox("audio"),
-                              CBCompareMatchExt,
-                              CBTrash,
-                              CategoryBox("zip"),
-                              BDelete,
-                              BStart,
-                              LCompare,
-                              ListView1};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    std::vector<QWidget*> order{EditStdFolder,        EditTargetFolder, CategoryBox("image"),
+                                CategoryBox("video"), EditUserExt,      CategoryBox("audio"),
+                                CBCompareMatchExt,    CBTrash,          BAdvanced};
+    // The advanced settings, when shown, follow the button that shows them.
+    for (QWidget* field : advanced_->Fields()) {
+        order.push_back(field);
+    }
+    for (QWidget* next : {static_cast<QWidget*>(CategoryBox("zip")), static_cast<QWidget*>(BDelete),
+                          static_cast<QWidget*>(BStart), static_cast<QWidget*>(LCompare),
+                          static_cast<QWidget*>(ListView1)}) {
+        order.push_back(next);
+    }
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
 }
@@ -380,7 +401,7 @@ QSize TFormMain::NeededClientSize() const {
     const int kinds = kEdge + widest({Label4, Label3}) + kGap;
     const int options = kinds + boxes + kGap + Label5->sizeHint().width() + kGap;
     const int clear = SpeedButton5->width() + kEdge;
-    const int group = std::max({options + widest({CBCompareMatchExt, CBTrash}) + kEdge,
+    const int group = std::max({options + widest({CBCompareMatchExt, CBTrash, BAdvanced}) + kEdge,
                                 kinds + kNarrowestEdit + kGap + clear,
                                 kEdge + widest({Label1, Label2}) + kGap + kNarrowestEdit + kGap +
                                     SpeedButton1->width() + kGap + clear});
@@ -393,8 +414,9 @@ QSize TFormMain::NeededClientSize() const {
     const int rows = std::max(ListView1->sizeHintForRow(0), ListView1->fontMetrics().height());
     const int list =
         ListView1->header()->sizeHint().height() + kFewestRows * rows + 2 * ListView1->frameWidth();
-    const int height = kBannerHeight + kGroupHeight + 2 * kGroupMargin + kStartPanelHeight +
-                       kBottomPanelHeight + list;
+    const int advanced = !advanced_->isHidden() ? AdvancedSettings::kHeight + kGroupMargin : 0;
+    const int height = kBannerHeight + kGroupHeight + 2 * kGroupMargin + advanced +
+                       kStartPanelHeight + kBottomPanelHeight + list;
     return {std::min(width, kClientWidth), height};
 }
 
@@ -488,6 +510,11 @@ void TFormMain::LayoutRegions() {
                            kGroupHeight);
     LayoutSearchGroup(GroupBox1->width());
     top += kGroupHeight + 2 * kGroupMargin;
+    if (!advanced_->isHidden()) {
+        advanced_->setGeometry(kGroupMargin, top, std::max(0, w - 2 * kGroupMargin),
+                               AdvancedSettings::kHeight);
+        top += AdvancedSettings::kHeight + kGroupMargin;
+    }
     Panel3->setGeometry(0, top, w, kStartPanelHeight);
     LayoutStartPanel(w);
     top += kStartPanelHeight;
@@ -529,6 +556,7 @@ void TFormMain::LayoutSearchGroup(int width) {
         }
     }
     Label5->move(label5, Label5->y());
+    BAdvanced->move(options - 4, BAdvanced->y());
     for (QCheckBox* box : {CBCompareMatchExt, CBTrash}) {
         box->setGeometry(
             options, box->y(),

@@ -65,6 +65,14 @@ inline constexpr const char* kKeptNameTaken =
     "숨은 이름(.pairsift-linking-...)으로 남겨 두었습니다.";
 inline constexpr const char* kCancel = "취소";
 inline constexpr const char* kNoFileToDelete = "삭제할 파일이 없습니다.";
+// The question before the files of several chosen rows go: prefix, the number of
+// files, suffix.
+inline constexpr const char* kConfirmChosenTrashPrefix = "선택한 파일 ";
+inline constexpr const char* kConfirmChosenTrashSuffix = "개를 휴지통으로 옮기시겠습니까?";
+inline constexpr const char* kConfirmChosenDeletePrefix = "선택한 파일 ";
+inline constexpr const char* kConfirmChosenDeleteSuffix = "개를 삭제하시겠습니까?";
+// The status while they go; then the status of a batch says how many went.
+inline constexpr const char* kChosenDeleting = "선택한 파일을 삭제하는 중...";
 inline constexpr const char* kFileNotDeleted = "파일을 삭제하지 못했습니다.";
 
 // Why a batch kept a row's file, its tooltip.
@@ -117,6 +125,30 @@ inline constexpr const char* kTargetFolderHint =
     "낼수 있습니다.";
 inline constexpr const char* kBrowse = "...";
 inline constexpr const char* kClear = "Clear";
+// The advanced settings: the button that shows them, the group and its fields.
+inline constexpr const char* kAdvancedButton = "고급 설정";
+inline constexpr const char* kAdvancedGroup = " 고급 설정 ";
+inline constexpr const char* kMinSizeLabel = "최소 크기";
+inline constexpr const char* kMaxSizeLabel = "최대 크기";
+inline constexpr const char* kNoLimit = "제한 없음";
+inline constexpr const char* kSizeHint =
+    "바이트 수, 또는 숫자 뒤에 K, M, G, T (1024의 거듭제곱). 경계값도 포함합니다.";
+inline constexpr const char* kExcludesLabel = "제외할 패턴";
+inline constexpr const char* kExcludesHint =
+    "한 칸씩 띄워서 쓰세요. 이름이나 폴더 아래 경로에 맞는 항목을 뺍니다 (예: .git *.part "
+    "cache/*).";
+inline constexpr const char* kVerifyContents = "내용 전체 비교";
+inline constexpr const char* kFollowLinks = "링크 따라가기";
+inline constexpr const char* kSizeMalformed =
+    "크기는 숫자 뒤에 K, M, G, T를 붙여 쓰세요 (예: 10K, 2M).";
+inline constexpr const char* kSizeTooLarge =
+    "크기는 18446744073709551615 바이트(2^64-1)를 넘을 수 없습니다.";
+inline constexpr const char* kMinAboveMax = "최소 크기가 최대 크기보다 큽니다.";
+// Followed by the pattern.
+inline constexpr const char* kPatternMisspeltPrefix =
+    "제외할 패턴은 기준 폴더와 목적 폴더 아래의 경로로 쓰세요 (., .., //는 쓸 수 없습니다): ";
+inline constexpr const char* kPatternLoneBackslashPrefix =
+    "제외할 패턴은 \\ 하나로 끝날 수 없습니다. \\ 자체는 \\\\로 쓰세요: ";
 inline constexpr const char* kStart = "검사 시작";
 // The start button while a check runs, and the status after a stop.
 inline constexpr const char* kStopCheck = "검사 중지";
@@ -150,6 +182,7 @@ inline constexpr const char* kRemoveFromList = "목록에서만 삭제 (&D) ";
 inline constexpr const char* kListClear = "List Clear";
 inline constexpr const char* kUndoBatch = "일괄 삭제 되돌리기";
 inline constexpr const char* kSaveList = "목록 저장...";
+inline constexpr const char* kOpenFolder = "폴더 열기";
 inline constexpr const char* kSaveListCaption = "목록 저장";
 inline constexpr const char* kSaveListDefaultName = "pairsift.csv";
 inline constexpr const char* kSaveListFilter = "CSV (*.csv)";
@@ -245,6 +278,17 @@ inline constexpr const char* kHelpMore[] = {
     "  '일괄 삭제 되돌리기'로 되돌릴 수 있습니다. 파일은 제자리로 돌아오고 목록에도",
     "  다시 올라옵니다. 다음 검사나 일괄 삭제를 시작하면 더는 되돌릴 수 없습니다.",
     "- 오른쪽 팝업 메뉴의 '목록 저장...'은 목록의 파일 짝을 모두 CSV 파일로 저장합니다.",
+    "- 오른쪽 팝업 메뉴의 '폴더 열기'는 파일 관리자에서 그 파일이 있는 폴더를 열어 보여 줍니다.",
+    "- 목록의 'File Size' 머리를 누르면 큰 파일의 짝부터, 다시 누르면 작은 파일의 짝부터",
+    "  늘어놓습니다. 'File Name'은 기준 파일의 경로 순, '#No'는 검사에서 찾은 순서입니다.",
+    "  짝의 두 줄은 늘 함께 다니고 번호도 그대로입니다. 일괄 삭제와 목록 저장도",
+    "  보이는 순서를 따릅니다.",
+    "- Ctrl+클릭, Shift+클릭, Ctrl+A로 여러 줄을 고를 수 있습니다. Shift+Delete는 한 번 물은 뒤",
+    "  고른 줄의 파일을 모두 삭제합니다. 한 짝의 두 파일을 모두 고르면 먼저 지운 파일의 짝은",
+    "  남깁니다. Delete는 고른 줄을 목록에서만 뺍니다.",
+    "- '고급 설정'을 누르면 최소 크기와 최대 크기(예: 10K, 2M. 1024의 거듭제곱이고 그 크기도",
+    "  포함합니다), 제외할 패턴(한 칸씩 띄워서, 예: .git *.part cache/*), 내용 전체 비교,",
+    "  링크 따라가기를 정할 수 있습니다. 프로그램을 새로 열면 처음 값으로 돌아갑니다.",
     "- 파일 관리자에서 폴더를 끌어다 기준 폴더나 목적 폴더 칸에 놓으면 그 폴더가",
     "  들어갑니다. 파일을 놓으면 그 파일이 있는 폴더가 들어가고, 기준 폴더 칸에",
     "  두 폴더를 놓으면 둘째 폴더는 목적 폴더 칸에 들어갑니다.",

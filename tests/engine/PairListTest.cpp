@@ -253,3 +253,110 @@ TEST(PairList, PairsInBlocksListAsPairsOneByOne) {
 }
 
 }  // namespace
+
+// Each row as "path#caption", in row order.
+Strings Shown(const PairList& list) {
+    Strings shown;
+    for (std::size_t row = 0; row < list.Rows(); ++row) {
+        shown.push_back(list.File(row).path + "#" + list.Caption(row));
+    }
+    return shown;
+}
+
+// Sizes 3, 1, 3, 2 (two pairs of one size keep the order they were found in),
+// base paths not in the order of sizes; a pair's rows stay together, base first,
+// with their numbers, and "found" brings the check's order back.
+TEST(PairList, PairsSortWithTheirRowsTogether) {
+    const auto listed = [] {
+        PairList list;
+        const std::pair<const char*, std::uint64_t> pairs[] = {
+            {"/b/c", 3}, {"/b/a", 1}, {"/b/d", 3}, {"/b/b", 2}};
+        for (const auto& [base, size] : pairs) {
+            list.AddPair(PathOnly(base), size, PathOnly(std::string(base) + "t"));
+        }
+        return list;
+    };
+    const struct {
+        pairsift::PairOrder order;
+        Strings shown;
+    } cases[] = {
+        {pairsift::PairOrder::SizeDescending,
+         {"/b/c#1", "/b/ct#", "/b/d#3", "/b/dt#", "/b/b#4", "/b/bt#", "/b/a#2", "/b/at#"}},
+        {pairsift::PairOrder::SizeAscending,
+         {"/b/a#2", "/b/at#", "/b/b#4", "/b/bt#", "/b/c#1", "/b/ct#", "/b/d#3", "/b/dt#"}},
+        {pairsift::PairOrder::BasePath,
+         {"/b/a#2", "/b/at#", "/b/b#4", "/b/bt#", "/b/c#1", "/b/ct#", "/b/d#3", "/b/dt#"}},
+    };
+    for (const auto& c : cases) {
+        PairList list = listed();
+        const Strings found = Shown(list);
+        const std::vector<int> moved = list.SortPairs(c.order);
+        EXPECT_EQ(Shown(list), c.shown);
+        // Each former row is found at its new place.
+        for (std::size_t row = 0; row < found.size(); ++row) {
+            EXPECT_EQ(Shown(list)[static_cast<std::size_t>(moved[row])], found[row]);
+        }
+        list.SortPairs(pairsift::PairOrder::Found);
+        EXPECT_EQ(Shown(list), found);
+    }
+}
+
+// A sorted list stays sorted as pairs come (in blocks or one by one, during a
+// check) and as an undo brings rows back; what the batch and the saved list take
+// follows the order shown; a lone row sorts with its pair; a cleared list is
+// listed as found again.
+TEST(PairList, ASortedListKeepsItsOrder) {
+    PairList list = ListOf(3);
+    list.RemoveRow(2);  // base /b/2: its target stands alone
+    list.SortPairs(pairsift::PairOrder::SizeDescending);
+    EXPECT_EQ(Paths(list), (Strings{"/b/3", "/t/3", "/t/2", "/b/1", "/t/1"}));
+    std::vector<pairsift::FoundPair> block;
+    block.push_back({PathOnly("/b/9"), 9, PathOnly("/t/9")});
+    block.push_back({PathOnly("/b/0"), 2, PathOnly("/t/0")});
+    list.AddPairs(std::move(block));
+    list.AddPair(PathOnly("/b/5"), 5, PathOnly("/t/5"));
+    EXPECT_EQ(Paths(list), (Strings{"/b/9", "/t/9", "/b/5", "/t/5", "/b/3", "/t/3", "/t/2", "/b/0",
+                                    "/t/0", "/b/1", "/t/1"}));
+    std::vector<std::string> batch;
+    for (const pairsift::BatchPair& pair : list.TargetPairs().pairs) {
+        batch.push_back(pair.target.path);
+    }
+    EXPECT_EQ(batch, (Strings{"/t/9", "/t/5", "/t/3", "/t/2", "/t/0", "/t/1"}));
+    std::vector<std::string> saved;
+    for (const pairsift::ListedPair& pair : list.ListedPairs()) {
+        saved.push_back(pair.base->path);
+    }
+    EXPECT_EQ(saved, (Strings{"/b/9", "/b/5", "/b/3", "/b/0", "/b/1"}));
+
+    // Both rows of /b/9 and /b/1 go; the undo lists them again in their places.
+    const ListedRowKey nine = list.KeyOf(0);
+    const ListedRowKey one = list.KeyOf(9);
+    list.RemoveRow(10);
+    list.RemoveRow(9);
+    list.RemoveRow(1);
+    list.RemoveRow(0);
+    list.BringBack({nine, {nine.pair, false}, one, {one.pair, false}});
+    EXPECT_EQ(Paths(list), (Strings{"/b/9", "/t/9", "/b/5", "/t/5", "/b/3", "/t/3", "/t/2", "/b/0",
+                                    "/t/0", "/b/1", "/t/1"}));
+
+    list.Clear();
+    EXPECT_EQ(list.Order(), pairsift::PairOrder::Found);
+    list.AddPair(PathOnly("/b/x"), 1, PathOnly("/t/x"));
+    list.AddPair(PathOnly("/b/y"), 7, PathOnly("/t/y"));
+    EXPECT_EQ(Paths(list), (Strings{"/b/x", "/t/x", "/b/y", "/t/y"}));
+}
+
+// Chosen rows, given in any order and more than once, are taken in row order,
+// each with its partner.
+TEST(PairList, ChosenRowsComeInRowOrderWithTheirPartners) {
+    PairList list = ListOf(2);
+    const pairsift::ChosenRows chosen = list.Chosen({3, 0, 3});
+    std::vector<std::string> seen;
+    for (const pairsift::ChosenFile& file : chosen.files) {
+        seen.push_back(file.file.path + ">" + file.partner.path);
+    }
+    EXPECT_EQ(seen, (Strings{"/b/1>/t/1", "/t/2>/b/2"}));
+    ASSERT_EQ(chosen.rows.size(), 2U);
+    EXPECT_TRUE(chosen.rows[0].base);
+    EXPECT_FALSE(chosen.rows[1].base);
+}

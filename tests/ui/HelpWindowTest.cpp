@@ -78,17 +78,34 @@ TEST(HelpWindow, TextsLayoutAndClosing) {
         EXPECT_TRUE(deleting.contains(Q(part))) << part;
     }
 
-    // Stopping, undo, saving, drops, thumbnails, the unreadable list and the keys.
+    // Stopping, undo, saving, drops, thumbnails, the unreadable list, the keys, the
+    // folder of a file, sorting, several rows and the advanced settings.
     const QString more = Child<QLabel>(help, "LMore")->text();
-    for (const char* part :
-         {"'검사 중지'", "이 버튼이나 Esc 키를", "Ctrl+Z", "'일괄 삭제 되돌리기'", "'목록 저장...'",
-          "CSV 파일", "폴더를 끌어다", "두 폴더를 놓으면 둘째 폴더는 목적 폴더", "작은 그림",
-          "'읽지 못한 폴더나 파일: N개'", "Enter나 스페이스 키를 누르면",
-          "Enter: 폴더 칸에서는 검사를 시작하고", "F1: 이 도움말을 엽니다.",
-          "Delete: 목록에서만 삭제", "Shift+Delete: 파일 삭제"}) {
+    for (const char* part : {"'검사 중지'",
+                             "이 버튼이나 Esc 키를",
+                             "Ctrl+Z",
+                             "'일괄 삭제 되돌리기'",
+                             "'목록 저장...'",
+                             "CSV 파일",
+                             "폴더를 끌어다",
+                             "두 폴더를 놓으면 둘째 폴더는 목적 폴더",
+                             "작은 그림",
+                             "'읽지 못한 폴더나 파일: N개'",
+                             "Enter나 스페이스 키를 누르면",
+                             "Enter: 폴더 칸에서는 검사를 시작하고",
+                             "F1: 이 도움말을 엽니다.",
+                             "Delete: 목록에서만 삭제",
+                             "Shift+Delete: 파일 삭제",
+                             "'폴더 열기'",
+                             "'File Size'",
+                             "Ctrl+클릭, Shift+클릭, Ctrl+A",
+                             "'고급 설정'",
+                             "제외할 패턴",
+                             "내용 전체 비교",
+                             "링크 따라가기"}) {
         EXPECT_TRUE(more.contains(Q(part))) << part;
     }
-    EXPECT_EQ(more.count('\n'), 14);
+    EXPECT_EQ(more.count('\n'), 25);
     EXPECT_TRUE(more.endsWith(Q("Shift+Delete: 파일 삭제\n")));
 
     // Labels wrap words and keep their designed size where the screen has room;

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -154,19 +155,25 @@ TEST_F(MainWindow, AFreshWindowAsksForTheDefaultCheck) {
     EXPECT_EQ(read.userExtensions, "exe msi ");
     EXPECT_EQ(read.baseFolder, "");
     EXPECT_EQ(read.targetFolder, "");
-    // The window has no switch for these: a check from it never follows links.
+    // The advanced settings start closed and ask for none of these.
     EXPECT_FALSE(read.followLinks);
     EXPECT_FALSE(read.verifyContents);
 }
 
 TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
-    const std::vector<QWidget*> expected{
-        Child<QLineEdit>(form, "EditTargetFolder"), Child<QCheckBox>(form, "CBImage"),
-        Child<QCheckBox>(form, "CBVideo"),          Child<QLineEdit>(form, "EditUserExt"),
-        Child<QCheckBox>(form, "CBAudio"),          Child<QCheckBox>(form, "CBCompareMatchExt"),
-        Child<QCheckBox>(form, "CBTrash"),          Child<QCheckBox>(form, "CBZip"),
-        Child<QPushButton>(form, "BDelete"),        Child<QPushButton>(form, "BStart"),
-        Child<QTreeView>(form, "ListView1"),        Child<QLineEdit>(form, "EditStdFolder")};
+    const std::vector<QWidget*> expected{Child<QLineEdit>(form, "EditTargetFolder"),
+                                         Child<QCheckBox>(form, "CBImage"),
+                                         Child<QCheckBox>(form, "CBVideo"),
+                                         Child<QLineEdit>(form, "EditUserExt"),
+                                         Child<QCheckBox>(form, "CBAudio"),
+                                         Child<QCheckBox>(form, "CBCompareMatchExt"),
+                                         Child<QCheckBox>(form, "CBTrash"),
+                                         Child<QToolButton>(form, "BAdvanced"),
+                                         Child<QCheckBox>(form, "CBZip"),
+                                         Child<QPushButton>(form, "BDelete"),
+                                         Child<QPushButton>(form, "BStart"),
+                                         Child<QTreeView>(form, "ListView1"),
+                                         Child<QLineEdit>(form, "EditStdFolder")};
     std::vector<QWidget*> chain;
     QWidget* w = Child<QLineEdit>(form, "EditStdFolder");
     while (chain.size() < expected.size()) {
@@ -176,6 +183,18 @@ TEST_F(MainWindow, TabOrderAndSpeedButtonsTakeNoFocus) {
         }
     }
     EXPECT_EQ(chain, expected);
+    // Shown, the advanced settings follow the button that shows them.
+    Child<QToolButton>(form, "BAdvanced")->click();
+    std::vector<QString> shown;
+    w = Child<QToolButton>(form, "BAdvanced");
+    while (shown.size() < 6) {
+        w = w->nextInFocusChain();
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&form)) {
+            shown.push_back(w->objectName());
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<QString>{"EditMinSize", "EditMaxSize", "EditExcludes", "CBVerify",
+                                           "CBFollowLinks", "CBZip"}));
     for (QPushButton* b :
          {Child<QPushButton>(form, "SpeedButton1"), Child<QPushButton>(form, "SpeedButton3"),
           Child<QPushButton>(form, "SpeedButton6"), Child<QPushButton>(form, "BListClear")}) {

@@ -2,22 +2,28 @@
 // pictures can be taken of the real window:
 //   pairsift-screenshot-driver BASE TARGET [--help-window | --confirm-box | --captions |
 //                                          --during-check | --popup | --tooltip] [--as-nobody]
+//                                          [--advanced] [--sorted] [--several]
 // --captions runs no check: it opens every kind of window at once (main, help,
 // folder picker, notice) so that their captions can be read from the window system.
 // --during-check leaves the check running (its stop button showing) after the
 // first pairs; --popup opens the list's popup menu after the check, --tooltip the
 // first picture row's tooltip. --as-nobody reads the folders as user 65534 (once
 // the display is open), so that folders shut to others show as unreadable.
+// --advanced opens the advanced settings, filled in, before the check; --sorted
+// sorts the list by size after it, --several chooses three rows of it.
 // It stays open until it is killed.
 #include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "MessageBoxes.h"
@@ -50,6 +56,11 @@ int main(int argc, char** argv) {
         QTimer::singleShot(500, &form, [&] { ShowNotice(&form, QStringLiteral("captions")); });
         QTimer::singleShot(200, &form, [&] { form.SpeedButton1Click(); });
         return PairsiftApplication::exec();
+    }
+    if (args.contains(QStringLiteral("--advanced"))) {
+        Child<QToolButton>(form, "BAdvanced")->click();
+        Child<QLineEdit>(form, "EditMinSize")->setText(QStringLiteral("10K"));
+        Child<QLineEdit>(form, "EditExcludes")->setText(QStringLiteral(".git *.part cache/*"));
     }
     if (args.contains(QStringLiteral("--during-check"))) {
         form.SetCheckRunner([](pairsift::SearchView& view, std::stop_token stop) {
@@ -84,6 +95,18 @@ int main(int argc, char** argv) {
             [&] {
                 if (args.contains(QStringLiteral("--help-window"))) {
                     help.show();
+                }
+                auto* list = Child<QTreeView>(form, "ListView1");
+                if (args.contains(QStringLiteral("--sorted"))) {
+                    form.ListHeaderClick(1);
+                }
+                if (args.contains(QStringLiteral("--several"))) {
+                    list->setFocus();
+                    for (const int row : {0, 3, 4}) {
+                        list->selectionModel()->select(
+                            list->model()->index(row, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    }
                 }
                 if (args.contains(QStringLiteral("--confirm-box"))) {
                     form.BDeleteClick();  // killed while the question is open: nothing is deleted

@@ -29,7 +29,9 @@ void PairList::Append(ListedFile&& base, std::uint64_t size, ListedFile&& target
 
 void PairList::AddPair(const ListedFile& base, std::uint64_t size, const ListedFile& target) {
     CheckRoom();
+    const std::size_t from = rows_.size();
     Append(ListedFile(base), size, ListedFile(target));
+    MergeTail(from);
 }
 
 void PairList::AddPairs(std::vector<FoundPair> pairs) {
@@ -52,13 +54,22 @@ void PairList::AddPairs(std::vector<FoundPair> pairs) {
     const std::size_t fitting = std::min(pairs.size(), room / 2);
     makeRoom(pairs_, fitting);
     makeRoom(rows_, 2 * fitting);
-    for (FoundPair& found : pairs) {
-        CheckRoom();
-        Append(std::move(found.base), found.size, std::move(found.target));
+    const std::size_t from = rows_.size();
+    try {
+        for (FoundPair& found : pairs) {
+            CheckRoom();
+            Append(std::move(found.base), found.size, std::move(found.target));
+        }
+    } catch (...) {
+        MergeTail(from);
+        throw;
     }
+    MergeTail(from);
 }
 
 void PairList::Clear() {
+    // A new list is listed as found until the user sorts it again.
+    order_ = PairOrder::Found;
     firstPairId_ += pairs_.size();
     largestSize_ = 0;
     rows_.clear();
@@ -78,6 +89,17 @@ std::optional<std::size_t> PairList::RemoveRow(std::size_t row) {
         }
     }
     return std::nullopt;
+}
+
+std::vector<int> PairList::RemoveRows(const std::vector<std::size_t>& rows) {
+    std::vector<char> marked(rows_.size(), 0);
+    for (const std::size_t row : rows) {
+        if (row < rows_.size() && marked[row] == 0) {
+            marked[row] = 1;
+            --pairs_[rows_[row].pair].rowsListed;
+        }
+    }
+    return RemoveMarkedRows(rows_, marked);
 }
 
 void PairList::SetCaption(std::size_t row, std::string caption) {
@@ -102,6 +124,21 @@ std::optional<std::size_t> PairList::RowOf(const ListedRowKey& key) const {
         }
     }
     return std::nullopt;
+}
+
+std::vector<int> PairList::RowsOf(const std::vector<ListedRowKey>& keys) const {
+    // Each listed row by its pair's place and side.
+    std::vector<int> at(pairs_.size() * 2, -1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        at[std::size_t{rows_[i].pair} * 2 + (rows_[i].isBase ? 1 : 0)] = static_cast<int>(i);
+    }
+    std::vector<int> rows;
+    rows.reserve(keys.size());
+    for (const ListedRowKey& key : keys) {
+        const std::optional<std::size_t> place = PlaceOf(key.pair);
+        rows.push_back(place ? at[*place * 2 + (key.base ? 1 : 0)] : -1);
+    }
+    return rows;
 }
 
 BatchTargets PairList::TargetPairs() const {
@@ -172,6 +209,11 @@ bool PairList::BringBack(const std::vector<ListedRowKey>& keys, const BeforeChan
         beforeChange();
     }
     rows_ = std::move(rows);
+    if (order_ != PairOrder::Found) {
+        // Rows back at the end go to their places; the rest are in order.
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [this](const ListedRow& a, const ListedRow& b) { return Before(a, b); });
+    }
     for (Pair& pair : pairs_) {
         pair.rowsListed = 0;
     }
@@ -201,6 +243,98 @@ std::vector<ListedPair> PairList::ListedPairs() const {
         }
     }
     return listed;
+}
+
+bool PairList::PairBefore(std::uint32_t a, std::uint32_t b) const {
+    const Pair& x = pairs_[a];
+    const Pair& y = pairs_[b];
+    switch (order_) {
+        case PairOrder::Found:
+            break;
+        case PairOrder::SizeDescending:
+            if (x.size != y.size) {
+                return x.size > y.size;
+            }
+            break;
+        case PairOrder::SizeAscending:
+            if (x.size != y.size) {
+                return x.size < y.size;
+            }
+            break;
+        case PairOrder::BasePath:
+            if (const int c = x.base.path.compare(y.base.path); c != 0) {
+                return c < 0;
+            }
+            break;
+    }
+    return a < b;
+}
+
+bool PairList::Before(const ListedRow& a, const ListedRow& b) const {
+    if (a.pair != b.pair) {
+        return PairBefore(a.pair, b.pair);
+    }
+    return a.isBase && !b.isBase;
+}
+
+void PairList::MergeTail(std::size_t from) {
+    if (order_ == PairOrder::Found || from >= rows_.size()) {
+        return;
+    }
+    const auto before = [this](const ListedRow& a, const ListedRow& b) { return Before(a, b); };
+    const auto mid = rows_.begin() + static_cast<std::ptrdiff_t>(from);
+    std::sort(mid, rows_.end(), before);
+    std::inplace_merge(rows_.begin(), mid, rows_.end(), before);
+}
+
+std::vector<int> PairList::SortPairs(PairOrder order) {
+    order_ = order;
+    // Each pair's rank in the new order, then the rows by rank: a pair's key is
+    // compared once per comparison of pairs, not once per row.
+    std::vector<std::uint32_t> pairsInOrder(pairs_.size());
+    for (std::uint32_t i = 0; i < pairsInOrder.size(); ++i) {
+        pairsInOrder[i] = i;
+    }
+    std::sort(pairsInOrder.begin(), pairsInOrder.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return PairBefore(a, b); });
+    std::vector<std::uint32_t> rank(pairs_.size());
+    for (std::uint32_t i = 0; i < pairsInOrder.size(); ++i) {
+        rank[pairsInOrder[i]] = i;
+    }
+    // A row's place: its pair's rank, then base before target.
+    std::vector<std::uint64_t> place(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        place[i] = (std::uint64_t{rank[rows_[i].pair]} << 1) | (rows_[i].isBase ? 0 : 1);
+    }
+    std::vector<std::uint32_t> byPlace(rows_.size());
+    for (std::uint32_t i = 0; i < byPlace.size(); ++i) {
+        byPlace[i] = i;
+    }
+    std::sort(byPlace.begin(), byPlace.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return place[a] < place[b]; });
+    std::vector<ListedRow> sorted;
+    sorted.reserve(rows_.size());
+    std::vector<int> newRow(rows_.size());
+    for (std::size_t i = 0; i < byPlace.size(); ++i) {
+        newRow[byPlace[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(rows_[byPlace[i]]));
+    }
+    rows_ = std::move(sorted);
+    return newRow;
+}
+
+ChosenRows PairList::Chosen(std::vector<std::size_t> rows) const {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    ChosenRows chosen;
+    for (const std::size_t at : rows) {
+        const ListedRow& row = rows_.at(at);
+        const Pair& pair = pairs_[row.pair];
+        chosen.rows.push_back(ListedRowKey{PairIdOf(row), row.isBase});
+        chosen.files.push_back(row.isBase ? ChosenFile{pair.base, pair.target}
+                                          : ChosenFile{pair.target, pair.base});
+    }
+    return chosen;
 }
 
 }  // namespace pairsift

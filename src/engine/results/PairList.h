@@ -11,6 +11,7 @@
 
 #include "core/FoundPair.h"
 #include "core/ListedFile.h"
+#include "deletion/ChosenFiles.h"
 #include "deletion/CopyBatch.h"
 #include "deletion/DeletionOutcome.h"
 #include "results/ListedRow.h"
@@ -36,6 +37,17 @@ struct ListedPair {
     std::uint64_t size;
     // Why the last batch kept its target, if it did and the row is listed.
     std::optional<DeletionOutcome> kept;
+};
+
+// How the pairs are listed: as the check found them, by size (largest or smallest
+// first) or by the base file's path. Ties keep the order they were found in.
+enum class PairOrder { Found, SizeDescending, SizeAscending, BasePath };
+
+// Chosen rows as the engine takes them: their keys, and each row's file with its
+// partner, in row order.
+struct ChosenRows {
+    std::vector<ListedRowKey> rows;
+    std::vector<ChosenFile> files;
 };
 
 // What a batch's outcomes did to a pair list; newRow gives each former row's
@@ -68,6 +80,10 @@ class PairList {
     // Removes the row; returns its partner row's place if that is listed, as it
     // stands alone now.
     std::optional<std::size_t> RemoveRow(std::size_t row);
+    // Removes the given rows (places, in any order) at once, their partner rows
+    // left standing alone; returns the place each former row has now, -1 for a row
+    // removed.
+    std::vector<int> RemoveRows(const std::vector<std::size_t>& rows);
 
     // The row as it is known across changes of the list, and where it is listed
     // now, if it still is.
@@ -76,6 +92,9 @@ class PairList {
         return ListedRowKey{PairIdOf(r), r.isBase};
     }
     std::optional<std::size_t> RowOf(const ListedRowKey& key) const;
+    // Where each row is listed now, -1 for a row no longer listed: one pass over
+    // the list for all of them.
+    std::vector<int> RowsOf(const std::vector<ListedRowKey>& keys) const;
 
     // Every row whose caption is empty, as its file and its partner.
     BatchTargets TargetPairs() const;
@@ -93,6 +112,16 @@ class PairList {
     // Every pair listed whole, in the order of its first row; a row standing alone
     // is no pair any more.
     std::vector<ListedPair> ListedPairs() const;
+
+    // Lists the pairs in the order given: the rows of a pair stay together, base
+    // first, and keep their captions. Pairs added or brought back later take their
+    // place in that order. Returns the place each former row has now.
+    std::vector<int> SortPairs(PairOrder order);
+    PairOrder Order() const { return order_; }
+
+    // The given rows (places in the list, each once) in row order, for a
+    // deletion of their files.
+    ChosenRows Chosen(std::vector<std::size_t> rows) const;
 
     std::string Caption(std::size_t row) const { return rows_.at(row).Caption(); }
     void SetCaption(std::size_t row, std::string caption);
@@ -128,8 +157,17 @@ class PairList {
     // The pair's place in pairs_, if it is still in this list.
     std::optional<std::size_t> PlaceOf(std::uint64_t pairId) const;
 
+    // Whether the pair at place a comes before the one at place b in order_.
+    bool PairBefore(std::uint32_t a, std::uint32_t b) const;
+    // Whether row a comes before row b in order_.
+    bool Before(const ListedRow& a, const ListedRow& b) const;
+    // Puts the rows from the given place on, new ones in the order of their pairs,
+    // in their places among those before it, which are in order already.
+    void MergeTail(std::size_t from);
+
     std::vector<ListedRow> rows_;
     std::vector<Pair> pairs_;
+    PairOrder order_ = PairOrder::Found;
     std::uint64_t largestSize_ = 0;
     // The id of pairs_[0]; the others follow in order. Moved on by Clear.
     std::uint64_t firstPairId_ = 1;

@@ -1,0 +1,38 @@
+#include "deletion/ChosenFiles.h"
+
+#include <algorithm>
+
+#include "deletion/DeletionRule.h"
+
+namespace pairsift {
+
+ChosenResult DeleteChosenFiles(const std::vector<ChosenFile>& files, DeletionMode mode,
+                               std::stop_token stop) {
+    ChosenResult result;
+    result.outcomes.resize(files.size());
+    // By identity: two rows may name one file by different paths.
+    std::vector<FileIdentity> taken;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        const ChosenFile& chosen = files[i];
+        const bool partnerTaken =
+            std::find(taken.begin(), taken.end(), chosen.partner.identity) != taken.end() &&
+            chosen.partner.identity != chosen.file.identity;
+        const DeletionOutcome outcome =
+            partnerTaken ? DeleteProvenCopy(chosen.file, chosen.partner, {}, mode, stop, nullptr,
+                                            &result.removedInstead)
+                         : DeleteListedFile(chosen.file, mode, &result.removedInstead);
+        result.outcomes[i] = outcome;
+        if (outcome.Gone()) {
+            taken.push_back(chosen.file.identity);
+        }
+        if (outcome.verdict == DeletionVerdict::OtherRemoved) {
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace pairsift
