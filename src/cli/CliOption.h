@@ -83,7 +83,8 @@ inline constexpr std::array kCliOptions{
               .value = "SIZE",
               .help = "take only files of at least SIZE bytes: a whole\n"
                       "number with an optional K, M, G or T (or KiB, MiB,\n"
-                      "GiB, TiB; powers of 1024, any case): 100K, 2MiB, 1g"},
+                      "GiB, TiB; powers of 1024, any case), with a unit\n"
+                      "a fraction too, rounded down: 100K, 2MiB, 1g, 2.5M"},
     CliOption{.id = OptionId::MaxSize,
               .name = "max-size",
               .value = "SIZE",

@@ -246,7 +246,7 @@ bool TakeSize(const std::string& option, const std::string& value, std::uint64_t
             return true;
         case ByteSizeError::Malformed:
             error = option +
-                    " takes a whole number of bytes with an optional K, M, G or T "
+                    " takes a whole number of bytes, or a number with K, M, G or T "
                     "(KiB, MiB, GiB, TiB): " +
                     value;
             return false;

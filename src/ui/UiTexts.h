@@ -132,7 +132,7 @@ inline constexpr const char* kMinSizeLabel = "최소 크기";
 inline constexpr const char* kMaxSizeLabel = "최대 크기";
 inline constexpr const char* kNoLimit = "제한 없음";
 inline constexpr const char* kSizeHint =
-    "바이트 수, 또는 숫자 뒤에 K, M, G, T (1024의 거듭제곱). 경계값도 포함합니다.";
+    "바이트 수, 또는 숫자 뒤에 K, M, G, T (1024의 거듭제곱, 예: 2.5M). 경계값도 포함합니다.";
 inline constexpr const char* kExcludesLabel = "제외할 패턴";
 inline constexpr const char* kExcludesHint =
     "한 칸씩 띄워서 쓰세요. 이름이나 폴더 아래 경로에 맞는 항목을 뺍니다 (예: .git *.part "
@@ -286,7 +286,7 @@ inline constexpr const char* kHelpMore[] = {
     "- Ctrl+클릭, Shift+클릭, Ctrl+A로 여러 줄을 고를 수 있습니다. Shift+Delete는 한 번 물은 뒤",
     "  고른 줄의 파일을 모두 삭제합니다. 한 짝의 두 파일을 모두 고르면 먼저 지운 파일의 짝은",
     "  남깁니다. Delete는 고른 줄을 목록에서만 뺍니다.",
-    "- '고급 설정'을 누르면 최소 크기와 최대 크기(예: 10K, 2M. 1024의 거듭제곱이고 그 크기도",
+    "- '고급 설정'을 누르면 최소 크기와 최대 크기(예: 10K, 2.5M. 1024의 거듭제곱이고 그 크기도",
     "  포함합니다), 제외할 패턴(한 칸씩 띄워서, 예: .git *.part cache/*), 내용 전체 비교,",
     "  링크 따라가기를 정할 수 있습니다. 프로그램을 새로 열면 처음 값으로 돌아갑니다.",
     "- 파일 관리자에서 폴더를 끌어다 기준 폴더나 목적 폴더 칸에 놓으면 그 폴더가",

@@ -117,7 +117,7 @@ TEST(CliOptions, SizesPatternsAndFormats) {
         "patterns match paths below BASE and TARGET, which hold no '.', '..' or '//': write "
         "cache/x, not ./cache/x";
     const std::string sizeError =
-        " takes a whole number of bytes with an optional K, M, G or T (KiB, MiB, GiB, TiB): ";
+        " takes a whole number of bytes, or a number with K, M, G or T (KiB, MiB, GiB, TiB): ";
     const struct {
         std::vector<std::string> args;
         std::string parsed;
@@ -145,7 +145,15 @@ TEST(CliOptions, SizesPatternsAndFormats) {
          "error: --max-size is more than 18446744073709551615 bytes (2^64-1): "
          "99999999999999999999999K"},
         {{"--min-size=", "b"}, "error: --min-size" + sizeError},
-        {{"--min-size=1.5G", "b"}, "error: --min-size" + sizeError + "1.5G"},
+        // A fraction goes with a unit only, and what it asks for is rounded down to bytes.
+        {{"--min-size=1.5G", "--max-size=2.5m", "b"},
+         "error: --min-size 1.5G is above --max-size 2.5m"},
+        {{"--min-size=0.1K", "--max-size=2.5MiB", "b"}, "102..2621440 text"},
+        {{"--max-size=16777215.99999999999999999999T", "b"}, "0.." + most + " text"},
+        {{"--min-size=1.5", "b"}, "error: --min-size" + sizeError + "1.5"},
+        {{"--min-size=1.K", "b"}, "error: --min-size" + sizeError + "1.K"},
+        {{"--min-size=.5K", "b"}, "error: --min-size" + sizeError + ".5K"},
+        {{"--min-size=1.5.5K", "b"}, "error: --min-size" + sizeError + "1.5.5K"},
         {{"--min-size=-1", "b"}, "error: --min-size" + sizeError + "-1"},
         {{"--min-size", "1 K", "b"}, "error: --min-size" + sizeError + "1 K"},
         {{"--max-size=K", "b"}, "error: --max-size" + sizeError + "K"},

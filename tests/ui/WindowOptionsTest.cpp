@@ -128,7 +128,7 @@ TEST_F(WindowOptions, AdvancedSettingsReachTheRequest) {
 
     Child<QLineEdit>(form, "EditStdFolder")->setText(QString::fromStdString(dir.MakeDir("b")));
     Child<QLineEdit>(form, "EditMinSize")->setText(" 10k ");
-    Child<QLineEdit>(form, "EditMaxSize")->setText("2MiB");
+    Child<QLineEdit>(form, "EditMaxSize")->setText("2.5MiB");
     Child<QLineEdit>(form, "EditExcludes")->setText(Q(" .git  *.part cache/* 사진?.jpg "));
     Child<QCheckBox>(form, "CBVerify")->setChecked(true);
     Child<QCheckBox>(form, "CBFollowLinks")->setChecked(true);
@@ -140,7 +140,7 @@ TEST_F(WindowOptions, AdvancedSettingsReachTheRequest) {
     ASSERT_TRUE(test::CheckEnds(form));
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->minSize, 10U * 1024);
-    EXPECT_EQ(asked->maxSize, 2U * 1024 * 1024);
+    EXPECT_EQ(asked->maxSize, 5U * 512 * 1024);
     EXPECT_EQ(asked->excludes,
               (std::vector<std::string>{".git", "*.part", "cache/*", "사진?.jpg"}));
     EXPECT_TRUE(asked->verifyContents);
@@ -174,7 +174,7 @@ TEST_F(WindowOptions, UnfitSettingsWarnBeforeTheCheck) {
         const char* excludes;
         QString warning;
     } cases[] = {
-        {"2.5M", "", "", malformed},
+        {"2.5", "", "", malformed},
         {"", "10KB", "", malformed},
         {"-1", "", "", malformed},
         {"K", "", "", malformed},

@@ -11,7 +11,15 @@ ByteSizeError ParseByteSize(std::string_view text, std::uint64_t& size) {
     if (digits == 0) {
         return ByteSizeError::Malformed;
     }
-    std::string suffix(text.substr(digits));
+    std::string_view fraction;
+    if (digits < text.size() && text[digits] == '.') {
+        const std::string_view after = text.substr(digits + 1);
+        fraction = after.substr(0, std::min(after.find_first_not_of("0123456789"), after.size()));
+        if (fraction.empty()) {
+            return ByteSizeError::Malformed;
+        }
+    }
+    std::string suffix(text.substr(digits + (fraction.empty() ? 0 : fraction.size() + 1)));
     std::transform(suffix.begin(), suffix.end(), suffix.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     if (suffix.size() == 3 && suffix.ends_with("ib")) {
@@ -38,7 +46,24 @@ ByteSizeError ParseByteSize(std::string_view text, std::uint64_t& size) {
     if (value > (kMost >> shift)) {
         return ByteSizeError::TooLarge;
     }
-    size = value << shift;
+    // Bytes are whole: a fraction needs a unit to be a part of.
+    if (!fraction.empty() && shift == 0) {
+        return ByteSizeError::Malformed;
+    }
+    // Digits past the 19th cannot move the size by a byte (a unit is at most 2^40).
+    fraction = fraction.substr(0, 19);
+    unsigned __int128 numerator = 0;
+    unsigned __int128 denominator = 1;
+    for (const char c : fraction) {
+        numerator = numerator * 10 + static_cast<unsigned>(c - '0');
+        denominator *= 10;
+    }
+    const auto part = static_cast<std::uint64_t>((numerator << shift) / denominator);
+    const std::uint64_t whole = value << shift;
+    if (part > kMost - whole) {
+        return ByteSizeError::TooLarge;
+    }
+    size = whole + part;
     return ByteSizeError::None;
 }
 
