@@ -21,6 +21,8 @@
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -107,6 +109,16 @@ int main(int argc, char** argv) {
                             list->model()->index(row, 0),
                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
                     }
+                }
+                if (args.contains(QStringLiteral("--linked"))) {
+                    // Yes to the question, then the batch's end shows the marked rows.
+                    QTimer::singleShot(300, &form, [] {
+                        if (auto* box =
+                                qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                            box->button(QMessageBox::Yes)->click();
+                        }
+                    });
+                    form.LinkCopiesClick();
                 }
                 if (args.contains(QStringLiteral("--confirm-box"))) {
                     form.BDeleteClick();  // killed while the question is open: nothing is deleted
