@@ -62,6 +62,16 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
     if (options_.filesRead != nullptr) {
         options_.filesRead->fetch_add(files, std::memory_order_relaxed);
     }
+    // The folder keeps its entries until it is listed, and readers read on
+    // meanwhile (past a folder of thousands, the rest of the tree): what the
+    // listing would pass over in silence (left out, unwanted, links not followed)
+    // goes now, and so does a vector's spare room.
+    std::erase_if(node.entries, [](const platform::DirectoryEntry& entry) {
+        return entry.kind == platform::EntryKind::Other && entry.error == 0;
+    });
+    if (node.entries.capacity() - node.entries.size() > node.entries.size() / 4) {
+        node.entries.shrink_to_fit();
+    }
     return node.error;
 }
 

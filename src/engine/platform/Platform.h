@@ -21,15 +21,17 @@ enum class EntryKind : std::uint8_t { RegularFile, Directory, Other };
 
 // One entry of a folder. Without following links a link is Other; a folder's
 // identity is left empty (it is known once the folder is opened).
+// A folder holds every entry of its own until it is listed, while the readers
+// read on: the fields are in an order that leaves no padding (64 bytes).
 struct DirectoryEntry {
     std::string name;
-    EntryKind kind = EntryKind::Other;
     std::uint64_t size = 0;
     FileIdentity identity;
     // The errno of a stat that failed (a folder that may be listed but not
     // entered, a race). kind then says what the folder's listing told: RegularFile,
     // or Other when the type is unknown.
     int error = 0;
+    EntryKind kind = EntryKind::Other;
     // A link, followed to what it leads to (only when links are followed).
     bool link = false;
     // Listed but not looked at yet (see LookAtEntry): kind is what the folder's
