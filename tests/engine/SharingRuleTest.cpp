@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,6 +221,50 @@ TEST(SharingRule, WhereDataCannotBeSharedTheCopyIsKept) {
     }
 }
 
+// A compressed extent is placed as a whole, whatever slice of it a file reads:
+// two files that read different slices of one show the same extents, and yet
+// hold different bytes. They are never taken for shared already.
+TEST(SharingRule, SlicesOfOneCompressedExtentAreNotSharedAlready) {
+    TempDir dir;
+    const ScratchMount disk = SharingDisk(dir, "btrfs");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string mnt = dir / "mnt";
+    if (mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT, "compress-force=zstd") != 0) {
+        GTEST_SKIP() << "cannot remount btrfs compressed: " << std::strerror(errno);
+    }
+    constexpr std::size_t kHalf = 64 << 10;
+    const std::string whole =
+        dir.Write("mnt/whole", std::string(kHalf, 'A') + std::string(kHalf, 'B'));
+    dir.Write("mnt/b/a.jpg", "");
+    dir.Write("mnt/t/a.jpg", "");
+    const auto slice = [&](const std::string& to, std::uint64_t from) {
+        const int source = open(whole.c_str(), O_RDONLY);
+        const int target = open(to.c_str(), O_WRONLY);
+        file_clone_range range{};
+        range.src_fd = source;
+        range.src_offset = from;
+        range.src_length = kHalf;
+        const bool cloned = ioctl(target, FICLONERANGE, &range) == 0;
+        close(source);
+        close(target);
+        return cloned;
+    };
+    const std::string original = dir / "mnt/b/a.jpg";
+    const std::string copy = dir / "mnt/t/a.jpg";
+    ASSERT_TRUE(slice(original, 0));
+    ASSERT_TRUE(slice(copy, kHalf));
+    ASSERT_EQ(Slurp(copy), std::string(kHalf, 'B'));
+
+    const DeletionOutcome outcome =
+        ShareProvenCopy(ListedUnder(dir / "mnt/t/", copy), ListedUnder(dir / "mnt/b/", original));
+    EXPECT_EQ(outcome.verdict, DeletionVerdict::ContentsDiffer) << ReasonText(outcome);
+    EXPECT_FALSE(outcome.Replaced());
+    EXPECT_EQ(Slurp(copy), std::string(kHalf, 'B'));
+    EXPECT_EQ(Slurp(original), std::string(kHalf, 'A'));
+}
+
 // A write during the compare keeps the copy as it was, in both actions: neither
 // shared nor linked, its new bytes its own.
 TEST(SharingRule, ACopyWrittenDuringTheCompareIsLeftAsItWas) {
@@ -258,6 +309,32 @@ TEST(SharingRule, ACopyWrittenDuringTheCompareIsLeftAsItWas) {
     }
 }
 
+// An access list that lets one more user read the file, its mode bits unchanged
+// at 0644.
+bool GrantReadTo(const std::string& path, std::uint32_t user) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = ~0U;
+    const struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } acl{
+        2,
+        {{0x01, 6, kNone}, {0x02, 4, user}, {0x04, 4, kNone}, {0x10, 4, kNone}, {0x20, 4, kNone}}};
+    return setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+}
+
+// A file capability, which only root may give.
+bool GrantCapability(const std::string& path) {
+    vfs_cap_data cap{};
+    cap.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    cap.data[0].permitted = 1U << CAP_NET_RAW;
+    return setxattr(path.c_str(), "security.capability", &cap, sizeof cap, 0) == 0;
+}
+
 // A link makes one file of the two only where one file can stand for both.
 TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
     TempDir dir;
@@ -276,6 +353,11 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
          DeletionVerdict::NotAlike},
         {"another mode", [](const std::string& c) { return chmod(c.c_str(), 0600) == 0; }, "t",
          DeletionVerdict::NotAlike},
+        // Rights beyond the mode bits are the file's as well.
+        {"another access list", [](const std::string& c) { return GrantReadTo(c, 1234); }, "t",
+         DeletionVerdict::NotAlike},
+        {"another capability", [](const std::string& c) { return GrantCapability(c); }, "t",
+         DeletionVerdict::NotAlike},
         {"another file system", [&](const std::string&) { return other.Mounted(); }, "other",
          DeletionVerdict::OtherFileSystem},
     };
@@ -285,7 +367,8 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
         const std::string copy = dir.Write(std::string(c.targetFolder) + "/a.jpg", bytes);
         chmod(copy.c_str(), 0644);
         if (!c.change(copy)) {
-            std::cout << "skipped " << c.what << ": needs root\n";
+            std::cout << "skipped " << c.what
+                      << ": needs root, or a file system that keeps such attributes\n";
             continue;
         }
         const DeletionOutcome outcome =

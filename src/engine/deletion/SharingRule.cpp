@@ -49,8 +49,8 @@ ReachedPair ReachBoth(const ListedFile& copy, const ListedFile& original) {
 }
 
 // Every extent of target lies where original's does: the two share all their
-// data, and there is nothing to give back. Extents whose place cannot be told
-// never count.
+// data, and there is nothing to give back. Extents whose place cannot be told,
+// or that the file system does not call shared, never count.
 bool SharesAllExtents(const ReachedFile& target, const ReachedFile& partner) {
     const auto mine = platform::FileExtents(target.Descriptor());
     const auto theirs = platform::FileExtents(partner.Descriptor());
@@ -59,8 +59,8 @@ bool SharesAllExtents(const ReachedFile& target, const ReachedFile& partner) {
     }
     return std::ranges::equal(
         *mine, *theirs, [](const platform::FileExtent& a, const platform::FileExtent& b) {
-            return !a.placeUnknown && !b.placeUnknown && a.logical == b.logical &&
-                   a.physical == b.physical && a.length == b.length;
+            return !a.placeUnknown && !b.placeUnknown && a.shared && b.shared &&
+                   a.logical == b.logical && a.physical == b.physical && a.length == b.length;
         });
 }
 
@@ -120,9 +120,20 @@ DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& origina
     if (mine.identity.device != theirs.identity.device) {
         return Kept(DeletionVerdict::OtherFileSystem);
     }
-    // One file has one owner, group and mode: linking would hand either name the
-    // other's.
+    // One file has one owner, group and mode, and one access list and set of
+    // capabilities: linking would hand either name the other's.
     if (mine.owner != theirs.owner || mine.group != theirs.group || mine.mode != theirs.mode) {
+        return Kept(DeletionVerdict::NotAlike);
+    }
+    const auto myRights = platform::AccessAttributes(target.Descriptor());
+    if (!myRights) {
+        return Kept(DeletionVerdict::Failed, myRights.error());
+    }
+    const auto theirRights = platform::AccessAttributes(pair.partner.Descriptor());
+    if (!theirRights) {
+        return Kept(DeletionVerdict::Failed, theirRights.error(), true);
+    }
+    if (*myRights != *theirRights) {
         return Kept(DeletionVerdict::NotAlike);
     }
     if (const DeletionOutcome proof = SameBytes(target, pair.partner, progress, stop);

@@ -70,9 +70,9 @@ inline constexpr std::array kVerdictTexts{
                 "with --hardlink, the two files lie on different file systems or "
                 "mounts, where no hard link can join them"},
     VerdictText{DeletionVerdict::NotAlike, ReasonCase::Any,
-                "its owner, group or mode differ from its copy's",
+                "its owner, group or permissions differ from its copy's",
                 "with --hardlink, one file would give either name the other's owner, "
-                "group or permissions"},
+                "group or permissions (mode, access list, file capabilities)"},
     VerdictText{DeletionVerdict::NameTaken, ReasonCase::Any,
                 "another file took its name during the link; it is kept under a private name",
                 "with --hardlink, another program put a file under its name; both are "

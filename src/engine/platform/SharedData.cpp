@@ -4,6 +4,7 @@
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,9 +66,11 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
         if (map->fm_mapped_extents == 0) {
             return extents;
         }
+        // A compressed extent is placed as a whole, whatever slice of it the file
+        // reads: two files reading different slices show one place.
         constexpr std::uint32_t kUnknown = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC |
                                            FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL |
-                                           FIEMAP_EXTENT_NOT_ALIGNED;
+                                           FIEMAP_EXTENT_NOT_ALIGNED | FIEMAP_EXTENT_ENCODED;
         bool last = false;
         const std::uint64_t asked = from;
         for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
@@ -83,6 +86,38 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
             return extents;
         }
     }
+}
+
+SysResult<std::string> AccessAttributes(int fd) {
+    std::string all;
+    for (const char* name : {"system.posix_acl_access", "security.capability"}) {
+        std::string value;
+        for (;;) {
+            const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+            if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) {
+                break;
+            }
+            if (size < 0) {
+                return LastError();
+            }
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = fgetxattr(fd, name, value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            if (errno == ENODATA) {
+                value.clear();
+                break;
+            }
+            if (errno != ERANGE) {  // grown meanwhile: asked again
+                return LastError();
+            }
+        }
+        all.append(name).append(1, '\0').append(std::to_string(value.size())).append(1, '\0');
+        all += value;
+    }
+    return all;
 }
 
 SysResult<void> LinkOpenFile(int file, int folder, const char* name) {
