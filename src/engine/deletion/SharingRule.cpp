@@ -105,7 +105,8 @@ DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& origin
 }
 
 DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& original,
-                               const CompareProgress& progress, std::stop_token stop) {
+                               const CompareProgress& progress, std::stop_token stop,
+                               std::string* removedInstead) {
     const ReachedPair pair = ReachBoth(copy, original);
     if (pair.why.verdict == DeletionVerdict::SameFile &&
         pair.target.Status().identity == pair.partner.Status().identity) {
@@ -183,6 +184,9 @@ DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& origina
         return Kept(DeletionVerdict::Failed, linked.error());
     }
     const DeletionOutcome removed = RemoveMovedAside(target, aside);
+    if (removed.verdict == DeletionVerdict::OtherRemoved && removedInstead != nullptr) {
+        *removedInstead = copy.path.substr(0, copy.path.rfind('/') + 1) + aside;
+    }
     // Where the name aside could not be removed, the copy stays there, and the
     // next check puts it back over the link, which holds the same bytes.
     return Passed(removed) ? Kept(DeletionVerdict::Linked) : removed;
