@@ -221,6 +221,32 @@ TEST(SharingRule, WhereDataCannotBeSharedTheCopyIsKept) {
     }
 }
 
+// btrfs keeps a small file's data inline in its own records, where no data is
+// shared: the kernel then copies the bytes and says they were shared. Such a
+// copy is kept, never counted as sharing or giving back its space.
+TEST(SharingRule, DataKeptInlineIsNeverCalledShared) {
+    TempDir dir;
+    const ScratchMount disk = SharingDisk(dir, "btrfs");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string bytes = PatternBytes(1000, 4);
+    const std::string original = dir.Write("mnt/b/a.jpg", bytes);
+    const std::string copy = dir.Write("mnt/t/a.jpg", bytes);
+    const std::vector<BatchPair> pairs{
+        {ListedUnder(dir / "mnt/t/", copy), ListedUnder(dir / "mnt/b/", original), bytes.size()}};
+    Batch progress;
+    const BatchResult result = DeleteTargetCopies(pairs, DeletionMode::Share, progress);
+    ASSERT_TRUE(result.outcomes[0].has_value());
+    EXPECT_EQ(result.outcomes[0]->verdict, DeletionVerdict::InlineData)
+        << ReasonText(*result.outcomes[0]);
+    EXPECT_TRUE(result.outcomes[0]->Refused());
+    EXPECT_EQ(result.replaced, 0U);
+    EXPECT_EQ(result.reclaimedBytes, 0U);
+    EXPECT_EQ(result.failed, 1U);
+    EXPECT_EQ(Slurp(copy), bytes);
+}
+
 // A compressed extent is placed as a whole, whatever slice of it a file reads:
 // two files that read different slices of one show the same extents, and yet
 // hold different bytes. They are never taken for shared already.

@@ -66,6 +66,7 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             case DeletionVerdict::OtherFileSystem:
             case DeletionVerdict::NotAlike:
             case DeletionVerdict::NameTaken:
+            case DeletionVerdict::InlineData:
                 ++result.failed;
                 break;
             case DeletionVerdict::Failed:

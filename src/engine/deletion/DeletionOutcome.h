@@ -29,6 +29,8 @@ enum class DeletionVerdict : std::uint8_t {
                       // one file cannot have both of
     NameTaken,        // kept: another file took its name during the link; it stays under
                       // its private name beside that file
+    InlineData,       // kept: its file system keeps its data within its own records (a small
+                      // file), where no data is shared
 };
 
 struct DeletionOutcome {
@@ -50,7 +52,8 @@ struct DeletionOutcome {
     bool Refused() const {
         return verdict == DeletionVerdict::CannotShare ||
                verdict == DeletionVerdict::OtherFileSystem ||
-               verdict == DeletionVerdict::NotAlike || verdict == DeletionVerdict::NameTaken;
+               verdict == DeletionVerdict::NotAlike || verdict == DeletionVerdict::NameTaken ||
+               verdict == DeletionVerdict::InlineData;
     }
     // Kept because the proof did not hold: not an error, the rule at work.
     bool Unproven() const {

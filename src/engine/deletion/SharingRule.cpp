@@ -48,20 +48,33 @@ ReachedPair ReachBoth(const ListedFile& copy, const ListedFile& original) {
     return pair;
 }
 
-// Every extent of target lies where original's does: the two share all their
-// data, and there is nothing to give back. Extents whose place cannot be told,
-// or that the file system does not call shared, never count.
-bool SharesAllExtents(const ReachedFile& target, const ReachedFile& partner) {
+enum class ExtentsSeen : std::uint8_t { Apart, AllShared, Inline };
+
+// AllShared: every extent of target lies where original's does, the two share
+// all their data, and there is nothing to give back. Extents whose place cannot
+// be told, or that the file system does not call shared, never count. Inline:
+// either file's data lies within the file system's own records, which a dedupe
+// copies and never shares.
+ExtentsSeen LookAtExtents(const ReachedFile& target, const ReachedFile& partner) {
     const auto mine = platform::FileExtents(target.Descriptor());
     const auto theirs = platform::FileExtents(partner.Descriptor());
-    if (!mine || !theirs || mine->empty() || mine->size() != theirs->size()) {
-        return false;
+    const auto inlined = [](const auto& map) {
+        return map && std::ranges::any_of(*map, &platform::FileExtent::inlined);
+    };
+    if (inlined(mine) || inlined(theirs)) {
+        return ExtentsSeen::Inline;
     }
-    return std::ranges::equal(
-        *mine, *theirs, [](const platform::FileExtent& a, const platform::FileExtent& b) {
-            return !a.placeUnknown && !b.placeUnknown && a.shared && b.shared &&
-                   a.logical == b.logical && a.physical == b.physical && a.length == b.length;
-        });
+    if (!mine || !theirs || mine->empty() || mine->size() != theirs->size()) {
+        return ExtentsSeen::Apart;
+    }
+    return std::ranges::equal(*mine, *theirs,
+                              [](const platform::FileExtent& a, const platform::FileExtent& b) {
+                                  return !a.placeUnknown && !b.placeUnknown && a.shared &&
+                                         b.shared && a.logical == b.logical &&
+                                         a.physical == b.physical && a.length == b.length;
+                              })
+               ? ExtentsSeen::AllShared
+               : ExtentsSeen::Apart;
 }
 
 }  // namespace
@@ -72,8 +85,13 @@ DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& origin
     if (!Passed(pair.why)) {
         return pair.why;
     }
-    if (SharesAllExtents(pair.target, pair.partner)) {
-        return Kept(DeletionVerdict::AlreadyShared);
+    switch (LookAtExtents(pair.target, pair.partner)) {
+        case ExtentsSeen::AllShared:
+            return Kept(DeletionVerdict::AlreadyShared);
+        case ExtentsSeen::Inline:
+            return Kept(DeletionVerdict::InlineData);
+        case ExtentsSeen::Apart:
+            break;
     }
     if (const DeletionOutcome proof = SameBytes(pair.target, pair.partner, progress, stop);
         !Passed(proof)) {

@@ -20,7 +20,9 @@ namespace pairsift {
 // shares only equal ones (a range found unequal keeps the copy as Changed). The
 // copy is opened for reading only, and keeps its name, inode, owner, mode and
 // timestamps. A copy that shares all its extents with original already is
-// AlreadyShared; a file system that cannot share keeps it as CannotShare.
+// AlreadyShared; where either file's data lies inline in its file system's
+// records it is kept as InlineData, and a file system that cannot share keeps it
+// as CannotShare.
 DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& original,
                                 const CompareProgress& progress = {}, std::stop_token stop = {});
 

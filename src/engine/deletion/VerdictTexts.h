@@ -65,6 +65,10 @@ inline constexpr std::array kVerdictTexts{
                 "this file system cannot share data between files",
                 "with --dedupe, its file system (ext4, tmpfs, ...) cannot share data "
                 "between files, or the two files lie on two file systems"},
+    VerdictText{DeletionVerdict::InlineData, ReasonCase::Any,
+                "too small: its file system keeps its data where none is shared",
+                "with --dedupe, a small file whose data its file system keeps within "
+                "its own records (btrfs: inline), where no data can be shared"},
     VerdictText{DeletionVerdict::OtherFileSystem, ReasonCase::Any,
                 "on another file system than its copy",
                 "with --hardlink, the two files lie on different file systems or "

@@ -75,9 +75,9 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
         const std::uint64_t asked = from;
         for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& e = found[i];
-            extents.push_back(FileExtent{e.fe_logical, e.fe_physical, e.fe_length,
-                                         (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
-                                         (e.fe_flags & kUnknown) != 0});
+            extents.push_back(FileExtent{
+                e.fe_logical, e.fe_physical, e.fe_length, (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
+                (e.fe_flags & kUnknown) != 0, (e.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0});
             last = (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
             from = e.fe_logical + e.fe_length;
         }

@@ -37,6 +37,7 @@ struct FileExtent {
     // Its place on the device is not known or not its own (delayed, inline,
     // in a tail, compressed): nothing can be told from it.
     bool placeUnknown = false;
+    bool inlined = false;  // kept within the file system's own records: never shared
 };
 
 // The file's extents in order, its pending writes flushed first.
