@@ -249,8 +249,9 @@ TEST(SharingRule, DataKeptInlineIsNeverCalledShared) {
 
 // A compressed extent is placed as a whole, whatever slice of it a file reads:
 // two files that read different slices of one show the same extents, and yet
-// hold different bytes. They are never taken for shared already.
-TEST(SharingRule, SlicesOfOneCompressedExtentAreNotSharedAlready) {
+// hold different bytes. Such extents count as shared only once the bytes are
+// proven equal; copies of their own are shared as any.
+TEST(SharingRule, ACompressedExtentCountsAsSharedOnlyOnceTheBytesAreEqual) {
     TempDir dir;
     const ScratchMount disk = SharingDisk(dir, "btrfs");
     if (!disk.Mounted()) {
@@ -261,34 +262,50 @@ TEST(SharingRule, SlicesOfOneCompressedExtentAreNotSharedAlready) {
         GTEST_SKIP() << "cannot remount btrfs compressed: " << std::strerror(errno);
     }
     constexpr std::size_t kHalf = 64 << 10;
-    const std::string whole =
-        dir.Write("mnt/whole", std::string(kHalf, 'A') + std::string(kHalf, 'B'));
-    dir.Write("mnt/b/a.jpg", "");
-    dir.Write("mnt/t/a.jpg", "");
-    const auto slice = [&](const std::string& to, std::uint64_t from) {
+    const std::string halves[] = {std::string(kHalf, 'A'), std::string(kHalf, 'B')};
+    const std::string whole = dir.Write("mnt/whole", halves[0] + halves[1]);
+    // The copy's half of the whole, cloned, or written anew (-1) as the first.
+    const auto slice = [&](const std::string& to, int half) {
+        if (half < 0) {
+            dir.Write(to.substr(dir.Path().size()), halves[0]);
+            return true;
+        }
+        dir.Write(to.substr(dir.Path().size()), "");
         const int source = open(whole.c_str(), O_RDONLY);
         const int target = open(to.c_str(), O_WRONLY);
         file_clone_range range{};
         range.src_fd = source;
-        range.src_offset = from;
+        range.src_offset = static_cast<std::uint64_t>(half) * kHalf;
         range.src_length = kHalf;
         const bool cloned = ioctl(target, FICLONERANGE, &range) == 0;
         close(source);
         close(target);
         return cloned;
     };
-    const std::string original = dir / "mnt/b/a.jpg";
-    const std::string copy = dir / "mnt/t/a.jpg";
-    ASSERT_TRUE(slice(original, 0));
-    ASSERT_TRUE(slice(copy, kHalf));
-    ASSERT_EQ(Slurp(copy), std::string(kHalf, 'B'));
+    const struct {
+        const char* what;
+        int half;
+        DeletionVerdict verdict;
+    } cases[] = {
+        {"another slice", 1, DeletionVerdict::ContentsDiffer},
+        {"the same slice", 0, DeletionVerdict::AlreadyShared},
+        {"a copy of its own", -1, DeletionVerdict::Shared},
+    };
+    for (const auto& c : cases) {
+        const std::string original = dir / "mnt/b/a.jpg";
+        const std::string copy = dir / "mnt/t/a.jpg";
+        ASSERT_TRUE(slice(original, 0)) << c.what;
+        ASSERT_TRUE(slice(copy, c.half)) << c.what;
+        const std::string bytes = Slurp(copy);
 
-    const DeletionOutcome outcome =
-        ShareProvenCopy(ListedUnder(dir / "mnt/t/", copy), ListedUnder(dir / "mnt/b/", original));
-    EXPECT_EQ(outcome.verdict, DeletionVerdict::ContentsDiffer) << ReasonText(outcome);
-    EXPECT_FALSE(outcome.Replaced());
-    EXPECT_EQ(Slurp(copy), std::string(kHalf, 'B'));
-    EXPECT_EQ(Slurp(original), std::string(kHalf, 'A'));
+        const DeletionOutcome outcome = ShareProvenCopy(ListedUnder(dir / "mnt/t/", copy),
+                                                        ListedUnder(dir / "mnt/b/", original));
+        EXPECT_EQ(outcome.verdict, c.verdict) << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(Slurp(copy), bytes) << c.what;
+        EXPECT_EQ(Slurp(original), halves[0]) << c.what;
+        fs::remove_all(dir / "mnt/b");
+        fs::remove_all(dir / "mnt/t");
+    }
 }
 
 // A write during the compare keeps the copy as it was, in both actions: neither

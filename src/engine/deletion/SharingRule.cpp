@@ -48,13 +48,14 @@ ReachedPair ReachBoth(const ListedFile& copy, const ListedFile& original) {
     return pair;
 }
 
-enum class ExtentsSeen : std::uint8_t { Apart, AllShared, Inline };
+enum class ExtentsSeen : std::uint8_t { Apart, AllShared, SharedIfEqual, Inline };
 
 // AllShared: every extent of target lies where original's does, the two share
-// all their data, and there is nothing to give back. Extents whose place cannot
-// be told, or that the file system does not call shared, never count. Inline:
-// either file's data lies within the file system's own records, which a dedupe
-// copies and never shares.
+// all their data, and there is nothing to give back. SharedIfEqual: so it seems,
+// but some extents are compressed, whose place two different slices share, so
+// only equal bytes tell. Extents whose place cannot be told, or that the file
+// system does not call shared, never count. Inline: either file's data lies
+// within the file system's own records, which a dedupe copies and never shares.
 ExtentsSeen LookAtExtents(const ReachedFile& target, const ReachedFile& partner) {
     const auto mine = platform::FileExtents(target.Descriptor());
     const auto theirs = platform::FileExtents(partner.Descriptor());
@@ -67,14 +68,17 @@ ExtentsSeen LookAtExtents(const ReachedFile& target, const ReachedFile& partner)
     if (!mine || !theirs || mine->empty() || mine->size() != theirs->size()) {
         return ExtentsSeen::Apart;
     }
-    return std::ranges::equal(*mine, *theirs,
-                              [](const platform::FileExtent& a, const platform::FileExtent& b) {
-                                  return !a.placeUnknown && !b.placeUnknown && a.shared &&
-                                         b.shared && a.logical == b.logical &&
-                                         a.physical == b.physical && a.length == b.length;
-                              })
-               ? ExtentsSeen::AllShared
-               : ExtentsSeen::Apart;
+    const bool samePlaces = std::ranges::equal(
+        *mine, *theirs, [](const platform::FileExtent& a, const platform::FileExtent& b) {
+            return !a.placeUnknown && !b.placeUnknown && a.shared && b.shared &&
+                   a.encoded == b.encoded && a.logical == b.logical && a.physical == b.physical &&
+                   a.length == b.length;
+        });
+    if (!samePlaces) {
+        return ExtentsSeen::Apart;
+    }
+    return std::ranges::any_of(*mine, &platform::FileExtent::encoded) ? ExtentsSeen::SharedIfEqual
+                                                                      : ExtentsSeen::AllShared;
 }
 
 }  // namespace
@@ -85,17 +89,19 @@ DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& origin
     if (!Passed(pair.why)) {
         return pair.why;
     }
-    switch (LookAtExtents(pair.target, pair.partner)) {
-        case ExtentsSeen::AllShared:
-            return Kept(DeletionVerdict::AlreadyShared);
-        case ExtentsSeen::Inline:
-            return Kept(DeletionVerdict::InlineData);
-        case ExtentsSeen::Apart:
-            break;
+    const ExtentsSeen seen = LookAtExtents(pair.target, pair.partner);
+    if (seen == ExtentsSeen::AllShared) {
+        return Kept(DeletionVerdict::AlreadyShared);
+    }
+    if (seen == ExtentsSeen::Inline) {
+        return Kept(DeletionVerdict::InlineData);
     }
     if (const DeletionOutcome proof = SameBytes(pair.target, pair.partner, progress, stop);
         !Passed(proof)) {
         return proof;
+    }
+    if (seen == ExtentsSeen::SharedIfEqual) {
+        return Kept(DeletionVerdict::AlreadyShared);
     }
     const std::uint64_t size = pair.target.Status().size;
     for (std::uint64_t offset = 0; offset < size;) {

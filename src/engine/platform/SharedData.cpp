@@ -66,18 +66,17 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
         if (map->fm_mapped_extents == 0) {
             return extents;
         }
-        // A compressed extent is placed as a whole, whatever slice of it the file
-        // reads: two files reading different slices show one place.
         constexpr std::uint32_t kUnknown = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC |
                                            FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL |
-                                           FIEMAP_EXTENT_NOT_ALIGNED | FIEMAP_EXTENT_ENCODED;
+                                           FIEMAP_EXTENT_NOT_ALIGNED;
         bool last = false;
         const std::uint64_t asked = from;
         for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& e = found[i];
             extents.push_back(FileExtent{
                 e.fe_logical, e.fe_physical, e.fe_length, (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
-                (e.fe_flags & kUnknown) != 0, (e.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0});
+                (e.fe_flags & kUnknown) != 0, (e.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0,
+                (e.fe_flags & FIEMAP_EXTENT_ENCODED) != 0});
             last = (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
             from = e.fe_logical + e.fe_length;
         }

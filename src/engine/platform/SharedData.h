@@ -35,9 +35,12 @@ struct FileExtent {
     std::uint64_t length = 0;
     bool shared = false;  // other files share its data
     // Its place on the device is not known or not its own (delayed, inline,
-    // in a tail, compressed): nothing can be told from it.
+    // in a tail): nothing can be told from it.
     bool placeUnknown = false;
     bool inlined = false;  // kept within the file system's own records: never shared
+    // Compressed: its place is the whole compressed extent's, whatever slice of
+    // it the file reads.
+    bool encoded = false;
 };
 
 // The file's extents in order, its pending writes flushed first.
