@@ -436,6 +436,59 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
     }
 }
 
+// Whether the file's immutable flag could be set (or cleared).
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return done;
+}
+
+// A link the system refuses once the copy is moved aside (the original seen
+// through another mount of its file system, or one that may not get another
+// name) puts the copy back under its name, as it was.
+TEST(SharingRule, ALinkRefusedAfterTheMoveAsidePutsTheCopyBack) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(40000, 6);
+    const std::string original = dir.Write("b/a.jpg", bytes);
+    const std::string copy = dir.Write("t/a.jpg", bytes);
+    const ino_t inode = Stat(copy).st.st_ino;
+    const ScratchMount view = ScratchMount::Bind(dir / "b", dir / "view");
+    const struct {
+        const char* what;
+        const char* baseFolder;
+        bool immutable;
+        DeletionVerdict verdict;
+    } cases[] = {
+        {"through another mount", "view/", false, DeletionVerdict::OtherFileSystem},
+        {"immutable", "b/", true, DeletionVerdict::Failed},
+    };
+    for (const auto& c : cases) {
+        if (c.immutable ? !SetImmutable(original, true) : !view.Mounted()) {
+            std::cout << "skipped " << c.what << ": "
+                      << (c.immutable ? "needs root and a file system with that flag" : view.Why())
+                      << "\n";
+            continue;
+        }
+        const DeletionOutcome outcome =
+            LinkProvenCopy(ListedUnder(dir / "t/", copy),
+                           ListedUnder(dir / c.baseFolder, dir / c.baseFolder + "a.jpg"));
+        if (c.immutable) {
+            SetImmutable(original, false);
+        }
+        EXPECT_EQ(outcome.verdict, c.verdict) << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(Stat(copy).st.st_ino, inode) << c.what;
+        EXPECT_EQ(Slurp(copy), bytes) << c.what;
+        EXPECT_EQ(Stat(original).st.st_nlink, 1U) << c.what;
+        EXPECT_TRUE(PrivateNames(dir / "t").empty()) << c.what;
+    }
+}
+
 // Another program puts a file under the copy's name once it is moved aside: the
 // link is not made over it, and both files stay, the copy under its private name.
 TEST(SharingRule, ANameTakenDuringTheLinkKeepsBothFiles) {
