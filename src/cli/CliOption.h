@@ -132,7 +132,8 @@ inline constexpr std::array kCliOptions{
               .help = "after the check, replace each listed TARGET-side\n"
                       "file by a hard link to its BASE-side file, once it\n"
                       "is proven as for --delete, where both lie on one\n"
-                      "file system and have one owner, group and mode.\n"
+                      "file system and have one owner, group, mode,\n"
+                      "access list and file capabilities.\n"
                       "The two names are then one file: a change to one\n"
                       "name is a change to both. --delete, --dedupe and\n"
                       "--hardlink exclude one another"},

@@ -66,6 +66,9 @@ QString KeptReason(const DeletionOutcome& outcome) {
         case DeletionVerdict::NameTaken:
             text = ui_texts::kKeptNameTaken;
             break;
+        case DeletionVerdict::InlineData:
+            text = ui_texts::kKeptInlineData;
+            break;
         case DeletionVerdict::Shared:
         case DeletionVerdict::AlreadyShared:
             text = ui_texts::kRowShared;

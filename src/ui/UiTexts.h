@@ -56,6 +56,8 @@ inline constexpr const char* kRowLinked = "기준 파일과 같은 파일(하드
 inline constexpr const char* kKeptCannotShare =
     "이 파일 시스템은 파일끼리 데이터를 공유할 수 없습니다 (기준 파일과 다른 파일 시스템이거나 "
     "ext4, tmpfs 등).";
+inline constexpr const char* kKeptInlineData =
+    "파일이 작아 파일 시스템이 데이터를 자체 기록 안에 두므로 공유할 수 없습니다.";
 inline constexpr const char* kKeptOtherFileSystem =
     "기준 파일과 다른 파일 시스템에 있어 하드 링크로 바꿀 수 없습니다.";
 inline constexpr const char* kKeptNotAlike =

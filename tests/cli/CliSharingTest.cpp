@@ -102,7 +102,7 @@ TEST(CliSharing, HardlinkJoinsFilesAlikeAndNamesTheOthers) {
     const test::CliResult r = RunCli(dir, {"--hardlink", dir / "b", dir / "t"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("pairsift-cli: kept " + copy2 +
-                         ": its owner, group or mode differ from its copy's\n"),
+                         ": its owner, group or permissions differ from its copy's\n"),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(

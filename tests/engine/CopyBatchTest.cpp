@@ -114,27 +114,34 @@ TEST(CopyBatch, AStopAbandonsTheCompareInHandAndTouchesNothingAfter) {
 }
 
 // After a removal that took another program's file, no further file is risked:
-// the batch ends there and names the path that file was removed from.
+// the batch ends there and names the path that file was removed from. So too
+// where the name moved aside was a copy's that a hard link replaced.
 TEST(CopyBatch, EndsWhereAnotherProgramsFileWasRemoved) {
-    const std::string bytes = PatternBytes(20000, 5);
-    Pairs p({bytes, bytes, bytes}, {bytes, bytes, bytes});
-    const std::string outside = p.dir.Write("outside.jpg", PatternBytes(20000, 6));
-    const test::SwapAtRemoval other(2, outside);
-    Recorder recorder;
-    const BatchResult result = DeleteTargetCopies(p.batch, DeletionMode::Delete, recorder);
-    const std::string& swapped = other.Swapped();
-    EXPECT_TRUE(result.interfered);
-    EXPECT_FALSE(result.stopped);
-    EXPECT_EQ(result.removedInstead, p.dir / "t/" + swapped);
-    EXPECT_EQ(result.deleted, 1U);
-    EXPECT_EQ(result.failed, 1U);
-    ASSERT_TRUE(result.outcomes[1].has_value());
-    EXPECT_EQ(result.outcomes[1]->verdict, DeletionVerdict::OtherRemoved);
-    EXPECT_FALSE(result.outcomes[2].has_value());
-    EXPECT_EQ(recorder.settled, (std::vector<std::size_t>{0, 1}));
-    EXPECT_FALSE(fs::exists(p.targets[0]));
-    EXPECT_EQ(test::Slurp(outside), bytes);  // the second target, moved by the other program
-    EXPECT_TRUE(fs::exists(p.targets[2]));
+    for (const DeletionMode mode : {DeletionMode::Delete, DeletionMode::Link}) {
+        const bool link = mode == DeletionMode::Link;
+        const std::string bytes = PatternBytes(20000, 5);
+        Pairs p({bytes, bytes, bytes}, {bytes, bytes, bytes});
+        const std::string outside = p.dir.Write("outside.jpg", PatternBytes(20000, 6));
+        const test::SwapAtRemoval other(2, outside);
+        Recorder recorder;
+        const BatchResult result = DeleteTargetCopies(p.batch, mode, recorder);
+        const std::string& swapped = other.Swapped();
+        const char* what = link ? "link" : "delete";
+        EXPECT_TRUE(result.interfered) << what;
+        EXPECT_FALSE(result.stopped) << what;
+        EXPECT_FALSE(swapped.empty()) << what;
+        EXPECT_EQ(result.removedInstead, p.dir / "t/" + swapped) << what;
+        EXPECT_EQ(link ? result.replaced : result.deleted, 1U) << what;
+        EXPECT_EQ(result.failed, 1U) << what;
+        ASSERT_TRUE(result.outcomes[1].has_value()) << what;
+        EXPECT_EQ(result.outcomes[1]->verdict, DeletionVerdict::OtherRemoved) << what;
+        EXPECT_FALSE(result.outcomes[2].has_value()) << what;
+        EXPECT_EQ(recorder.settled, (std::vector<std::size_t>{0, 1})) << what;
+        EXPECT_EQ(fs::exists(p.targets[0]), link) << what;
+        // The second target, moved by the other program.
+        EXPECT_EQ(test::Slurp(outside), bytes) << what;
+        EXPECT_TRUE(fs::exists(p.targets[2])) << what;
+    }
 }
 
 }  // namespace

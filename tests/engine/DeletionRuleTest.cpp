@@ -715,7 +715,7 @@ TEST(DeletionRule, ReasonsForKeptFiles) {
 // failures have rows for special cases; the patterns are filled without reading
 // the path or the error as a pattern.
 TEST(DeletionRule, EveryVerdictHasItsReason) {
-    for (int v = 0; v <= static_cast<int>(DeletionVerdict::NameTaken); ++v) {
+    for (int v = 0; v <= static_cast<int>(DeletionVerdict::InlineData); ++v) {
         const auto verdict = static_cast<DeletionVerdict>(v);
         const auto rows = std::ranges::count_if(kVerdictTexts, [&](const VerdictText& text) {
             return text.verdict == verdict && text.when == ReasonCase::Any;

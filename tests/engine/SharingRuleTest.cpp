@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,6 +221,93 @@ TEST(SharingRule, WhereDataCannotBeSharedTheCopyIsKept) {
     }
 }
 
+// btrfs keeps a small file's data inline in its own records, where no data is
+// shared: the kernel then copies the bytes and says they were shared. Such a
+// copy is kept, never counted as sharing or giving back its space.
+TEST(SharingRule, DataKeptInlineIsNeverCalledShared) {
+    TempDir dir;
+    const ScratchMount disk = SharingDisk(dir, "btrfs");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string bytes = PatternBytes(1000, 4);
+    const std::string original = dir.Write("mnt/b/a.jpg", bytes);
+    const std::string copy = dir.Write("mnt/t/a.jpg", bytes);
+    const std::vector<BatchPair> pairs{
+        {ListedUnder(dir / "mnt/t/", copy), ListedUnder(dir / "mnt/b/", original), bytes.size()}};
+    Batch progress;
+    const BatchResult result = DeleteTargetCopies(pairs, DeletionMode::Share, progress);
+    ASSERT_TRUE(result.outcomes[0].has_value());
+    EXPECT_EQ(result.outcomes[0]->verdict, DeletionVerdict::InlineData)
+        << ReasonText(*result.outcomes[0]);
+    EXPECT_TRUE(result.outcomes[0]->Refused());
+    EXPECT_EQ(result.replaced, 0U);
+    EXPECT_EQ(result.reclaimedBytes, 0U);
+    EXPECT_EQ(result.failed, 1U);
+    EXPECT_EQ(Slurp(copy), bytes);
+}
+
+// A compressed extent is placed as a whole, whatever slice of it a file reads:
+// two files that read different slices of one show the same extents, and yet
+// hold different bytes. Such extents count as shared only once the bytes are
+// proven equal; copies of their own are shared as any.
+TEST(SharingRule, ACompressedExtentCountsAsSharedOnlyOnceTheBytesAreEqual) {
+    TempDir dir;
+    const ScratchMount disk = SharingDisk(dir, "btrfs");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string mnt = dir / "mnt";
+    if (mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT, "compress-force=zstd") != 0) {
+        GTEST_SKIP() << "cannot remount btrfs compressed: " << std::strerror(errno);
+    }
+    constexpr std::size_t kHalf = 64 << 10;
+    const std::string halves[] = {std::string(kHalf, 'A'), std::string(kHalf, 'B')};
+    const std::string whole = dir.Write("mnt/whole", halves[0] + halves[1]);
+    // The copy's half of the whole, cloned, or written anew (-1) as the first.
+    const auto slice = [&](const std::string& to, int half) {
+        if (half < 0) {
+            dir.Write(to.substr(dir.Path().size()), halves[0]);
+            return true;
+        }
+        dir.Write(to.substr(dir.Path().size()), "");
+        const int source = open(whole.c_str(), O_RDONLY);
+        const int target = open(to.c_str(), O_WRONLY);
+        file_clone_range range{};
+        range.src_fd = source;
+        range.src_offset = static_cast<std::uint64_t>(half) * kHalf;
+        range.src_length = kHalf;
+        const bool cloned = ioctl(target, FICLONERANGE, &range) == 0;
+        close(source);
+        close(target);
+        return cloned;
+    };
+    const struct {
+        const char* what;
+        int half;
+        DeletionVerdict verdict;
+    } cases[] = {
+        {"another slice", 1, DeletionVerdict::ContentsDiffer},
+        {"the same slice", 0, DeletionVerdict::AlreadyShared},
+        {"a copy of its own", -1, DeletionVerdict::Shared},
+    };
+    for (const auto& c : cases) {
+        const std::string original = dir / "mnt/b/a.jpg";
+        const std::string copy = dir / "mnt/t/a.jpg";
+        ASSERT_TRUE(slice(original, 0)) << c.what;
+        ASSERT_TRUE(slice(copy, c.half)) << c.what;
+        const std::string bytes = Slurp(copy);
+
+        const DeletionOutcome outcome = ShareProvenCopy(ListedUnder(dir / "mnt/t/", copy),
+                                                        ListedUnder(dir / "mnt/b/", original));
+        EXPECT_EQ(outcome.verdict, c.verdict) << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(Slurp(copy), bytes) << c.what;
+        EXPECT_EQ(Slurp(original), halves[0]) << c.what;
+        fs::remove_all(dir / "mnt/b");
+        fs::remove_all(dir / "mnt/t");
+    }
+}
+
 // A write during the compare keeps the copy as it was, in both actions: neither
 // shared nor linked, its new bytes its own.
 TEST(SharingRule, ACopyWrittenDuringTheCompareIsLeftAsItWas) {
@@ -258,6 +352,32 @@ TEST(SharingRule, ACopyWrittenDuringTheCompareIsLeftAsItWas) {
     }
 }
 
+// An access list that lets one more user read the file, its mode bits unchanged
+// at 0644.
+bool GrantReadTo(const std::string& path, std::uint32_t user) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = ~0U;
+    const struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } acl{
+        2,
+        {{0x01, 6, kNone}, {0x02, 4, user}, {0x04, 4, kNone}, {0x10, 4, kNone}, {0x20, 4, kNone}}};
+    return setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+}
+
+// A file capability, which only root may give.
+bool GrantCapability(const std::string& path) {
+    vfs_cap_data cap{};
+    cap.magic_etc = VFS_CAP_REVISION_2 | VFS_CAP_FLAGS_EFFECTIVE;
+    cap.data[0].permitted = 1U << CAP_NET_RAW;
+    return setxattr(path.c_str(), "security.capability", &cap, sizeof cap, 0) == 0;
+}
+
 // A link makes one file of the two only where one file can stand for both.
 TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
     TempDir dir;
@@ -276,6 +396,11 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
          DeletionVerdict::NotAlike},
         {"another mode", [](const std::string& c) { return chmod(c.c_str(), 0600) == 0; }, "t",
          DeletionVerdict::NotAlike},
+        // Rights beyond the mode bits are the file's as well.
+        {"another access list", [](const std::string& c) { return GrantReadTo(c, 1234); }, "t",
+         DeletionVerdict::NotAlike},
+        {"another capability", [](const std::string& c) { return GrantCapability(c); }, "t",
+         DeletionVerdict::NotAlike},
         {"another file system", [&](const std::string&) { return other.Mounted(); }, "other",
          DeletionVerdict::OtherFileSystem},
     };
@@ -285,7 +410,8 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
         const std::string copy = dir.Write(std::string(c.targetFolder) + "/a.jpg", bytes);
         chmod(copy.c_str(), 0644);
         if (!c.change(copy)) {
-            std::cout << "skipped " << c.what << ": needs root\n";
+            std::cout << "skipped " << c.what
+                      << ": needs root, or a file system that keeps such attributes\n";
             continue;
         }
         const DeletionOutcome outcome =
@@ -307,6 +433,59 @@ TEST(SharingRule, AHardLinkJoinsOnlyFilesAlike) {
         }
         fs::remove_all(dir / "b");
         fs::remove(copy);
+    }
+}
+
+// Whether the file's immutable flag could be set (or cleared).
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return done;
+}
+
+// A link the system refuses once the copy is moved aside (the original seen
+// through another mount of its file system, or one that may not get another
+// name) puts the copy back under its name, as it was.
+TEST(SharingRule, ALinkRefusedAfterTheMoveAsidePutsTheCopyBack) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(40000, 6);
+    const std::string original = dir.Write("b/a.jpg", bytes);
+    const std::string copy = dir.Write("t/a.jpg", bytes);
+    const ino_t inode = Stat(copy).st.st_ino;
+    const ScratchMount view = ScratchMount::Bind(dir / "b", dir / "view");
+    const struct {
+        const char* what;
+        const char* baseFolder;
+        bool immutable;
+        DeletionVerdict verdict;
+    } cases[] = {
+        {"through another mount", "view/", false, DeletionVerdict::OtherFileSystem},
+        {"immutable", "b/", true, DeletionVerdict::Failed},
+    };
+    for (const auto& c : cases) {
+        if (c.immutable ? !SetImmutable(original, true) : !view.Mounted()) {
+            std::cout << "skipped " << c.what << ": "
+                      << (c.immutable ? "needs root and a file system with that flag" : view.Why())
+                      << "\n";
+            continue;
+        }
+        const DeletionOutcome outcome =
+            LinkProvenCopy(ListedUnder(dir / "t/", copy),
+                           ListedUnder(dir / c.baseFolder, dir / c.baseFolder + "a.jpg"));
+        if (c.immutable) {
+            SetImmutable(original, false);
+        }
+        EXPECT_EQ(outcome.verdict, c.verdict) << c.what << ": " << ReasonText(outcome);
+        EXPECT_EQ(Stat(copy).st.st_ino, inode) << c.what;
+        EXPECT_EQ(Slurp(copy), bytes) << c.what;
+        EXPECT_EQ(Stat(original).st.st_nlink, 1U) << c.what;
+        EXPECT_TRUE(PrivateNames(dir / "t").empty()) << c.what;
     }
 }
 

@@ -29,10 +29,11 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             progress.Report(before + std::min(bytes, pair.size), total);
         };
         const DeletionOutcome outcome =
-            mode == DeletionMode::Share  ? ShareProvenCopy(pair.target, pair.base, proven, stop)
-            : mode == DeletionMode::Link ? LinkProvenCopy(pair.target, pair.base, proven, stop)
-                                         : DeleteProvenCopy(pair.target, pair.base, proven, mode,
-                                                            stop, &trashed, &result.removedInstead);
+            mode == DeletionMode::Share ? ShareProvenCopy(pair.target, pair.base, proven, stop)
+            : mode == DeletionMode::Link
+                ? LinkProvenCopy(pair.target, pair.base, proven, stop, &result.removedInstead)
+                : DeleteProvenCopy(pair.target, pair.base, proven, mode, stop, &trashed,
+                                   &result.removedInstead);
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {
@@ -65,6 +66,7 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
             case DeletionVerdict::OtherFileSystem:
             case DeletionVerdict::NotAlike:
             case DeletionVerdict::NameTaken:
+            case DeletionVerdict::InlineData:
                 ++result.failed;
                 break;
             case DeletionVerdict::Failed:

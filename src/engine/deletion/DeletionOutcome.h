@@ -25,9 +25,12 @@ enum class DeletionVerdict : std::uint8_t {
     Linked,           // its name is now a hard link of the other file
     CannotShare,      // kept: its file system cannot share data between files
     OtherFileSystem,  // kept: the two lie on different file systems, where no link joins them
-    NotAlike,         // kept: owner, group or mode differ, which one file cannot have both of
+    NotAlike,         // kept: owner, group, mode, access list or capabilities differ, which
+                      // one file cannot have both of
     NameTaken,        // kept: another file took its name during the link; it stays under
                       // its private name beside that file
+    InlineData,       // kept: its file system keeps its data within its own records (a small
+                      // file), where no data is shared
 };
 
 struct DeletionOutcome {
@@ -49,7 +52,8 @@ struct DeletionOutcome {
     bool Refused() const {
         return verdict == DeletionVerdict::CannotShare ||
                verdict == DeletionVerdict::OtherFileSystem ||
-               verdict == DeletionVerdict::NotAlike || verdict == DeletionVerdict::NameTaken;
+               verdict == DeletionVerdict::NotAlike || verdict == DeletionVerdict::NameTaken ||
+               verdict == DeletionVerdict::InlineData;
     }
     // Kept because the proof did not hold: not an error, the rule at work.
     bool Unproven() const {

@@ -48,20 +48,37 @@ ReachedPair ReachBoth(const ListedFile& copy, const ListedFile& original) {
     return pair;
 }
 
-// Every extent of target lies where original's does: the two share all their
-// data, and there is nothing to give back. Extents whose place cannot be told
-// never count.
-bool SharesAllExtents(const ReachedFile& target, const ReachedFile& partner) {
+enum class ExtentsSeen : std::uint8_t { Apart, AllShared, SharedIfEqual, Inline };
+
+// AllShared: every extent of target lies where original's does, the two share
+// all their data, and there is nothing to give back. SharedIfEqual: so it seems,
+// but some extents are compressed, whose place two different slices share, so
+// only equal bytes tell. Extents whose place cannot be told, or that the file
+// system does not call shared, never count. Inline: either file's data lies
+// within the file system's own records, which a dedupe copies and never shares.
+ExtentsSeen LookAtExtents(const ReachedFile& target, const ReachedFile& partner) {
     const auto mine = platform::FileExtents(target.Descriptor());
     const auto theirs = platform::FileExtents(partner.Descriptor());
-    if (!mine || !theirs || mine->empty() || mine->size() != theirs->size()) {
-        return false;
+    const auto inlined = [](const auto& map) {
+        return map && std::ranges::any_of(*map, &platform::FileExtent::inlined);
+    };
+    if (inlined(mine) || inlined(theirs)) {
+        return ExtentsSeen::Inline;
     }
-    return std::ranges::equal(
+    if (!mine || !theirs || mine->empty() || mine->size() != theirs->size()) {
+        return ExtentsSeen::Apart;
+    }
+    const bool samePlaces = std::ranges::equal(
         *mine, *theirs, [](const platform::FileExtent& a, const platform::FileExtent& b) {
-            return !a.placeUnknown && !b.placeUnknown && a.logical == b.logical &&
-                   a.physical == b.physical && a.length == b.length;
+            return !a.placeUnknown && !b.placeUnknown && a.shared && b.shared &&
+                   a.encoded == b.encoded && a.logical == b.logical && a.physical == b.physical &&
+                   a.length == b.length;
         });
+    if (!samePlaces) {
+        return ExtentsSeen::Apart;
+    }
+    return std::ranges::any_of(*mine, &platform::FileExtent::encoded) ? ExtentsSeen::SharedIfEqual
+                                                                      : ExtentsSeen::AllShared;
 }
 
 }  // namespace
@@ -72,12 +89,19 @@ DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& origin
     if (!Passed(pair.why)) {
         return pair.why;
     }
-    if (SharesAllExtents(pair.target, pair.partner)) {
+    const ExtentsSeen seen = LookAtExtents(pair.target, pair.partner);
+    if (seen == ExtentsSeen::AllShared) {
         return Kept(DeletionVerdict::AlreadyShared);
+    }
+    if (seen == ExtentsSeen::Inline) {
+        return Kept(DeletionVerdict::InlineData);
     }
     if (const DeletionOutcome proof = SameBytes(pair.target, pair.partner, progress, stop);
         !Passed(proof)) {
         return proof;
+    }
+    if (seen == ExtentsSeen::SharedIfEqual) {
+        return Kept(DeletionVerdict::AlreadyShared);
     }
     const std::uint64_t size = pair.target.Status().size;
     for (std::uint64_t offset = 0; offset < size;) {
@@ -105,7 +129,8 @@ DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& origin
 }
 
 DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& original,
-                               const CompareProgress& progress, std::stop_token stop) {
+                               const CompareProgress& progress, std::stop_token stop,
+                               std::string* removedInstead) {
     const ReachedPair pair = ReachBoth(copy, original);
     if (pair.why.verdict == DeletionVerdict::SameFile &&
         pair.target.Status().identity == pair.partner.Status().identity) {
@@ -120,9 +145,20 @@ DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& origina
     if (mine.identity.device != theirs.identity.device) {
         return Kept(DeletionVerdict::OtherFileSystem);
     }
-    // One file has one owner, group and mode: linking would hand either name the
-    // other's.
+    // One file has one owner, group and mode, and one access list and set of
+    // capabilities: linking would hand either name the other's.
     if (mine.owner != theirs.owner || mine.group != theirs.group || mine.mode != theirs.mode) {
+        return Kept(DeletionVerdict::NotAlike);
+    }
+    const auto myRights = platform::AccessAttributes(target.Descriptor());
+    if (!myRights) {
+        return Kept(DeletionVerdict::Failed, myRights.error());
+    }
+    const auto theirRights = platform::AccessAttributes(pair.partner.Descriptor());
+    if (!theirRights) {
+        return Kept(DeletionVerdict::Failed, theirRights.error(), true);
+    }
+    if (*myRights != *theirRights) {
         return Kept(DeletionVerdict::NotAlike);
     }
     if (const DeletionOutcome proof = SameBytes(target, pair.partner, progress, stop);
@@ -172,6 +208,9 @@ DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& origina
         return Kept(DeletionVerdict::Failed, linked.error());
     }
     const DeletionOutcome removed = RemoveMovedAside(target, aside);
+    if (removed.verdict == DeletionVerdict::OtherRemoved && removedInstead != nullptr) {
+        *removedInstead = copy.path.substr(0, copy.path.rfind('/') + 1) + aside;
+    }
     // Where the name aside could not be removed, the copy stays there, and the
     // next check puts it back over the link, which holds the same bytes.
     return Passed(removed) ? Kept(DeletionVerdict::Linked) : removed;

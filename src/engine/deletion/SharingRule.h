@@ -20,18 +20,23 @@ namespace pairsift {
 // shares only equal ones (a range found unequal keeps the copy as Changed). The
 // copy is opened for reading only, and keeps its name, inode, owner, mode and
 // timestamps. A copy that shares all its extents with original already is
-// AlreadyShared; a file system that cannot share keeps it as CannotShare.
+// AlreadyShared; where either file's data lies inline in its file system's
+// records it is kept as InlineData, and a file system that cannot share keeps it
+// as CannotShare.
 DeletionOutcome ShareProvenCopy(const ListedFile& copy, const ListedFile& original,
                                 const CompareProgress& progress = {}, std::stop_token stop = {});
 
 // Makes copy's name a hard link of original, where both lie on one file system
-// and have one owner, group and mode: copy is moved aside under a private name,
-// checked, original is linked by its open descriptor under copy's name (never
-// over another file), and only then is the name aside removed. A name taken in
-// the meantime keeps both files (NameTaken, the copy under its private name);
-// any other failure puts the copy back.
+// and have one owner, group, mode, access list and capabilities: copy is moved
+// aside under a private name, checked, original is linked by its open
+// descriptor under copy's name (never over another file), and only then is the
+// name aside removed. A name taken in the meantime keeps both files (NameTaken,
+// the copy under its private name); any other failure puts the copy back. Where
+// another program's file was removed in place of the name aside (OtherRemoved),
+// removedInstead, when given, is set to the path it was removed from.
 DeletionOutcome LinkProvenCopy(const ListedFile& copy, const ListedFile& original,
-                               const CompareProgress& progress = {}, std::stop_token stop = {});
+                               const CompareProgress& progress = {}, std::stop_token stop = {},
+                               std::string* removedInstead = nullptr);
 
 // For tests alone: called with the copy's folder and name in the moment before
 // original is linked under that name, where another program could take it.

@@ -65,14 +65,18 @@ inline constexpr std::array kVerdictTexts{
                 "this file system cannot share data between files",
                 "with --dedupe, its file system (ext4, tmpfs, ...) cannot share data "
                 "between files, or the two files lie on two file systems"},
+    VerdictText{DeletionVerdict::InlineData, ReasonCase::Any,
+                "too small: its file system keeps its data where none is shared",
+                "with --dedupe, a small file whose data its file system keeps within "
+                "its own records (btrfs: inline), where no data can be shared"},
     VerdictText{DeletionVerdict::OtherFileSystem, ReasonCase::Any,
                 "on another file system than its copy",
                 "with --hardlink, the two files lie on different file systems or "
                 "mounts, where no hard link can join them"},
     VerdictText{DeletionVerdict::NotAlike, ReasonCase::Any,
-                "its owner, group or mode differ from its copy's",
+                "its owner, group or permissions differ from its copy's",
                 "with --hardlink, one file would give either name the other's owner, "
-                "group or permissions"},
+                "group or permissions (mode, access list, file capabilities)"},
     VerdictText{DeletionVerdict::NameTaken, ReasonCase::Any,
                 "another file took its name during the link; it is kept under a private name",
                 "with --hardlink, another program put a file under its name; both are "

@@ -4,6 +4,7 @@
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,9 +73,10 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
         const std::uint64_t asked = from;
         for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
             const fiemap_extent& e = found[i];
-            extents.push_back(FileExtent{e.fe_logical, e.fe_physical, e.fe_length,
-                                         (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
-                                         (e.fe_flags & kUnknown) != 0});
+            extents.push_back(FileExtent{
+                e.fe_logical, e.fe_physical, e.fe_length, (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
+                (e.fe_flags & kUnknown) != 0, (e.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0,
+                (e.fe_flags & FIEMAP_EXTENT_ENCODED) != 0});
             last = (e.fe_flags & FIEMAP_EXTENT_LAST) != 0;
             from = e.fe_logical + e.fe_length;
         }
@@ -83,6 +85,38 @@ SysResult<std::vector<FileExtent>> FileExtents(int fd) {
             return extents;
         }
     }
+}
+
+SysResult<std::string> AccessAttributes(int fd) {
+    std::string all;
+    for (const char* name : {"system.posix_acl_access", "security.capability"}) {
+        std::string value;
+        for (;;) {
+            const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+            if (size < 0 && (errno == ENODATA || errno == EOPNOTSUPP)) {
+                break;
+            }
+            if (size < 0) {
+                return LastError();
+            }
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = fgetxattr(fd, name, value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            if (errno == ENODATA) {
+                value.clear();
+                break;
+            }
+            if (errno != ERANGE) {  // grown meanwhile: asked again
+                return LastError();
+            }
+        }
+        all.append(name).append(1, '\0').append(std::to_string(value.size())).append(1, '\0');
+        all += value;
+    }
+    return all;
 }
 
 SysResult<void> LinkOpenFile(int file, int folder, const char* name) {

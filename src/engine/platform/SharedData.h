@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "SysResult.h"
@@ -34,12 +35,21 @@ struct FileExtent {
     std::uint64_t length = 0;
     bool shared = false;  // other files share its data
     // Its place on the device is not known or not its own (delayed, inline,
-    // encoded in a tail): nothing can be told from it.
+    // in a tail): nothing can be told from it.
     bool placeUnknown = false;
+    bool inlined = false;  // kept within the file system's own records: never shared
+    // Compressed: its place is the whole compressed extent's, whatever slice of
+    // it the file reads.
+    bool encoded = false;
 };
 
 // The file's extents in order, its pending writes flushed first.
 SysResult<std::vector<FileExtent>> FileExtents(int fd);
+
+// The attributes that grant rights beyond the mode bits (an access list, file
+// capabilities), each with its value, in one order: equal for two files that
+// grant the same. Empty where there are none or the file system keeps none.
+SysResult<std::string> AccessAttributes(int fd);
 
 // Gives the open file the name name in folder; fails with EEXIST where the name
 // is taken, and with ENOENT where the file has no name left.
