@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct FolderNode {
     // they are queued and never again, so readers of its descendants may look.
     std::weak_ptr<CountedFd> open;
     std::vector<platform::DirectoryEntry> entries;
+    // How many entries its listing had, those the listing will pass over too: the
+    // units of work its reading is judged by.
+    std::size_t entriesRead = 0;
     std::vector<std::unique_ptr<FolderNode>> children;  // one per folder entry, in order
     std::vector<Leftover> leftovers;                    // in byte order of the names found
     // Set once no reader touches its entries and children any more: from then on

@@ -108,7 +108,7 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         const auto began = std::chrono::steady_clock::now();
         run_(job, stop, lane);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
-        tally.Add(std::chrono::steady_clock::now() - began, job.node->entries.size() + 1);
+        tally.Add(std::chrono::steady_clock::now() - began, job.node->entriesRead + 1);
         job.node->MarkRead();
         job.parent.reset();
         lock.lock();

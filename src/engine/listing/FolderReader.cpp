@@ -35,6 +35,7 @@ void SortByName(std::vector<platform::DirectoryEntry>& entries) {
 int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
                        LookLane& lane) const {
     node.entries.clear();
+    node.entriesRead = 0;
     node.children.clear();
     node.leftovers.clear();
     node.error = 0;
@@ -62,6 +63,7 @@ int FolderReader::Read(FolderNode& node, int fd, const std::stop_token& stop,
     if (options_.filesRead != nullptr) {
         options_.filesRead->fetch_add(files, std::memory_order_relaxed);
     }
+    node.entriesRead = node.entries.size();
     // The folder keeps its entries until it is listed, and readers read on
     // meanwhile (past a folder of thousands, the rest of the tree): what the
     // listing would pass over in silence (left out, unwanted, links not followed)
