@@ -26,8 +26,15 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "BoxAnswerer.h"
 #include "CsvReader.h"
+#include "FolderOpener.h"
 #include "ListedFiles.h"
 #include "RemovalHook.h"
 #include "ResultListModel.h"
@@ -377,6 +384,7 @@ class PrivateBus {
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
     const QByteArray& Address() const { return address_; }
+    qint64 Pid() const { return daemon_.processId(); }
 
   private:
     QProcess daemon_;
@@ -476,6 +484,35 @@ TEST_F(WindowOptions, OpenFolderShowsTheFileInItsFolder) {
     EXPECT_EQ(opener.Opened(), folder.toStdString());
     EXPECT_EQ(
         Child<QMenu>(form, "PopupMenu1")->actions().count(Child<QAction>(form, "NOpenFolder")), 1);
+}
+
+// A bus daemon that stopped answering holds the connection itself, not only the
+// call: once the answer's time is over the folder goes to the opener all the same,
+// so the errand, and every errand after it, is not held for good.
+TEST_F(WindowOptions, OpenFolderOnAHungBusStillOpensTheFolder) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+        GTEST_SKIP() << "dbus-daemon is not installed (Debian: dbus-daemon): no bus to hang";
+    }
+    const PrivateBus bus;
+    if (bus.Address().isEmpty()) {
+        GTEST_SKIP() << "dbus-daemon does not run here: no bus to hang";
+    }
+    const std::string file = dir.Write("t/x.jpg", "data");
+    const FakeOpener opener(dir);
+    ASSERT_EQ(kill(static_cast<pid_t>(bus.Pid()), SIGSTOP), 0);
+    std::atomic<bool> ended{false};
+    std::thread show([&] {
+        FolderOpener::Show(file, std::chrono::milliseconds(300));
+        ended = true;
+    });
+    const bool inTime = QTest::qWaitFor([&] { return ended.load(); }, 15000);
+    // Lets a connection still waiting go on, so that the thread ends either way.
+    kill(static_cast<pid_t>(bus.Pid()), SIGCONT);
+    show.join();
+    EXPECT_TRUE(inTime) << "held by the bus";
+    EXPECT_EQ(
+        opener.Opened(),
+        ("file://" + QByteArray::fromStdString(dir / "t/").toPercentEncoding("/")).toStdString());
 }
 
 }  // namespace
