@@ -838,8 +838,10 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
     }
     pairsift::ChosenRows chosen = model_->Chosen(now);
     std::vector<std::string> paths;
+    std::vector<pairsift::FileIdentity> identities;
     for (const pairsift::ChosenFile& file : chosen.files) {
         paths.push_back(file.file.path);
+        identities.push_back(file.file.identity);
     }
     chosenStop_ = std::stop_source();
     // Many files may take a while; the window stays free meanwhile.
@@ -849,13 +851,19 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
             return pairsift::DeleteChosenFiles(files, mode, stop);
         },
         [this, keys = std::move(chosen.rows), paths = std::move(paths),
-         mode](pairsift::ChosenResult result) {
+         identities = std::move(identities), mode](pairsift::ChosenResult result) {
             EndErrand();
-            const auto gone = std::count_if(
-                result.outcomes.begin(), result.outcomes.end(),
-                [](const std::optional<pairsift::DeletionOutcome>& o) { return o && o->Gone(); });
+            // A file chosen on two rows (a base of two pairs) went once.
+            std::vector<pairsift::FileIdentity> gone;
+            for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
+                if (result.outcomes[i] && result.outcomes[i]->Gone()) {
+                    gone.push_back(identities[i]);
+                }
+            }
+            std::sort(gone.begin(), gone.end());
+            gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
             SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
-                                      QString::number(gone) +
+                                      QString::number(gone.size()) +
                                       QString::fromUtf8(mode == pairsift::DeletionMode::Trash
                                                             ? ui_texts::kBatchTrashedSuffix
                                                             : ui_texts::kBatchDeletedSuffix));

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -353,6 +354,58 @@ TEST_F(WindowOptions, SeveralRowsChosenAtOnce) {
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_TRUE(fs::exists(dir / "t/a.jpg") && fs::exists(dir / "b/b.jpg") &&
                 fs::exists(dir / "t/c.jpg"));
+}
+
+// The rows chosen are the files deleted, also where a check adds pairs to the
+// sorted list while the question is open and moves every chosen row; a file on
+// two chosen rows counts once.
+TEST_F(WindowOptions, ChosenRowsKeepTheirFilesWhileTheQuestionIsOpen) {
+    AddPair("a.jpg", "aa");
+    AddPair("b.jpg", "bbb");
+    ClickHeader(ResultListModel::SizeColumn);  // largest first: b, then a
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"2 b/b.jpg", " t/b.jpg", "1 b/a.jpg", " t/a.jpg"}));
+    ClickRow(0, {});                   // base b
+    ClickRow(3, Qt::ControlModifier);  // target a
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    // A larger pair lands first while the box is open; then the box is answered.
+    int questions = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answerer.stop();
+            ++questions;
+            AddPair("c.jpg", "cccc");
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answerer.start(5);
+    QApplication::setActiveWindow(&form);
+    list()->setFocus();
+    ASSERT_TRUE(test::ErrandEnds(
+        form, [&] { QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier); }));
+    ASSERT_EQ(questions, 1);
+    EXPECT_FALSE(fs::exists(dir / "b/b.jpg") || fs::exists(dir / "t/a.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "t/b.jpg") && fs::exists(dir / "b/a.jpg") &&
+                fs::exists(dir / "b/c.jpg") && fs::exists(dir / "t/c.jpg"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"3 b/c.jpg", " t/c.jpg", " t/b.jpg", "1 b/a.jpg"}));
+
+    // One base file in two pairs, chosen on both rows: one file goes.
+    const std::string base = dir.Write("b/x.jpg", "x");
+    for (const char* name : {"t/x1.jpg", "t/x2.jpg"}) {
+        form.AddDuplicatePair(test::ListedUnder(dir.Path(), base), 1,
+                              test::ListedUnder(dir.Path(), dir.Write(name, "x")));
+    }
+    // Smallest first: the two pairs of x lead.
+    ClickHeader(ResultListModel::SizeColumn);
+    ASSERT_EQ(model()->Path(0), base);
+    ASSERT_EQ(model()->Path(2), base);
+    ClickRow(0, {});
+    ClickRow(2, Qt::ControlModifier);
+    const std::vector<test::SeenBox> seen = DeleteChosen({QMessageBox::Yes});
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_FALSE(fs::exists(base));
+    EXPECT_TRUE(fs::exists(dir / "t/x1.jpg") && fs::exists(dir / "t/x2.jpg"));
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("중복 파일 1개를 삭제했습니다."));
 }
 
 // A private session bus for a test: its own dbus-daemon, named in the
