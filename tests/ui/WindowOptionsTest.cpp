@@ -408,6 +408,31 @@ TEST_F(WindowOptions, ChosenRowsKeepTheirFilesWhileTheQuestionIsOpen) {
     EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("중복 파일 1개를 삭제했습니다."));
 }
 
+// Every row chosen: each pair's base goes and its target stays. The notice names
+// the first files kept and counts the rest, so a long list gives a box that fits
+// the screen, not one line per pair.
+TEST_F(WindowOptions, ChosenNoticeNamesTheFirstKeptFiles) {
+    for (int i = 0; i < 25; ++i) {
+        AddPair("p" + std::to_string(100 + i) + ".jpg", "data" + std::to_string(i));
+    }
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    const std::vector<test::SeenBox> seen = DeleteChosen({QMessageBox::Yes});
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].text, Q("선택한 파일 50개를 삭제하시겠습니까?"));
+    const QStringList lines = seen[1].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], Q("삭제하지 못한 파일이 25개 있습니다."));
+    EXPECT_TRUE(lines[1].startsWith(Q("p100.jpg: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[20].startsWith(Q("p119.jpg: "))) << lines[20].toStdString();
+    EXPECT_EQ(lines[21], Q("그 밖에 5개 파일이 남아 있습니다. 까닭은 각 행에 표시됩니다."));
+    EXPECT_EQ(model()->rowCount(), 25);
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "p" + std::to_string(100 + i) + ".jpg";
+        EXPECT_TRUE(!fs::exists(dir / ("b/" + name)) && fs::exists(dir / ("t/" + name))) << name;
+    }
+}
+
 // A private session bus for a test: its own dbus-daemon, named in the
 // environment while the object lives; nothing when the daemon cannot be run.
 class PrivateBus {
