@@ -8,14 +8,20 @@
 #include <QUuid>
 
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "RunningWork.h"
 
 namespace {
 
-// How long a file manager started for the call may take to answer.
-constexpr int kAnswerMs = 10000;
+// Past the call's own time limit, for a file manager that answers just in time.
+constexpr std::chrono::milliseconds kConnectSlack{1000};
 
 // The desktop's file manager, asked over the session bus to show the file.
-bool ShowItems(const QByteArray& uri) {
+bool ShowItems(const QByteArray& uri, std::chrono::milliseconds answer) {
     // Read now, not cached for the process: the bus is the session's of this call.
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address == nullptr || *address == '\0') {
@@ -33,7 +39,8 @@ bool ShowItems(const QByteArray& uri) {
                 QStringLiteral("/org/freedesktop/FileManager1"),
                 QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
             call << QStringList{QString::fromLatin1(uri)} << QString();
-            shown = bus.call(call, QDBus::Block, kAnswerMs).type() == QDBusMessage::ReplyMessage;
+            shown = bus.call(call, QDBus::Block, static_cast<int>(answer.count())).type() ==
+                    QDBusMessage::ReplyMessage;
         }
     }
     QDBusConnection::disconnectFromBus(name);
@@ -46,8 +53,24 @@ QByteArray FolderOpener::FileUri(const std::string& path) {
     return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/");
 }
 
-bool FolderOpener::Show(const std::string& path) {
-    if (ShowItems(FileUri(path))) {
+bool FolderOpener::Show(const std::string& path, std::chrono::milliseconds answer) {
+    // The call's time limit does not cover the connection: a bus daemon that
+    // stopped answering holds connectToBus for good, so the call runs on a thread
+    // of its own that may be left behind. It counts as running work, so the
+    // program's end does not wait for it.
+    std::future<bool> shown;
+    try {
+        auto asked = std::make_shared<std::promise<bool>>();
+        shown = asked->get_future();
+        std::thread([asked, uri = FileUri(path), answer, running = RunningWork()] {
+            asked->set_value(ShowItems(uri, answer));
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the folder is opened all the same.
+        shown = {};
+    }
+    if (shown.valid() && shown.wait_for(answer + kConnectSlack) == std::future_status::ready &&
+        shown.get()) {
         return true;
     }
     // The folder alone, by the opener the open of a file goes through.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <string>
 
 class FolderOpener {
@@ -13,6 +14,8 @@ class FolderOpener {
     // valid UTF-8 reaches the file manager unchanged.
     static QByteArray FileUri(const std::string& path);
     // True when the file manager took the file, or the folder was handed to the
-    // desktop's opener.
-    static bool Show(const std::string& path);
+    // desktop's opener. The file manager is waited for no longer than answer, even
+    // where the session bus itself hangs.
+    static bool Show(const std::string& path,
+                     std::chrono::milliseconds answer = std::chrono::seconds(10));
 };

@@ -838,8 +838,10 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
     }
     pairsift::ChosenRows chosen = model_->Chosen(now);
     std::vector<std::string> paths;
+    std::vector<pairsift::FileIdentity> identities;
     for (const pairsift::ChosenFile& file : chosen.files) {
         paths.push_back(file.file.path);
+        identities.push_back(file.file.identity);
     }
     chosenStop_ = std::stop_source();
     // Many files may take a while; the window stays free meanwhile.
@@ -849,13 +851,19 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
             return pairsift::DeleteChosenFiles(files, mode, stop);
         },
         [this, keys = std::move(chosen.rows), paths = std::move(paths),
-         mode](pairsift::ChosenResult result) {
+         identities = std::move(identities), mode](pairsift::ChosenResult result) {
             EndErrand();
-            const auto gone = std::count_if(
-                result.outcomes.begin(), result.outcomes.end(),
-                [](const std::optional<pairsift::DeletionOutcome>& o) { return o && o->Gone(); });
+            // A file chosen on two rows (a base of two pairs) went once.
+            std::vector<pairsift::FileIdentity> gone;
+            for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
+                if (result.outcomes[i] && result.outcomes[i]->Gone()) {
+                    gone.push_back(identities[i]);
+                }
+            }
+            std::sort(gone.begin(), gone.end());
+            gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
             SetLabelText(LStatus, QString::fromUtf8(ui_texts::kBatchDonePrefix) +
-                                      QString::number(gone) +
+                                      GroupedNumber(gone.size()) +
                                       QString::fromUtf8(mode == pairsift::DeletionMode::Trash
                                                             ? ui_texts::kBatchTrashedSuffix
                                                             : ui_texts::kBatchDeletedSuffix));
@@ -863,19 +871,32 @@ void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
             // after a batch; the box names the files kept.
             ListView1->selectionModel()->clear();
             model_->ApplyOutcomes(keys, result.outcomes);
+            // The box names the first files kept and counts the rest, whose rows
+            // say why: a box of thousands of lines holds the window's thread for
+            // seconds and grows past the screen, its button with it.
+            constexpr qsizetype kNamedKept = 20;
             QStringList kept;
+            qsizetype keptCount = 0;
             for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
                 const std::optional<pairsift::DeletionOutcome>& outcome = result.outcomes[i];
-                if (outcome && !outcome->Gone() &&
-                    outcome->verdict != pairsift::DeletionVerdict::Stopped) {
+                if (!outcome || outcome->Gone() ||
+                    outcome->verdict == pairsift::DeletionVerdict::Stopped) {
+                    continue;
+                }
+                if (++keptCount <= kNamedKept) {
                     kept << NotDeletedText(paths[i], *outcome, {}).section(QLatin1Char('\n'), 1);
                 }
             }
-            if (!kept.isEmpty() && !closeRequested_) {
+            if (keptCount > 0 && !closeRequested_) {
                 QString text = QString::fromUtf8(ui_texts::kFilesNotDeletedPrefix) +
-                               QString::number(kept.size()) +
+                               GroupedNumber(static_cast<std::uint64_t>(keptCount)) +
                                QString::fromUtf8(ui_texts::kFilesNotDeletedSuffix) +
                                QLatin1Char('\n') + kept.join(QLatin1Char('\n'));
+                if (keptCount > kNamedKept) {
+                    text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kMoreFilesKeptPrefix) +
+                            GroupedNumber(static_cast<std::uint64_t>(keptCount - kNamedKept)) +
+                            QString::fromUtf8(ui_texts::kMoreFilesKeptSuffix);
+                }
                 if (!result.removedInstead.empty()) {
                     text += QLatin1Char('\n') + QString::fromUtf8(ui_texts::kRemovedInsteadPrefix) +
                             PathText(result.removedInstead);

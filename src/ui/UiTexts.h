@@ -18,6 +18,11 @@ inline constexpr const char* kBatchCancelled = "삭제를 취소했습니다.";
 // Followed by the number of files and kFilesNotDeletedSuffix.
 inline constexpr const char* kFilesNotDeletedPrefix = "삭제하지 못한 파일이 ";
 inline constexpr const char* kFilesNotDeletedSuffix = "개 있습니다.";
+// Followed by the number of kept files a notice does not name, and
+// kMoreFilesKeptSuffix.
+inline constexpr const char* kMoreFilesKeptPrefix = "그 밖에 ";
+inline constexpr const char* kMoreFilesKeptSuffix =
+    "개 파일이 남아 있습니다. 까닭은 각 행에 표시됩니다.";
 // Followed by the number of files and kFilesNotDeletedSuffix.
 inline constexpr const char* kFilesUnprovenPrefix = "내용이 같음을 확인하지 못해 남겨 둔 파일이 ";
 // The status after a batch: prefix, the number of files done, suffix.

@@ -150,6 +150,9 @@ TEST(CliOptions, SizesPatternsAndFormats) {
          "error: --min-size 1.5G is above --max-size 2.5m"},
         {{"--min-size=0.1K", "--max-size=2.5MiB", "b"}, "102..2621440 text"},
         {{"--max-size=16777215.99999999999999999999T", "b"}, "0.." + most + " text"},
+        // Exactly one byte, and a trace less: digits past the 19th still count.
+        {{"--min-size=0.0000000000009094947017729282379150390625T", "b"}, "1.." + most + " text"},
+        {{"--min-size=0.00000000000090949470177292823791503906249T", "b"}, "0.." + most + " text"},
         {{"--min-size=1.5", "b"}, "error: --min-size" + sizeError + "1.5"},
         {{"--min-size=1.K", "b"}, "error: --min-size" + sizeError + "1.K"},
         {{"--min-size=.5K", "b"}, "error: --min-size" + sizeError + ".5K"},

@@ -48,6 +48,13 @@ TEST(ChosenFiles, NoChoiceTakesBothFilesOfAPair) {
          {{"base/x", "target/y"}, {"base/x", "target/z"}},
          {V::Deleted, V::AlreadyGone},
          {"target/y", "target/z"}},
+        {"a chain: y the copy of x and the base of z, every row chosen",
+         {{"base/x", "target/y"},
+          {"target/y", "base/x"},
+          {"target/y", "target/z"},
+          {"target/z", "target/y"}},
+         {V::Deleted, V::CopyGone, V::Deleted, V::CopyGone},
+         {"target/z"}},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -26,8 +27,15 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "BoxAnswerer.h"
 #include "CsvReader.h"
+#include "FolderOpener.h"
 #include "ListedFiles.h"
 #include "RemovalHook.h"
 #include "ResultListModel.h"
@@ -348,6 +356,83 @@ TEST_F(WindowOptions, SeveralRowsChosenAtOnce) {
                 fs::exists(dir / "t/c.jpg"));
 }
 
+// The rows chosen are the files deleted, also where a check adds pairs to the
+// sorted list while the question is open and moves every chosen row; a file on
+// two chosen rows counts once.
+TEST_F(WindowOptions, ChosenRowsKeepTheirFilesWhileTheQuestionIsOpen) {
+    AddPair("a.jpg", "aa");
+    AddPair("b.jpg", "bbb");
+    ClickHeader(ResultListModel::SizeColumn);  // largest first: b, then a
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"2 b/b.jpg", " t/b.jpg", "1 b/a.jpg", " t/a.jpg"}));
+    ClickRow(0, {});                   // base b
+    ClickRow(3, Qt::ControlModifier);  // target a
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    // A larger pair lands first while the box is open; then the box is answered.
+    int questions = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answerer.stop();
+            ++questions;
+            AddPair("c.jpg", "cccc");
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answerer.start(5);
+    QApplication::setActiveWindow(&form);
+    list()->setFocus();
+    ASSERT_TRUE(test::ErrandEnds(
+        form, [&] { QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier); }));
+    ASSERT_EQ(questions, 1);
+    EXPECT_FALSE(fs::exists(dir / "b/b.jpg") || fs::exists(dir / "t/a.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "t/b.jpg") && fs::exists(dir / "b/a.jpg") &&
+                fs::exists(dir / "b/c.jpg") && fs::exists(dir / "t/c.jpg"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"3 b/c.jpg", " t/c.jpg", " t/b.jpg", "1 b/a.jpg"}));
+
+    // One base file in two pairs, chosen on both rows: one file goes.
+    const std::string base = dir.Write("b/x.jpg", "x");
+    for (const char* name : {"t/x1.jpg", "t/x2.jpg"}) {
+        form.AddDuplicatePair(test::ListedUnder(dir.Path(), base), 1,
+                              test::ListedUnder(dir.Path(), dir.Write(name, "x")));
+    }
+    // Smallest first: the two pairs of x lead.
+    ClickHeader(ResultListModel::SizeColumn);
+    ASSERT_EQ(model()->Path(0), base);
+    ASSERT_EQ(model()->Path(2), base);
+    ClickRow(0, {});
+    ClickRow(2, Qt::ControlModifier);
+    const std::vector<test::SeenBox> seen = DeleteChosen({QMessageBox::Yes});
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_FALSE(fs::exists(base));
+    EXPECT_TRUE(fs::exists(dir / "t/x1.jpg") && fs::exists(dir / "t/x2.jpg"));
+    EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("중복 파일 1개를 삭제했습니다."));
+}
+
+// Every row chosen: each pair's base goes and its target stays. The notice names
+// the first files kept and counts the rest, so a long list gives a box that fits
+// the screen, not one line per pair.
+TEST_F(WindowOptions, ChosenNoticeNamesTheFirstKeptFiles) {
+    for (int i = 0; i < 25; ++i) {
+        AddPair("p" + std::to_string(100 + i) + ".jpg", "data" + std::to_string(i));
+    }
+    Child<QCheckBox>(form, "CBTrash")->setChecked(false);
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    const std::vector<test::SeenBox> seen = DeleteChosen({QMessageBox::Yes});
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].text, Q("선택한 파일 50개를 삭제하시겠습니까?"));
+    const QStringList lines = seen[1].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], Q("삭제하지 못한 파일이 25개 있습니다."));
+    EXPECT_TRUE(lines[1].startsWith(Q("p100.jpg: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[20].startsWith(Q("p119.jpg: "))) << lines[20].toStdString();
+    EXPECT_EQ(lines[21], Q("그 밖에 5개 파일이 남아 있습니다. 까닭은 각 행에 표시됩니다."));
+    EXPECT_EQ(model()->rowCount(), 25);
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "p" + std::to_string(100 + i) + ".jpg";
+        EXPECT_TRUE(!fs::exists(dir / ("b/" + name)) && fs::exists(dir / ("t/" + name))) << name;
+    }
+}
+
 // A private session bus for a test: its own dbus-daemon, named in the
 // environment while the object lives; nothing when the daemon cannot be run.
 class PrivateBus {
@@ -377,6 +462,7 @@ class PrivateBus {
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
     const QByteArray& Address() const { return address_; }
+    qint64 Pid() const { return daemon_.processId(); }
 
   private:
     QProcess daemon_;
@@ -476,6 +562,35 @@ TEST_F(WindowOptions, OpenFolderShowsTheFileInItsFolder) {
     EXPECT_EQ(opener.Opened(), folder.toStdString());
     EXPECT_EQ(
         Child<QMenu>(form, "PopupMenu1")->actions().count(Child<QAction>(form, "NOpenFolder")), 1);
+}
+
+// A bus daemon that stopped answering holds the connection itself, not only the
+// call: once the answer's time is over the folder goes to the opener all the same,
+// so the errand, and every errand after it, is not held for good.
+TEST_F(WindowOptions, OpenFolderOnAHungBusStillOpensTheFolder) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+        GTEST_SKIP() << "dbus-daemon is not installed (Debian: dbus-daemon): no bus to hang";
+    }
+    const PrivateBus bus;
+    if (bus.Address().isEmpty()) {
+        GTEST_SKIP() << "dbus-daemon does not run here: no bus to hang";
+    }
+    const std::string file = dir.Write("t/x.jpg", "data");
+    const FakeOpener opener(dir);
+    ASSERT_EQ(kill(static_cast<pid_t>(bus.Pid()), SIGSTOP), 0);
+    std::atomic<bool> ended{false};
+    std::thread show([&] {
+        FolderOpener::Show(file, std::chrono::milliseconds(300));
+        ended = true;
+    });
+    const bool inTime = QTest::qWaitFor([&] { return ended.load(); }, 15000);
+    // Lets a connection still waiting go on, so that the thread ends either way.
+    kill(static_cast<pid_t>(bus.Pid()), SIGCONT);
+    show.join();
+    EXPECT_TRUE(inTime) << "held by the bus";
+    EXPECT_EQ(
+        opener.Opened(),
+        ("file://" + QByteArray::fromStdString(dir / "t/").toPercentEncoding("/")).toStdString());
 }
 
 }  // namespace

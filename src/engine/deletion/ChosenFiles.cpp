@@ -1,6 +1,6 @@
 #include "deletion/ChosenFiles.h"
 
-#include <algorithm>
+#include <set>
 
 #include "deletion/DeletionRule.h"
 
@@ -10,23 +10,23 @@ ChosenResult DeleteChosenFiles(const std::vector<ChosenFile>& files, DeletionMod
                                std::stop_token stop) {
     ChosenResult result;
     result.outcomes.resize(files.size());
-    // By identity: two rows may name one file by different paths.
-    std::vector<FileIdentity> taken;
+    // By identity: two rows may name one file by different paths. A set: every
+    // row of a long list may be chosen at once.
+    std::set<FileIdentity> taken;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (stop.stop_requested()) {
             break;
         }
         const ChosenFile& chosen = files[i];
-        const bool partnerTaken =
-            std::find(taken.begin(), taken.end(), chosen.partner.identity) != taken.end() &&
-            chosen.partner.identity != chosen.file.identity;
+        const bool partnerTaken = taken.contains(chosen.partner.identity) &&
+                                  chosen.partner.identity != chosen.file.identity;
         const DeletionOutcome outcome =
             partnerTaken ? DeleteProvenCopy(chosen.file, chosen.partner, {}, mode, stop, nullptr,
                                             &result.removedInstead)
                          : DeleteListedFile(chosen.file, mode, &result.removedInstead);
         result.outcomes[i] = outcome;
         if (outcome.Gone()) {
-            taken.push_back(chosen.file.identity);
+            taken.insert(chosen.file.identity);
         }
         if (outcome.verdict == DeletionVerdict::OtherRemoved) {
             break;

@@ -50,15 +50,21 @@ ByteSizeError ParseByteSize(std::string_view text, std::uint64_t& size) {
     if (!fraction.empty() && shift == 0) {
         return ByteSizeError::Malformed;
     }
-    // Digits past the 19th cannot move the size by a byte (a unit is at most 2^40).
-    fraction = fraction.substr(0, 19);
-    unsigned __int128 numerator = 0;
-    unsigned __int128 denominator = 1;
-    for (const char c : fraction) {
-        numerator = numerator * 10 + static_cast<unsigned>(c - '0');
-        denominator *= 10;
+    // The fraction of a unit in whole bytes, rounded down exactly: its decimal
+    // digits doubled once per bit of the unit, each carry out a bit of the bytes.
+    // Digits past the 40th cannot move it by a byte: 40 digits times 2^40 is a
+    // multiple of 5^-40, and the rest adds less than that.
+    std::string rest(fraction.substr(0, 40));
+    std::uint64_t part = 0;
+    for (unsigned bit = 0; bit < shift; ++bit) {
+        int carry = 0;
+        for (auto d = rest.rbegin(); d != rest.rend(); ++d) {
+            const int doubled = (*d - '0') * 2 + carry;
+            *d = static_cast<char>('0' + doubled % 10);
+            carry = doubled / 10;
+        }
+        part = part * 2 + static_cast<std::uint64_t>(carry);
     }
-    const auto part = static_cast<std::uint64_t>((numerator << shift) / denominator);
     const std::uint64_t whole = value << shift;
     if (part > kMost - whole) {
         return ByteSizeError::TooLarge;
