@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -819,7 +820,12 @@ std::vector<int> TFormMain::SelectedRows() const {
 
 void TFormMain::DeleteChosenRows(const std::vector<int>& rows) {
     const pairsift::DeletionMode mode = ChosenDeletionMode();
-    const QString count = QString::number(rows.size());
+    // Files, not rows: a base of two pairs chosen on both rows is one file.
+    std::set<std::string> names;
+    for (const pairsift::ChosenFile& file : model_->Chosen(rows).files) {
+        names.insert(file.file.path);
+    }
+    const QString count = QString::number(names.size());
     const QString question = QString::fromUtf8(mode == pairsift::DeletionMode::Trash
                                                    ? ui_texts::kConfirmChosenTrashPrefix
                                                    : ui_texts::kConfirmChosenDeletePrefix) +

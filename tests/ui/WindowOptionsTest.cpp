@@ -403,6 +403,7 @@ TEST_F(WindowOptions, ChosenRowsKeepTheirFilesWhileTheQuestionIsOpen) {
     ClickRow(2, Qt::ControlModifier);
     const std::vector<test::SeenBox> seen = DeleteChosen({QMessageBox::Yes});
     ASSERT_EQ(seen.size(), 1U);
+    EXPECT_EQ(seen[0].text, Q("선택한 파일 1개를 삭제하시겠습니까?"));
     EXPECT_FALSE(fs::exists(base));
     EXPECT_TRUE(fs::exists(dir / "t/x1.jpg") && fs::exists(dir / "t/x2.jpg"));
     EXPECT_EQ(Child<QLabel>(form, "LStatus")->text(), Q("중복 파일 1개를 삭제했습니다."));
