@@ -90,6 +90,12 @@ AdvancedSettings::AdvancedSettings(QWidget* parent)
     CBFollowLinks->setChecked(defaults.followLinks);
 }
 
+bool AdvancedSettings::InUse() const {
+    return !EditMinSize->text().trimmed().isEmpty() || !EditMaxSize->text().trimmed().isEmpty() ||
+           !EditExcludes->text().trimmed().isEmpty() || CBVerify->isChecked() ||
+           CBFollowLinks->isChecked();
+}
+
 std::vector<QWidget*> AdvancedSettings::Fields() const {
     return {EditMinSize, EditMaxSize, EditExcludes, CBVerify, CBFollowLinks};
 }

@@ -24,6 +24,9 @@ class AdvancedSettings final : public QGroupBox {
     // pattern that could never match), leaving request as it was.
     std::optional<QString> ApplyTo(pairsift::SearchRequest& request) const;
 
+    // Whether any setting differs from the start's.
+    bool InUse() const;
+
     // Its fields in the order the Tab key takes them.
     std::vector<QWidget*> Fields() const;
 

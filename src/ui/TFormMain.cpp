@@ -178,6 +178,10 @@ void TFormMain::ConnectHandlers() {
     connect(BAdvanced, &QToolButton::toggled, this, [this](bool shown) {
         BAdvanced->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
         advanced_->setVisible(shown);
+        // Settings out of sight still shape the check: the toggle says so.
+        BAdvanced->setText(QString::fromUtf8(!shown && advanced_->InUse()
+                                                 ? ui_texts::kAdvancedButtonInUse
+                                                 : ui_texts::kAdvancedButton));
         // The list gives way; a screen too small for both scrolls.
         LayoutRegions();
     });

@@ -250,7 +250,7 @@ void TFormMain::CreateAdvancedSettings() {
     BAdvanced->setArrowType(Qt::RightArrow);
     BAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BAdvanced->setAutoRaise(true);
-    BAdvanced->setGeometry(508, 66, 120, 20);
+    BAdvanced->setGeometry(508, 66, 150, 20);
     advanced_ = new AdvancedSettings(content_);
     advanced_->hide();
 }

@@ -134,6 +134,9 @@ inline constexpr const char* kBrowse = "...";
 inline constexpr const char* kClear = "Clear";
 // The advanced settings: the button that shows them, the group and its fields.
 inline constexpr const char* kAdvancedButton = "고급 설정";
+// The closed group's toggle while a setting differs from the start's: it still
+// shapes every check.
+inline constexpr const char* kAdvancedButtonInUse = "고급 설정 (적용 중)";
 inline constexpr const char* kAdvancedGroup = " 고급 설정 ";
 inline constexpr const char* kMinSizeLabel = "최소 크기";
 inline constexpr const char* kMaxSizeLabel = "최대 크기";

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
         Child<QToolButton>(form, "BAdvanced")->click();
         Child<QLineEdit>(form, "EditMinSize")->setText(QStringLiteral("10K"));
         Child<QLineEdit>(form, "EditExcludes")->setText(QStringLiteral(".git *.part cache/*"));
+        if (args.contains(QStringLiteral("--closed"))) {
+            Child<QToolButton>(form, "BAdvanced")->click();  // out of sight, still in use
+        }
     }
     if (args.contains(QStringLiteral("--during-check"))) {
         form.SetCheckRunner([](pairsift::SearchView& view, std::stop_token stop) {

@@ -154,6 +154,15 @@ TEST_F(WindowOptions, AdvancedSettingsReachTheRequest) {
     EXPECT_TRUE(asked->verifyContents);
     EXPECT_TRUE(asked->followLinks);
 
+    // Closed, the group's settings still apply, and its toggle says so.
+    button->click();
+    EXPECT_FALSE(group->isVisible());
+    EXPECT_EQ(button->text(), Q("고급 설정 (적용 중)"));
+    ASSERT_TRUE(test::CheckEnds(form));
+    EXPECT_EQ(asked->minSize, 10U * 1024);
+    button->click();
+    EXPECT_EQ(button->text(), Q("고급 설정"));
+
     // Empty bounds are no bounds; equal ones take that one size.
     Child<QLineEdit>(form, "EditMinSize")->setText("1G");
     Child<QLineEdit>(form, "EditMaxSize")->setText("1g");
