@@ -16,6 +16,14 @@ ReaderCount::ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit)
     initial_ = std::min(most_, cores);
 }
 
+std::chrono::nanoseconds ReaderCount::Tally::Now() const {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    if (!count_.Judging()) {
+        return now;
+    }
+    return now - std::chrono::nanoseconds(waited_.Nanoseconds());
+}
+
 void ReaderCount::Tally::Add(std::chrono::nanoseconds took, std::size_t units) {
     if (!count_.Judging()) {
         return;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/RunQueueWait.h"
+
 namespace pairsift {
 
 // How many I/O threads to keep busy. Data in the page cache is read fastest by
@@ -33,7 +35,13 @@ class ReaderCount {
     // not contend for it after every job.
     class Tally {
       public:
+        // Made on the reader's own thread.
         explicit Tally(ReaderCount& count) : count_(count) {}
+        // The reader's clock for timing jobs and steps: the steady clock less the
+        // time the reader waited for a core, so that a loaded machine (a build
+        // beside the check) is not taken for a slow device and 32 readers started
+        // on cached data. While nothing is judged, the steady clock alone.
+        std::chrono::nanoseconds Now() const;
         // One job that took took for units units of work.
         void Add(std::chrono::nanoseconds took, std::size_t units);
 
@@ -48,6 +56,7 @@ class ReaderCount {
 
       private:
         ReaderCount& count_;
+        platform::RunQueueWait waited_;
         std::uint64_t jobs_ = 0;
         std::uint64_t units_ = 0;
         std::int64_t nanoseconds_ = 0;

@@ -105,10 +105,10 @@ void FolderQueue::ReaderLoop(const std::stop_token& stop, ReaderCount::Tally& ta
         jobs_.pop_back();
         ++busy_;
         lock.unlock();
-        const auto began = std::chrono::steady_clock::now();
+        const auto began = tally.Now();
         run_(job, stop, lane);  // a failure ends the pool, and so the walk
         // The folder itself is a unit of work beside its entries.
-        tally.Add(std::chrono::steady_clock::now() - began, job.node->entriesRead + 1);
+        tally.Add(tally.Now() - began, job.node->entriesRead + 1);
         job.node->MarkRead();
         job.parent.reset();
         lock.lock();

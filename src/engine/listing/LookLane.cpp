@@ -87,9 +87,8 @@ void LookLane::LookThrough(platform::StatRing& ring, std::size_t first, int fd, 
 
 void LookLane::LookAlone(std::span<platform::DirectoryEntry* const> entries, int fd,
                          bool followLinks, const std::stop_token& stop) {
-    using Clock = std::chrono::steady_clock;
     const bool timed = tally_ != nullptr && tally_->Timing();
-    Clock::time_point stepBegan = timed ? Clock::now() : Clock::time_point{};
+    std::chrono::nanoseconds stepBegan = timed ? tally_->Now() : std::chrono::nanoseconds{};
     std::size_t inStep = 0;
     for (platform::DirectoryEntry* entry : entries) {
         // On a slow share each look is a request of its own.
@@ -99,14 +98,14 @@ void LookLane::LookAlone(std::span<platform::DirectoryEntry* const> entries, int
         platform::LookAtEntry(fd, followLinks, *entry);
         ++lookedAlone_;
         if (timed && ++inStep == kStatsPerStep) {
-            const Clock::time_point now = Clock::now();
+            const std::chrono::nanoseconds now = tally_->Now();
             tally_->Step(now - stepBegan, inStep);
             stepBegan = now;
             inStep = 0;
         }
     }
     if (timed && inStep > 0) {
-        tally_->Step(Clock::now() - stepBegan, inStep);
+        tally_->Step(tally_->Now() - stepBegan, inStep);
     }
 }
 

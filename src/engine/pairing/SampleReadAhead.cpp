@@ -69,7 +69,7 @@ bool SampleReadAhead::ReadNext(SampleRingLane& lane, ReaderCount::Tally& tally,
 void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, SampleRingLane& lane,
                                   ReaderCount::Tally& tally, const std::stop_token& stop) {
     if (count > 1 && RingOf(lane) != nullptr) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = tally.Now();
         std::size_t stored = 0;
         lane.Read(
             plan_, first, count, sides_,
@@ -78,16 +78,16 @@ void SampleReadAhead::ReadEntries(std::size_t first, std::size_t count, SampleRi
                 ++stored;
             },
             read_, stop);
-        const auto each = (std::chrono::steady_clock::now() - start) / count;
+        const auto each = (tally.Now() - start) / count;
         for (std::size_t i = 0; i < stored; ++i) {
             tally.Add(each, 1);
         }
         return;
     }
     for (std::size_t k = first; k < first + count && !stop.stop_requested(); ++k) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = tally.Now();
         const SampleFingerprint print = read_(plan_[k]);
-        tally.Add(std::chrono::steady_clock::now() - start, 1);
+        tally.Add(tally.Now() - start, 1);
         handOver_.Publish(k, print, *pool_);
     }
 }
