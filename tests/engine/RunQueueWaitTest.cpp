@@ -34,7 +34,7 @@ TEST(RunQueueWait, GrowsWhileAnotherThreadHoldsTheCoreNotWhileAsleep) {
     std::int64_t shared = -1;
     bool pinned = true;
     std::thread reader([&] {
-        const platform::RunQueueWait wait;
+        platform::RunQueueWait wait;
         const std::int64_t before = wait.Nanoseconds();
         std::this_thread::sleep_for(200ms);
         slept = wait.Nanoseconds() - before;

@@ -16,7 +16,7 @@ ReaderCount::ReaderCount(unsigned most, std::chrono::nanoseconds slowUnit)
     initial_ = std::min(most_, cores);
 }
 
-std::chrono::nanoseconds ReaderCount::Tally::Now() const {
+std::chrono::nanoseconds ReaderCount::Tally::Now() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     if (!count_.Judging()) {
         return now;

@@ -35,13 +35,13 @@ class ReaderCount {
     // not contend for it after every job.
     class Tally {
       public:
-        // Made on the reader's own thread.
         explicit Tally(ReaderCount& count) : count_(count) {}
         // The reader's clock for timing jobs and steps: the steady clock less the
         // time the reader waited for a core, so that a loaded machine (a build
         // beside the check) is not taken for a slow device and 32 readers started
-        // on cached data. While nothing is judged, the steady clock alone.
-        std::chrono::nanoseconds Now() const;
+        // on cached data. While nothing is judged, the steady clock alone; only
+        // from the reader's own thread.
+        std::chrono::nanoseconds Now();
         // One job that took took for units units of work.
         void Add(std::chrono::nanoseconds took, std::size_t units);
 

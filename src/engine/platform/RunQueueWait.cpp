@@ -8,10 +8,12 @@
 
 namespace pairsift::platform {
 
-// The file names the thread that opens it, whoever reads it later.
-RunQueueWait::RunQueueWait() : stats_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
-
-std::int64_t RunQueueWait::Nanoseconds() const {
+std::int64_t RunQueueWait::Nanoseconds() {
+    if (!tried_) {
+        // The file names the thread that opens it, whoever reads it later.
+        tried_ = true;
+        stats_ = UniqueFd(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC));
+    }
     if (!stats_) {
         return 0;
     }

@@ -10,14 +10,15 @@ namespace pairsift::platform {
 
 class RunQueueWait {
   public:
-    // For the calling thread, which alone may ask.
-    RunQueueWait();
-    // Nanoseconds the thread has spent ready to run but not running, since it
-    // began; 0 where the system does not keep that (no scheduler statistics).
-    std::int64_t Nanoseconds() const;
+    // Nanoseconds the calling thread has spent ready to run but not running, since
+    // it began; 0 where the system does not keep that (no scheduler statistics) or
+    // no descriptor is left. Always asked from the same thread: the first call
+    // opens that thread's statistics, and they stay open (one descriptor).
+    std::int64_t Nanoseconds();
 
   private:
     UniqueFd stats_;
+    bool tried_ = false;  // to open them
 };
 
 }  // namespace pairsift::platform
