@@ -368,6 +368,43 @@ TEST(FolderWalk, FoldersThatCannotBeReadAreNamed) {
     ASSERT_EQ(list.size(), 1U);
 }
 
+// A folder whose listing fails part-way for want of descriptors (here each one
+// past its first answer, the named folder too) is read once and told of, whatever kinds of entry it
+// held: one that held only entries the walk passes over (FIFOs, links, files not wanted) is not
+// read again and again, each time counting its files once more.
+TEST(FolderWalk, AListingOutOfDescriptorsPartWayIsReadOnce) {
+    TempDir dir;
+    const std::string folder = dir.Path() + "source/only/";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = folder + "entry-with-a-long-name-" + std::to_string(i);
+        ASSERT_EQ(mkfifo((name + ".fifo").c_str(), 0644), 0);
+        dir.Write("source/only/entry-with-a-long-name-" + std::to_string(i) + ".txt", "t");
+    }
+    test::SlowShare share(dir.Path() + "source", dir.Path() + "share", "0", EMFILE);
+    if (!share.Mounted()) {
+        GTEST_SKIP() << share.Why();
+    }
+    for (const unsigned readers : {1U, kDefaultIoThreads}) {
+        std::vector<std::string> told;
+        std::atomic<std::uint64_t> found{0};
+        WalkOptions options;
+        options.ioThreads = readers;
+        options.filesRead = &found;
+        options.wantedFile = [](std::string_view name) { return name.ends_with(".jpg"); };
+        options.unreadable = [&](const std::string& path, LeftOut, int error) {
+            told.push_back(path.substr(dir.Path().size()) + " " + std::to_string(error));
+        };
+        EXPECT_TRUE(Walk(dir.Path() + "share/", options).empty());
+        EXPECT_EQ(told, (std::vector<std::string>{"share/ " + std::to_string(EMFILE),
+                                                  "share/only/ " + std::to_string(EMFILE)}))
+            << readers << " readers";
+        // What the first answer of the listing held, counted once.
+        EXPECT_GT(found.load(), 0U);
+        EXPECT_LT(found.load(), 1000U) << readers << " readers";
+    }
+}
+
 // Files of a kind the caller does not want are neither looked at nor listed, nor
 // told of when they cannot be looked at; they still count as found. A link is
 // looked at whatever its name: it may lead to a folder.

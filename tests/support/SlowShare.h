@@ -29,8 +29,10 @@ class SlowShare {
     SlowShare(const std::string& source, const std::string& point, int delayMs)
         : SlowShare(source, point, std::to_string(delayMs)) {}
     // delays as slowfs takes them: milliseconds for every request, then KIND=MS for
-    // one kind (lookup, list, open, read), e.g. "5,read=2000".
-    SlowShare(const std::string& source, const std::string& point, const std::string& delays)
+    // one kind (lookup, list, open, read), e.g. "5,read=2000". listFails, when not
+    // 0, is the errno a listing fails with past its first answer.
+    SlowShare(const std::string& source, const std::string& point, const std::string& delays,
+              int listFails = 0)
         : point_(point), control_(point.substr(0, point.find_last_not_of('/') + 1) + ".delays") {
 #ifdef PAIRSIFT_SLOWFS
         if (access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -39,14 +41,19 @@ class SlowShare {
         }
         std::filesystem::create_directories(point_);
         // slowfs returns once the share is mounted, and serves it in the background.
-        mounted_ = SetDelays(delays) &&
-                   RunQuietly({PAIRSIFT_SLOWFS, "--control", control_, source, point_, delays});
+        std::vector<std::string> command{PAIRSIFT_SLOWFS, "--control", control_};
+        if (listFails != 0) {
+            command.insert(command.end(), {"--list-fails", std::to_string(listFails)});
+        }
+        command.insert(command.end(), {source, point_, delays});
+        mounted_ = SetDelays(delays) && RunQuietly(command);
         if (!mounted_) {
             why_ = "slowfs could not mount a share here";
         }
 #else
         (void)source;
         (void)delays;
+        (void)listFails;
         why_ = "slowfs was not built (no FUSE 3 development files)";
 #endif
     }

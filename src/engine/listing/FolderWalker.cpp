@@ -62,7 +62,7 @@ void FolderWalker::ReadRoot(FolderNode& top, int fd) const {
     LookLane lane(budget_.Readers() > 1, nullptr);
     for (int attempt = 0;
          DescriptorBudget::Retries(reader_.Read(top, fd, options_.stop, lane), attempt) &&
-         top.entries.empty();
+         top.entriesRead == 0;
          ++attempt) {
         DescriptorBudget::Wait(attempt);
     }
@@ -80,7 +80,9 @@ void FolderWalker::Run(const FolderQueue::Job& job, const std::stop_token& stop,
         fd = std::move(opened).value_or({});
         if (fd) {
             error = reader_.Read(node, fd.Get(), stop, lane);
-            if (!node.entries.empty()) {
+            // Judged by what the listing had, those entries it passes over too:
+            // a folder of FIFOs and links is no emptier for being read again.
+            if (node.entriesRead != 0) {
                 break;  // what a listing that failed part-way read is kept
             }
         }

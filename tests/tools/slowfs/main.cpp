@@ -42,6 +42,10 @@ const char* Below(const char* path) {
     return path[1] != '\0' ? path + 1 : ".";
 }
 
+// With --list-fails ERRNO: a listing fails with it past its first answer, as a
+// share that gives out part-way through a long folder.
+int listFails = 0;
+
 int Failed() {
     return -errno;
 }
@@ -92,6 +96,9 @@ int OpenDir(const char* path, fuse_file_info* file) {
 int ReadDir(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* file,
             fuse_readdir_flags) {
     delays->Wait(slowfs::Kind::List);
+    if (listFails != 0 && offset != 0) {
+        return -listFails;
+    }
     DIR* folder = reinterpret_cast<DIR*>(file->fh);
     seekdir(folder, offset);
     errno = 0;
@@ -142,7 +149,8 @@ int StatFs(const char*, struct statvfs* st) {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [--control FILE] SOURCE MOUNTPOINT [DELAYS] [-- FUSE OPTIONS]\n"
+                 "usage: %s [--control FILE] [--list-fails ERRNO] SOURCE MOUNTPOINT [DELAYS] [-- "
+                 "FUSE OPTIONS]\n"
                  "  DELAYS: milliseconds for every request, then KIND=MS for one kind\n"
                  "  (lookup, list, open, read), e.g. \"5,read=2000\"; default 1\n",
                  program);
@@ -156,6 +164,10 @@ int main(int argc, char** argv) {
     std::string control;
     if (args.size() >= 2 && args[0] == "--control") {
         control = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() >= 2 && args[0] == "--list-fails") {
+        listFails = std::atoi(args[1].c_str());
         args.erase(args.begin(), args.begin() + 2);
     }
     std::vector<std::string> fuseOptions;
