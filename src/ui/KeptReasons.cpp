@@ -12,7 +12,7 @@ using pairsift::DeletionVerdict;
 
 // The system's own words, which come in the user's language where it has them.
 QString SystemReason(const DeletionOutcome& outcome) {
-    if (outcome.error == EXDEV && !outcome.aboutCopy) {
+    if (outcome.error == EXDEV && !outcome.aboutCopy && !outcome.keepsName) {
         // A rename into the Trash across file systems: the file is never copied.
         return QString::fromUtf8(ui_texts::kNoTrashHere);
     }
@@ -48,11 +48,12 @@ QString KeptReason(const DeletionOutcome& outcome) {
             text = ui_texts::kKeptOtherRemoved;
             break;
         case DeletionVerdict::Failed:
-            if (outcome.error == EXDEV && !outcome.aboutCopy) {
+            if (outcome.error == EXDEV && !outcome.aboutCopy && !outcome.keepsName) {
                 return SystemReason(outcome);  // says what to do instead
             }
-            return QString::fromUtf8(outcome.aboutCopy ? ui_texts::kKeptBaseUnreadablePrefix
-                                                       : ui_texts::kKeptFailedPrefix) +
+            return QString::fromUtf8(outcome.aboutCopy   ? ui_texts::kKeptBaseUnreadablePrefix
+                                     : outcome.keepsName ? ui_texts::kKeptNotReplacedPrefix
+                                                         : ui_texts::kKeptFailedPrefix) +
                    SystemReason(outcome);
         case DeletionVerdict::CannotShare:
             text = ui_texts::kKeptCannotShare;

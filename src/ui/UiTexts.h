@@ -100,6 +100,8 @@ inline constexpr const char* kBatchInterferedPrefix =
 inline constexpr const char* kRemovedInsteadPrefix = "대신 지워진 파일: ";
 // Followed by the system's reason.
 inline constexpr const char* kKeptFailedPrefix = "삭제하지 못했습니다: ";
+// The same, where the copy was to keep its name (shared data or a hard link).
+inline constexpr const char* kKeptNotReplacedPrefix = "바꾸지 못했습니다: ";
 // Followed by the system's reason: the base file of the pair could not be read.
 inline constexpr const char* kKeptBaseUnreadablePrefix =
     "기준 파일을 읽지 못해 삭제하지 않았습니다: ";

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "BoxAnswerer.h"
 #include "CsvReader.h"
@@ -740,9 +741,15 @@ TEST_F(ResultActions, CopiesGiveTheirSpaceBackAndKeepTheirNames) {
         y = dir.Write("mnt/t/y.jpg", bytes);
         // On another file system than its base: neither shared nor linked.
         const std::string outside = dir.Write("t/z.jpg", bytes);
+        // Refused by the system: it is said that it could not be changed, not deleted.
+        const std::string locked = dir.Write("mnt/t/l/locked.jpg", bytes);
         AddPair(a, x);
         AddPair(a, y);
         AddPair(a, outside);
+        AddPair(a, locked);
+        std::optional<test::Undeletable> undeletable;
+        undeletable.emplace(locked);
+        ASSERT_TRUE(undeletable->Active());
         auto* action = Child<QAction>(form, act.action);
         EXPECT_EQ(action->text(), Q(act.caption));
         EXPECT_TRUE(Child<QMenu>(form, "PopupMenu1")->actions().contains(action));
@@ -757,9 +764,13 @@ TEST_F(ResultActions, CopiesGiveTheirSpaceBackAndKeepTheirNames) {
         BoxAnswerer boxes({QMessageBox::Yes});
         ASSERT_TRUE(test::BatchEnds(form, [&] { action->trigger(); }));
         ASSERT_EQ(boxes.seen.size(), 2U);
-        EXPECT_EQ(boxes.seen[1].text, Q("바꾸지 못한 파일이 1개 있습니다."));
+        EXPECT_TRUE(boxes.seen[1].text.startsWith(Q("바꾸지 못한 파일이 2개 있습니다.")))
+            << boxes.seen[1].text.toStdString();
         EXPECT_EQ(Status(), Q("중복 파일 2개의 공간을 되찾았습니다 (1,200,000 바이트)."));
-        ASSERT_EQ(model()->rowCount(), 6);
+        ASSERT_EQ(model()->rowCount(), 8);
+        EXPECT_EQ(Look(locked, Qt::ToolTipRole).toString(),
+                  Q("바꾸지 못했습니다: ") + QString::fromLocal8Bit(std::strerror(EPERM)));
+        EXPECT_EQ(test::Slurp(locked), bytes);
         for (const std::string& copy : {x, y}) {
             EXPECT_EQ(test::Slurp(copy), bytes);
             EXPECT_EQ(Look(copy, Qt::ToolTipRole).toString(), Q(act.done));
@@ -778,6 +789,7 @@ TEST_F(ResultActions, CopiesGiveTheirSpaceBackAndKeepTheirNames) {
             EXPECT_EQ(fs::hard_link_count(a), 3U);
         }
         EXPECT_FALSE(Child<QAction>(form, "NUndoBatch")->isEnabled()) << "nothing to take back";
+        undeletable.reset();
         fs::remove_all(dir / "mnt/b");
         fs::remove_all(dir / "mnt/t");
         fs::remove_all(dir / "t");

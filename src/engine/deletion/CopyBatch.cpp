@@ -28,12 +28,13 @@ BatchResult DeleteTargetCopies(const std::vector<BatchPair>& pairs, DeletionMode
         const CompareProgress proven = [&](std::uint64_t bytes) {
             progress.Report(before + std::min(bytes, pair.size), total);
         };
-        const DeletionOutcome outcome =
+        DeletionOutcome outcome =
             mode == DeletionMode::Share ? ShareProvenCopy(pair.target, pair.base, proven, stop)
             : mode == DeletionMode::Link
                 ? LinkProvenCopy(pair.target, pair.base, proven, stop, &result.removedInstead)
                 : DeleteProvenCopy(pair.target, pair.base, proven, mode, stop, &trashed,
                                    &result.removedInstead);
+        outcome.keepsName = mode == DeletionMode::Share || mode == DeletionMode::Link;
         done = before + pair.size;
         result.outcomes[i] = outcome;
         switch (outcome.verdict) {

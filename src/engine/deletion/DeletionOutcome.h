@@ -38,6 +38,9 @@ struct DeletionOutcome {
     int error = 0;
     // The error concerns the other file of the pair, not the file to be deleted.
     bool aboutCopy = false;
+    // What was asked kept the file's name (its data shared, or a hard link), so a
+    // failure is no failed deletion.
+    bool keepsName = false;
 
     bool Gone() const {
         return verdict == DeletionVerdict::Deleted || verdict == DeletionVerdict::AlreadyGone;

@@ -21,6 +21,7 @@ struct ListedRow {
     // Why the last batch kept the file (kNotKept: it did not), in the padding.
     std::uint8_t keptVerdict = kNotKept;
     bool keptAboutCopy = false;
+    bool keptKeepsName = false;
     std::int32_t keptError = 0;
 
     static constexpr std::uint8_t kNotKept = 0xFF;
@@ -35,12 +36,14 @@ struct ListedRow {
         if (keptVerdict == kNotKept) {
             return std::nullopt;
         }
-        return DeletionOutcome{static_cast<DeletionVerdict>(keptVerdict), keptError, keptAboutCopy};
+        return DeletionOutcome{static_cast<DeletionVerdict>(keptVerdict), keptError, keptAboutCopy,
+                               keptKeepsName};
     }
     void MarkKept(const DeletionOutcome& outcome) {
         keptVerdict = static_cast<std::uint8_t>(outcome.verdict);
         keptError = outcome.error;
         keptAboutCopy = outcome.aboutCopy;
+        keptKeepsName = outcome.keepsName;
     }
 };
 
