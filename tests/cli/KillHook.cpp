@@ -15,11 +15,12 @@ namespace {
 
 void After(const char* call) {
     static int calls = 0;
-    const char* spec = std::getenv("PAIRSIFT_TEST_KILL_AFTER");
-    if (spec == nullptr) {
+    // "CALL:N": the Nth call of CALL is the last.
+    const char* when = std::getenv("PAIRSIFT_TEST_KILL_AFTER");
+    if (when == nullptr) {
         return;
     }
-    const std::string text(spec);
+    const std::string text(when);
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || text.compare(0, colon, call) != 0) {
         return;
